@@ -1,0 +1,97 @@
+#include "session/app_state.h"
+
+#include "transport/base_link.h"
+
+AppState::AppState(QObject *parent) : QObject(parent)
+{
+    quickCommands = defaultQuickCommands();
+    autoReplies = defaultAutoReplies();
+
+    rxFlushTimer.setSingleShot(true);
+    autoSaveTimer.setSingleShot(true);
+    bleScanTimer.setSingleShot(true);
+    connect(&rxFlushTimer, &QTimer::timeout, this, &AppState::flushRx);
+    connect(&statsTimer, &QTimer::timeout, this, [this] {
+        rxRate = static_cast<double>(rxBytes - statRxMark);
+        statRxMark = rxBytes;
+        statTxMark = txBytes;
+        notifyListeners();
+    });
+    connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendNow(std::nullopt, true); });
+    connect(&timedSendTimer, &QTimer::timeout, this, &AppState::onTimedSendTick);
+
+    logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
+                    QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
+    ++appendedLines;
+}
+
+AppState::~AppState()
+{
+    dispose();
+}
+
+QList<QuickCommand> AppState::defaultQuickCommands()
+{
+    return {
+        {QStringLiteral("AT"), QStringLiteral("AT\\r\\n"), false, false, 1000},
+        {QStringLiteral("查询版本"), QStringLiteral("AT+VER?\\r\\n"), false, false, 1000},
+        {QStringLiteral("查询状态"), QStringLiteral("AT+STATUS?\\r\\n"), false, false, 1000},
+        {QStringLiteral("重启设备"), QStringLiteral("AT+REBOOT\\r\\n"), false, false, 3000},
+    };
+}
+
+QList<AutoReplyRule> AppState::defaultAutoReplies()
+{
+    return {{QStringLiteral("PING"), QStringLiteral("PONG"), false, false, true, true}};
+}
+
+void AppState::notifyListeners()
+{
+    if (!disposed)
+        Q_EMIT changed();
+}
+
+void AppState::touch()
+{
+    dirty = true;
+    notifyListeners();
+}
+
+void AppState::appendLog(LogLine line)
+{
+    logs.push_back(std::move(line));
+    ++appendedLines;
+    trim();
+}
+
+void AppState::addSys(const QString &text)
+{
+    appendLog({clock(), LogDir::sys, std::nullopt, std::nullopt, text});
+}
+
+void AppState::trim()
+{
+    const auto limit = static_cast<std::size_t>(std::max(0, maxLines));
+    while (logs.size() > limit)
+        logs.pop_front();
+}
+
+void AppState::stopTimers()
+{
+    timedSendTimer.stop();
+    heartbeatTimer.stop();
+    statsTimer.stop();
+}
+
+void AppState::dispose()
+{
+    if (disposed)
+        return;
+    disposed = true;
+    for (QTimer *timer : {&timedSendTimer, &heartbeatTimer, &statsTimer, &autoSaveTimer, &rxFlushTimer,
+                          &bleScanTimer, &advPumpTimer})
+        timer->stop();
+    unbindLink();
+    if (BaseLink *old = std::exchange(link, nullptr))
+        old->close().then(old, [old] { old->deleteLater(); });
+}

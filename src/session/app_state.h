@@ -1,0 +1,220 @@
+#pragma once
+
+#include "session/enums.h"
+#include "session/records.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+class BaseLink;
+
+// The one session object: every setting and all run-time state, and the
+// operations the screens call. Views read the public fields, write a stored
+// setting and call touch(), and refresh on changed().
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // A frame that never pauses is still closed at this size, so a steady
+    // stream shows up and the pending buffer stays bounded.
+    static constexpr qsizetype maxFrameBytes = 4096;
+    static constexpr int rxIdleGapMs = 25;
+
+    explicit AppState(QObject *parent = nullptr);
+    ~AppState() override;
+
+    // --- application ---------------------------------------------------------
+    bool dark = true;
+    int themeRevision = 0;
+    bool autoSave = true;
+    bool dirty = false;
+    QString configPath;
+    std::optional<QString> lastSaved;
+    bool showSourcePrefix = true;
+    int maxLines = 20000;
+    bool logToFile = false;
+    QString logDir;
+    QString language = QStringLiteral("zh");
+
+    // --- channel and link ----------------------------------------------------
+    ChannelKind channel = ChannelKind::serial;
+    bool connected = false;
+    QString status = QStringLiteral("未连接");
+    BaseLink *link = nullptr; // owned (child of this session)
+    QMetaObject::Connection dataSubscription;
+    QMetaObject::Connection stateSubscription;
+
+    // --- serial --------------------------------------------------------------
+    SerialParams serial;
+    QList<SerialPortInfo> ports;
+    QString selectedPort;
+    bool scanningPorts = false;
+    bool rootChecked = false;
+
+    // --- network -------------------------------------------------------------
+    QString host = QStringLiteral("192.168.1.10");
+    int port = 9000;
+    int timeoutMs = 5000;
+    bool heartbeat = false;
+    int heartbeatMs = 10000;
+    QString localBind;
+    QString serverBind = QStringLiteral("0.0.0.0");
+    int serverPort = 8080;
+    QString serverTarget = QStringLiteral("ALL");
+    bool serverAutoAccept = true;
+    QString udpLocalPort = QStringLiteral("0");
+    QString udpHost = QStringLiteral("192.168.1.10");
+    int udpPort = 9000;
+    bool udpBroadcast = false;
+    bool udpMulticast = false;
+    QString udpGroup = QStringLiteral("239.255.0.1");
+    QList<NetIface> netIfaces;
+    std::optional<QString> gateway;
+    std::optional<QString> publicIp;
+    bool publicIpLoading = false;
+    bool netLoaded = false;
+
+    // --- BLE -----------------------------------------------------------------
+    bool filterName = false;
+    QString namePrefix = QStringLiteral("Z");
+    QString serviceFilter;
+    QString manufacturerFilter;
+    bool onlyConnectable = false;
+    bool dedup = true;
+    bool autoReconnect = true;
+    int reconnectSeconds = 2;
+    BleWriteMode writeMode = BleWriteMode::automatic;
+    int writeGapMs = 10;
+    double mtu = 23.0;
+    bool mtuManual = false;
+    std::optional<BleChar> txChar;
+    std::optional<BleChar> rxChar;
+    bool bleScanning = false;
+    QList<BleDevice> bleDevices;
+    std::optional<BleDevice> selectedDevice;
+    bool bleConnecting = false;
+    QList<BleService> bleServices;
+
+    // --- receive -------------------------------------------------------------
+    bool clearOnReceive = false;
+    bool hexView = false;
+    bool mixedView = false;
+    bool showTimestamp = true;
+    bool delayedClear = false;
+    int delayedClearMs = 2000;
+    CrcMode rxCrc = CrcMode::none;
+    bool rxCrcSwap = false;
+    QString frameMarker;
+    bool autoScroll = true;
+    bool paused = false;
+    // Oldest first; a deque so that appending and trimming cost the same at
+    // any length.
+    std::deque<LogLine> logs;
+    // Lines ever appended; views follow new lines by this, not by the size.
+    quint64 appendedLines = 0;
+    qint64 rxBytes = 0;
+    qint64 txBytes = 0;
+    qint64 rxFrames = 0;
+    qint64 txFrames = 0;
+    double rxRate = 0.0;
+    std::optional<QDateTime> lastRxAt;
+    QByteArray rxPending;
+    QString rxPendingSender;
+
+    // --- send ----------------------------------------------------------------
+    bool hexSend = false;
+    bool timedSend = false;
+    int intervalMs = 1000;
+    LineEnding lineEnding = LineEnding::none;
+    CrcMode txCrc = CrcMode::none;
+    CrcPlacement crcPlacement = CrcPlacement::append;
+    int crcOffset = 0;
+    bool txCrcSwap = false;
+    bool crcEditable = false;
+    QString sendText;
+    QList<QuickCommand> quickCommands;
+    QList<AutoReplyRule> autoReplies;
+
+    // --- timers and bookkeeping ----------------------------------------------
+    QTimer timedSendTimer;
+    QTimer autoSaveTimer;
+    QTimer rxFlushTimer;
+    QTimer statsTimer;
+    QTimer heartbeatTimer;
+    QTimer bleScanTimer;
+    QTimer advPumpTimer;
+    qint64 statRxMark = 0;
+    qint64 statTxMark = 0;
+    int demoSeq = 0;
+    bool disposed = false;
+
+    // The local clock; tests replace it to drive time.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+    static QList<QuickCommand> defaultQuickCommands();
+    static QList<AutoReplyRule> defaultAutoReplies();
+
+    // --- change notification -------------------------------------------------
+    void notifyListeners();
+    // Appends a system line; it shows with the next announcement.
+    void addSys(const QString &text);
+
+    // --- channel lifecycle ---------------------------------------------------
+    void setChannel(ChannelKind kind);
+    ToggleResult toggleConnection();
+    QFuture<void> openLink();
+    QFuture<void> closeLink(bool quiet = false);
+    // A fresh, unopened link for the current channel; throws when none can be built.
+    BaseLink *buildLink();
+    void bindLink(BaseLink *newLink);
+    QString channelSummary() const;
+    QList<ClientInfo> clients() const;
+    std::optional<SerialPortInfo> selectedPortInfo() const;
+
+    void startStats();
+    void stopTimers();
+    void dispose();
+
+    // --- receive pipeline ----------------------------------------------------
+    void onRxRaw(const QByteArray &bytes, const QString &sender = {});
+    void flushRx();
+    void addRx(const QByteArray &bytes, const std::optional<QString> &source);
+    void trim();
+    void clearLogs();
+    void togglePause();
+    void injectDemoRx();
+
+    // --- transmit pipeline ---------------------------------------------------
+    void send(const std::optional<QString> &text = std::nullopt);
+    bool sendNow(const std::optional<QString> &text = std::nullopt, bool silent = false);
+    void sendBytes(const QByteArray &bytes);
+    QFuture<void> writeToLink(const QByteArray &bytes);
+    void toggleTimedSend();
+    void updateTimedInterval(int ms);
+    void maybeAutoReply(const QByteArray &bytes);
+
+    // --- change and save -----------------------------------------------------
+    void touch();
+
+Q_SIGNALS:
+    void changed();
+    void themeRevisionChanged(int revision);
+
+private:
+    void onLinkState(BaseLink *source, LinkState state);
+    void onOpenSucceeded(BaseLink *opened);
+    void onOpenFailed(BaseLink *failed, const QString &reason);
+    void finishClose(bool quiet);
+    void unbindLink();
+    void appendLog(LogLine line);
+    void onTimedSendTick();
+    void closeFrame(const QByteArray &frame, const QString &sender);
+
+    bool opening_ = false;
+};

@@ -1,0 +1,225 @@
+#include "session/app_state.h"
+
+#include "session/errors.h"
+#include "session/futures.h"
+#include "transport/tcp_client_link.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int minHeartbeatMs = 1000;
+constexpr int maxHeartbeatMs = 600000;
+constexpr int statsPeriodMs = 1000;
+} // namespace
+
+void AppState::setChannel(ChannelKind kind)
+{
+    if (kind == channel)
+        return;
+    closeLink(true);
+    channel = kind;
+    connected = false;
+    status = QStringLiteral("未连接");
+    stopTimers();
+    touch();
+}
+
+ToggleResult AppState::toggleConnection()
+{
+    if (connected || link) {
+        closeLink();
+        return ToggleResult::closing;
+    }
+    // An open already under way finishes first; a second one would build a
+    // second link and leak the first.
+    if (!opening_)
+        openLink();
+    return ToggleResult::opening;
+}
+
+QFuture<void> AppState::openLink()
+{
+    if (channel == ChannelKind::ble) {
+        if (!selectedDevice)
+            addSys(QStringLiteral("请先扫描并选择 BLE 设备"));
+        notifyListeners();
+        return readyFuture();
+    }
+    if (opening_)
+        return readyFuture();
+
+    opening_ = true;
+    status = QStringLiteral("打开中…");
+    notifyListeners();
+
+    BaseLink *fresh = nullptr;
+    try {
+        fresh = buildLink();
+    } catch (...) {
+        onOpenFailed(nullptr, errorText(std::current_exception()));
+        return readyFuture();
+    }
+    fresh->setParent(this);
+    bindLink(fresh);
+    return fresh->open()
+        .then(this, [this, fresh] { onOpenSucceeded(fresh); })
+        .onFailed(this, [this, fresh](const std::exception &error) {
+            onOpenFailed(fresh, QString::fromUtf8(error.what()));
+        });
+}
+
+void AppState::onOpenSucceeded(BaseLink *opened)
+{
+    opening_ = false;
+    link = opened;
+    connected = true;
+    status = QStringLiteral("已打开");
+    startStats();
+    if (channel == ChannelKind::tcpClient && heartbeat) {
+        heartbeatTimer.stop();
+        heartbeatTimer.start(std::clamp(heartbeatMs, minHeartbeatMs, maxHeartbeatMs));
+    }
+    addSys(QStringLiteral("已打开 ") + opened->label());
+    notifyListeners();
+}
+
+void AppState::onOpenFailed(BaseLink *failed, const QString &reason)
+{
+    opening_ = false;
+    connected = false;
+    status = QStringLiteral("打开失败");
+    addSys(QStringLiteral("打开失败：") + reason);
+    // The failed link was never stored in `link`: the quiet close below only
+    // drops our subscriptions to it.
+    if (failed) {
+        unbindLink();
+        failed->deleteLater();
+    }
+    closeLink(true);
+    notifyListeners();
+}
+
+BaseLink *AppState::buildLink()
+{
+    switch (channel) {
+    case ChannelKind::serial:
+        if (!selectedPortInfo())
+            throw StateError(QStringLiteral("未选择端口"));
+        break;
+    case ChannelKind::ble:
+        throw StateError(QStringLiteral("BLE 请使用连接设备"));
+    case ChannelKind::tcpClient:
+        return new TcpClientLink(host, port, timeoutMs);
+    case ChannelKind::tcpServer:
+    case ChannelKind::udp:
+        break;
+    }
+    throw StateError(label(channel) + QStringLiteral(" 通道在此版本中不可用"));
+}
+
+void AppState::bindLink(BaseLink *newLink)
+{
+    unbindLink();
+    dataSubscription = connect(newLink, &BaseLink::dataReceived, this,
+                               [this](const QByteArray &chunk, const QString &sender) { onRxRaw(chunk, sender); });
+    stateSubscription = connect(newLink, &BaseLink::stateChanged, this,
+                                [this, newLink](LinkState state) { onLinkState(newLink, state); });
+}
+
+void AppState::unbindLink()
+{
+    disconnect(dataSubscription);
+    disconnect(stateSubscription);
+}
+
+void AppState::onLinkState(BaseLink *source, LinkState state)
+{
+    if (!connected)
+        return;
+    if (state == LinkState::failed) {
+        connected = false;
+        status = QStringLiteral("连接异常");
+        addSys(source->label() + QStringLiteral(" 连接异常"));
+        notifyListeners();
+    } else if (state == LinkState::closed) {
+        connected = false;
+        status = QStringLiteral("连接已断开");
+        addSys(source->label() + QStringLiteral(" 已断开"));
+        notifyListeners();
+    }
+}
+
+QFuture<void> AppState::closeLink(bool quiet)
+{
+    heartbeatTimer.stop();
+    timedSendTimer.stop();
+    timedSend = false;
+
+    BaseLink *old = std::exchange(link, nullptr);
+    unbindLink();
+    if (!old) {
+        finishClose(quiet);
+        return readyFuture();
+    }
+    // Whatever the close reports, the session carries on.
+    return old->close().then(this, [this, old, quiet](QFuture<void>) {
+        old->deleteLater();
+        finishClose(quiet);
+    });
+}
+
+void AppState::finishClose(bool quiet)
+{
+    statsTimer.stop();
+    connected = false;
+    status = QStringLiteral("未连接");
+    if (!quiet)
+        addSys(QStringLiteral("已关闭 ") + label(channel));
+    notifyListeners();
+}
+
+std::optional<SerialPortInfo> AppState::selectedPortInfo() const
+{
+    for (const SerialPortInfo &info : ports) {
+        if (info.name == selectedPort)
+            return info;
+    }
+    return std::nullopt;
+}
+
+QString AppState::channelSummary() const
+{
+    switch (channel) {
+    case ChannelKind::serial: {
+        const auto info = selectedPortInfo();
+        if (!info)
+            return QStringLiteral("未选择端口");
+        return info->name + QStringLiteral(" · ") + serial.summary();
+    }
+    case ChannelKind::ble:
+        return selectedDevice ? selectedDevice->name : QStringLiteral("未连接 BLE 设备");
+    case ChannelKind::tcpClient:
+        return host + u':' + QString::number(port);
+    case ChannelKind::tcpServer:
+        return serverBind + u':' + QString::number(serverPort) + QStringLiteral(" · ")
+               + QString::number(clients().size()) + QStringLiteral(" 个客户端");
+    case ChannelKind::udp:
+        return QStringLiteral("本地 :") + udpLocalPort + QStringLiteral(" → ") + udpHost + u':'
+               + QString::number(udpPort);
+    }
+    return {};
+}
+
+QList<ClientInfo> AppState::clients() const
+{
+    // Only the TCP server link has clients; no such link is built yet.
+    return {};
+}
+
+void AppState::startStats()
+{
+    statRxMark = rxBytes;
+    statTxMark = txBytes;
+    statsTimer.stop();
+    statsTimer.start(statsPeriodMs);
+}

@@ -1,0 +1,80 @@
+#include "session/app_state.h"
+
+void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
+{
+    if (paused || bytes.isEmpty())
+        return;
+    // Two peers' bytes never share a frame.
+    if (!rxPending.isEmpty() && sender != rxPendingSender)
+        flushRx();
+    rxPendingSender = sender;
+    rxPending.append(bytes);
+    while (rxPending.size() >= maxFrameBytes) {
+        const QByteArray frame = rxPending.first(maxFrameBytes);
+        rxPending.remove(0, maxFrameBytes);
+        closeFrame(frame, sender);
+    }
+    if (rxPending.isEmpty())
+        rxFlushTimer.stop();
+    else
+        rxFlushTimer.start(rxIdleGapMs);
+}
+
+void AppState::flushRx()
+{
+    rxFlushTimer.stop();
+    if (rxPending.isEmpty())
+        return;
+    closeFrame(std::exchange(rxPending, QByteArray()), std::exchange(rxPendingSender, QString()));
+}
+
+void AppState::closeFrame(const QByteArray &frame, const QString &sender)
+{
+    addRx(frame, sender.isEmpty() ? channelSummary() : sender);
+    maybeAutoReply(frame);
+}
+
+void AppState::addRx(const QByteArray &bytes, const std::optional<QString> &source)
+{
+    const QDateTime now = clock();
+    if (delayedClear && lastRxAt) {
+        const qint64 elapsedMs = lastRxAt->msecsTo(now);
+        if (elapsedMs > delayedClearMs)
+            logs.clear();
+    }
+    lastRxAt = now;
+    if (clearOnReceive)
+        logs.clear();
+    appendLog({now, LogDir::rx, showSourcePrefix ? source : std::nullopt, bytes, std::nullopt});
+    rxBytes += bytes.size();
+    rxFrames += 1;
+    notifyListeners();
+}
+
+void AppState::clearLogs()
+{
+    logs.clear();
+    rxBytes = txBytes = rxFrames = txFrames = 0;
+    notifyListeners();
+}
+
+void AppState::togglePause()
+{
+    paused = !paused;
+    notifyListeners();
+}
+
+void AppState::injectDemoRx()
+{
+    ++demoSeq;
+    QByteArray frame = QByteArray::fromHex("AA55");
+    frame.append(static_cast<char>(demoSeq & 0xFF));
+    frame.append(static_cast<char>((demoSeq >> 8) & 0xFF));
+    frame.append(QByteArray::fromHex("00002A0D0A"));
+    QString source;
+    if (channel == ChannelKind::ble)
+        source = selectedDevice ? selectedDevice->name : QStringLiteral("BLE");
+    else
+        source = channelSummary();
+    addRx(frame, source);
+}

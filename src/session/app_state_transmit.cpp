@@ -1,0 +1,132 @@
+#include "session/app_state.h"
+
+#include "codec/crc.h"
+#include "codec/hex.h"
+#include "session/errors.h"
+#include "session/futures.h"
+#include "transport/base_link.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int minIntervalMs = 20;
+constexpr int maxIntervalMs = 600000;
+
+// Only the escapes \r and \n are expanded; everything else stays as typed.
+QString expandEscapes(QString text)
+{
+    return text.replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+// Hex text where it parses, the text's UTF-8 bytes otherwise.
+QByteArray hexOrText(const QString &text)
+{
+    return Hex::tryParse(text).value_or(text.toUtf8());
+}
+
+} // namespace
+
+void AppState::send(const std::optional<QString> &text)
+{
+    sendNow(text, false);
+}
+
+bool AppState::sendNow(const std::optional<QString> &text, bool silent)
+{
+    const QString t = text.value_or(sendText);
+    if (t.trimmed().isEmpty() && lineEnding == LineEnding::none)
+        return false;
+    if (!connected) {
+        if (!silent)
+            addSys(QStringLiteral("未连接，无法发送"));
+        return false;
+    }
+
+    QByteArray payload = hexSend ? hexOrText(t) : expandEscapes(t).toUtf8() + suffix(lineEnding);
+    if (txCrc != CrcMode::none) {
+        const QByteArray check = Crc::compute(txCrc, payload, txCrcSwap).bytes;
+        if (crcPlacement == CrcPlacement::append)
+            payload += check;
+        else
+            payload.insert(std::clamp<qsizetype>(crcOffset, 0, payload.size()), check);
+    }
+    sendBytes(payload);
+    touch();
+    return true;
+}
+
+void AppState::sendBytes(const QByteArray &bytes)
+{
+    if (clearOnReceive)
+        logs.clear();
+    appendLog({clock(), LogDir::tx, showSourcePrefix ? std::optional(channelSummary()) : std::nullopt, bytes,
+               std::nullopt});
+    txBytes += bytes.size();
+    txFrames += 1;
+    notifyListeners();
+    writeToLink(bytes);
+}
+
+QFuture<void> AppState::writeToLink(const QByteArray &bytes)
+{
+    if (!link) {
+        addSys(QStringLiteral("通道未打开"));
+        return readyFuture();
+    }
+    return link->write(bytes).onFailed(this, [this](const std::exception &error) {
+        addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
+    });
+}
+
+void AppState::toggleTimedSend()
+{
+    timedSend = !timedSend;
+    timedSendTimer.stop();
+    if (timedSend)
+        timedSendTimer.start(std::clamp(intervalMs, minIntervalMs, maxIntervalMs));
+    touch();
+}
+
+void AppState::updateTimedInterval(int ms)
+{
+    intervalMs = ms;
+    if (timedSend) {
+        timedSendTimer.stop();
+        timedSendTimer.start(std::clamp(intervalMs, minIntervalMs, maxIntervalMs));
+    }
+    touch();
+}
+
+void AppState::onTimedSendTick()
+{
+    if (connected) {
+        send();
+        return;
+    }
+    timedSend = false;
+    timedSendTimer.stop();
+    notifyListeners();
+}
+
+void AppState::maybeAutoReply(const QByteArray &bytes)
+{
+    if (autoReplies.isEmpty() || !connected)
+        return;
+    const QString received = QString::fromUtf8(bytes);
+    for (const AutoReplyRule &rule : std::as_const(autoReplies)) {
+        if (!rule.enabled)
+            continue;
+        bool matches = false;
+        if (rule.hexMatch) {
+            const QByteArray pattern = hexOrText(rule.match);
+            matches = rule.exact ? bytes == pattern : bytes.contains(pattern);
+        } else {
+            matches = rule.exact ? received == rule.match : received.contains(rule.match);
+        }
+        if (matches) {
+            sendBytes(rule.hexReply ? hexOrText(rule.reply) : rule.reply.toUtf8());
+            return;
+        }
+    }
+}

@@ -1,0 +1,138 @@
+#include "session/enums.h"
+
+QString label(ChannelKind kind)
+{
+    switch (kind) {
+    case ChannelKind::serial: return QStringLiteral("串口");
+    case ChannelKind::ble: return QStringLiteral("BLE");
+    case ChannelKind::tcpClient: return QStringLiteral("TCP 客户端");
+    case ChannelKind::tcpServer: return QStringLiteral("TCP 服务端");
+    case ChannelKind::udp: return QStringLiteral("UDP");
+    }
+    return {};
+}
+
+QString subtitle(ChannelKind kind)
+{
+    switch (kind) {
+    case ChannelKind::serial: return QStringLiteral("COM / USB / Root");
+    case ChannelKind::ble: return QStringLiteral("GATT");
+    case ChannelKind::tcpClient: return QStringLiteral("Client");
+    case ChannelKind::tcpServer: return QStringLiteral("Server");
+    case ChannelKind::udp: return QStringLiteral("Datagram");
+    }
+    return {};
+}
+
+QString label(CrcMode mode)
+{
+    switch (mode) {
+    case CrcMode::none: return QStringLiteral("关闭");
+    case CrcMode::sum8: return QStringLiteral("SUM8");
+    case CrcMode::xor8: return QStringLiteral("XOR8");
+    case CrcMode::crc8: return QStringLiteral("CRC8");
+    case CrcMode::crc16Modbus: return QStringLiteral("CRC16/MODBUS");
+    case CrcMode::crc16Ccitt: return QStringLiteral("CRC16/CCITT");
+    case CrcMode::crc32: return QStringLiteral("CRC32");
+    }
+    return {};
+}
+
+int width(CrcMode mode)
+{
+    switch (mode) {
+    case CrcMode::none: return 0;
+    case CrcMode::sum8:
+    case CrcMode::xor8:
+    case CrcMode::crc8: return 1;
+    case CrcMode::crc16Modbus:
+    case CrcMode::crc16Ccitt: return 2;
+    case CrcMode::crc32: return 4;
+    }
+    return 0;
+}
+
+QString description(CrcMode mode)
+{
+    switch (mode) {
+    case CrcMode::none: return QStringLiteral("不追加校验");
+    case CrcMode::sum8: return QStringLiteral("所有字节求和取低 8 位");
+    case CrcMode::xor8: return QStringLiteral("所有字节异或");
+    case CrcMode::crc8: return QStringLiteral("多项式 0x07，初值 0x00");
+    case CrcMode::crc16Modbus: return QStringLiteral("多项式 0xA001，初值 0xFFFF");
+    case CrcMode::crc16Ccitt: return QStringLiteral("多项式 0x1021，初值 0xFFFF");
+    case CrcMode::crc32: return QStringLiteral("标准 CRC-32/ISO-HDLC");
+    }
+    return {};
+}
+
+QString label(CrcPlacement placement)
+{
+    return placement == CrcPlacement::append ? QStringLiteral("追加到末尾") : QStringLiteral("插入到指定偏移");
+}
+
+QString label(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::none: return QStringLiteral("无");
+    case LineEnding::cr: return QStringLiteral("CR");
+    case LineEnding::lf: return QStringLiteral("LF");
+    case LineEnding::crlf: return QStringLiteral("CRLF");
+    }
+    return {};
+}
+
+QByteArray suffix(LineEnding ending)
+{
+    switch (ending) {
+    case LineEnding::none: return {};
+    case LineEnding::cr: return QByteArrayLiteral("\r");
+    case LineEnding::lf: return QByteArrayLiteral("\n");
+    case LineEnding::crlf: return QByteArrayLiteral("\r\n");
+    }
+    return {};
+}
+
+QString label(BleWriteMode mode)
+{
+    switch (mode) {
+    case BleWriteMode::automatic: return QStringLiteral("自动（按特征属性）");
+    case BleWriteMode::withResponse: return QStringLiteral("有响应 Write");
+    case BleWriteMode::withoutResponse: return QStringLiteral("无响应 Write No Rsp");
+    }
+    return {};
+}
+
+QString tag(BleProp prop)
+{
+    switch (prop) {
+    case BleProp::read: return QStringLiteral("READ");
+    case BleProp::write: return QStringLiteral("WRITE");
+    case BleProp::writeNoResponse: return QStringLiteral("WRITE NO RSP");
+    case BleProp::notify: return QStringLiteral("NOTIFY");
+    case BleProp::indicate: return QStringLiteral("INDICATE");
+    }
+    return {};
+}
+
+QString label(BleProp prop)
+{
+    switch (prop) {
+    case BleProp::read: return QStringLiteral("可读");
+    case BleProp::write: return QStringLiteral("可写（有响应）");
+    case BleProp::writeNoResponse: return QStringLiteral("可写（无响应）");
+    case BleProp::notify: return QStringLiteral("通知");
+    case BleProp::indicate: return QStringLiteral("指示");
+    }
+    return {};
+}
+
+QString label(PortSource source)
+{
+    switch (source) {
+    case PortSource::system: return QStringLiteral("系统");
+    case PortSource::usb: return QStringLiteral("USB");
+    case PortSource::root: return QStringLiteral("Root");
+    }
+    return {};
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// Enumerations shared by every subsystem. The member identifiers are the texts
+// written to config.xml and are matched case-sensitively when read back.
+
+enum class ChannelKind { serial, ble, tcpClient, tcpServer, udp };
+enum class CrcMode { none, sum8, xor8, crc8, crc16Modbus, crc16Ccitt, crc32 };
+enum class CrcPlacement { append, insert };
+enum class LineEnding { none, cr, lf, crlf };
+enum class LogDir { rx, tx, sys, err };
+enum class LinkState { opening, open, closed, failed };
+enum class ToggleResult { opening, closing };
+// `automatic` is stored as "auto", which C++ reserves.
+enum class BleWriteMode { automatic, withResponse, withoutResponse };
+enum class PortSource { system, usb, root };
+
+enum class BleProp : unsigned {
+    read = 1u << 0,
+    write = 1u << 1,
+    writeNoResponse = 1u << 2,
+    notify = 1u << 3,
+    indicate = 1u << 4,
+};
+Q_DECLARE_FLAGS(BleProps, BleProp)
+Q_DECLARE_OPERATORS_FOR_FLAGS(BleProps)
+
+// Member identifiers, indexed by the member's position.
+template <typename E> struct EnumIdentifiers;
+template <> struct EnumIdentifiers<ChannelKind> {
+    static constexpr std::array<const char16_t *, 5> names{u"serial", u"ble", u"tcpClient", u"tcpServer", u"udp"};
+};
+template <> struct EnumIdentifiers<CrcMode> {
+    static constexpr std::array<const char16_t *, 7> names{u"none",  u"sum8",        u"xor8",      u"crc8",
+                                                            u"crc16Modbus", u"crc16Ccitt", u"crc32"};
+};
+template <> struct EnumIdentifiers<CrcPlacement> {
+    static constexpr std::array<const char16_t *, 2> names{u"append", u"insert"};
+};
+template <> struct EnumIdentifiers<LineEnding> {
+    static constexpr std::array<const char16_t *, 4> names{u"none", u"cr", u"lf", u"crlf"};
+};
+template <> struct EnumIdentifiers<BleWriteMode> {
+    static constexpr std::array<const char16_t *, 3> names{u"auto", u"withResponse", u"withoutResponse"};
+};
+template <> struct EnumIdentifiers<PortSource> {
+    static constexpr std::array<const char16_t *, 3> names{u"system", u"usb", u"root"};
+};
+
+template <typename E> QString identifier(E value)
+{
+    return QString::fromUtf16(EnumIdentifiers<E>::names.at(static_cast<std::size_t>(value)));
+}
+
+// The member whose identifier equals `text` exactly, if any.
+template <typename E> std::optional<E> enumFromIdentifier(QStringView text)
+{
+    const auto &names = EnumIdentifiers<E>::names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (text == QStringView(names[i]))
+            return static_cast<E>(i);
+    }
+    return std::nullopt;
+}
+
+template <typename E> constexpr std::size_t enumCount() { return EnumIdentifiers<E>::names.size(); }
+
+QString label(ChannelKind kind);
+QString subtitle(ChannelKind kind);
+
+QString label(CrcMode mode);
+int width(CrcMode mode);
+QString description(CrcMode mode);
+
+QString label(CrcPlacement placement);
+
+QString label(LineEnding ending);
+QByteArray suffix(LineEnding ending);
+
+QString label(BleWriteMode mode);
+
+QString tag(BleProp prop);
+QString label(BleProp prop);
+
+QString label(PortSource source);

@@ -1,0 +1,18 @@
+#include "transport/base_link.h"
+
+void BaseLink::emitData(const QByteArray &chunk, const QString &sender)
+{
+    if (chunk.isEmpty() || disposed_)
+        return;
+    // A deep copy: the receivers own it, whatever the transport does with its buffer.
+    const QByteArray copy(chunk.constData(), chunk.size());
+    QMetaObject::invokeMethod(
+        this, [this, copy, sender] { Q_EMIT dataReceived(copy, sender); }, Qt::QueuedConnection);
+}
+
+void BaseLink::emitState(LinkState state)
+{
+    if (disposed_)
+        return;
+    QMetaObject::invokeMethod(this, [this, state] { Q_EMIT stateChanged(state); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "session/enums.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+
+// One byte channel (serial port, TCP client, TCP server, UDP). The session
+// builds a link, connects to both signals, opens it, writes to it and closes
+// it; a link is never opened twice.
+//
+// Both signals are delivered through the event loop, never from inside the
+// call that emitted them, and nothing is emitted once the link has closed.
+class BaseLink : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Emits opening, acquires the transport, emits open. On failure releases
+    // what it acquired, emits failed and fails with the reason.
+    virtual QFuture<void> open() = 0;
+    // Completes when the transport has taken the bytes.
+    virtual QFuture<void> write(const QByteArray &bytes) = 0;
+    // Releases the transport, emits closed and goes quiet. Never fails.
+    virtual QFuture<void> close() = 0;
+    // Names the endpoint in log lines.
+    virtual QString label() const = 0;
+
+Q_SIGNALS:
+    // `sender` is the peer's "address:port" where the link knows several
+    // peers (TCP server, UDP); empty otherwise.
+    void dataReceived(const QByteArray &chunk, const QString &sender);
+    void stateChanged(LinkState state);
+
+protected:
+    void emitData(const QByteArray &chunk, const QString &sender = {});
+    void emitState(LinkState state);
+    void disposeControllers() { disposed_ = true; }
+    bool isDisposed() const { return disposed_; }
+
+private:
+    bool disposed_ = false;
+};

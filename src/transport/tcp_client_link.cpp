@@ -1,0 +1,133 @@
+#include "transport/tcp_client_link.h"
+
+#include "session/errors.h"
+#include "session/futures.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+TcpClientLink::TcpClientLink(QString host, int port, int timeoutMs, QObject *parent)
+    : BaseLink(parent), host_(std::move(host)), port_(port), timeoutMs_(timeoutMs)
+{
+}
+
+TcpClientLink::~TcpClientLink()
+{
+    if (socket_)
+        socket_->abort();
+}
+
+QString TcpClientLink::label() const
+{
+    return QStringLiteral("TCP ") + host_ + u':' + QString::number(port_);
+}
+
+QFuture<void> TcpClientLink::open()
+{
+    emitState(LinkState::opening);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+
+    socket_ = new QTcpSocket(this);
+    // Every open-phase connection hangs off `attempt`, so ending the attempt
+    // silences all of them at once.
+    auto *attempt = new QObject(this);
+    auto *deadline = new QTimer(attempt);
+    deadline->setSingleShot(true);
+    auto endAttempt = [this, attempt, deadline] {
+        deadline->stop();
+        socket_->disconnect(attempt);
+        attempt->deleteLater();
+    };
+
+    auto fail = [this, promise, endAttempt](const QString &text) {
+        endAttempt();
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+        emitState(LinkState::failed);
+        promise->setException(std::make_exception_ptr(TransportError(text)));
+        promise->finish();
+    };
+
+    connect(socket_, &QTcpSocket::connected, attempt, [this, promise, endAttempt] {
+        endAttempt();
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        watchConnection();
+        emitState(LinkState::open);
+        promise->finish();
+    });
+    connect(socket_, &QTcpSocket::errorOccurred, attempt, [this, fail] { fail(socket_->errorString()); });
+    connect(deadline, &QTimer::timeout, attempt, [fail] { fail(QStringLiteral("Connection timed out")); });
+
+    deadline->start(std::max(0, timeoutMs_));
+    socket_->connectToHost(host_, static_cast<quint16>(port_));
+    return promise->future();
+}
+
+void TcpClientLink::watchConnection()
+{
+    connect(socket_, &QTcpSocket::readyRead, this, [this] { emitData(socket_->readAll()); });
+    connect(socket_, &QTcpSocket::bytesWritten, this, &TcpClientLink::onBytesWritten);
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        failPendingWrites(socket_->errorString());
+        // The peer closing is the end of the data, reported by `disconnected`.
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            emitState(LinkState::failed);
+    });
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        failPendingWrites(QStringLiteral("Connection closed"));
+        emitState(LinkState::closed);
+    });
+}
+
+QFuture<void> TcpClientLink::write(const QByteArray &bytes)
+{
+    if (!socket_)
+        return failedFuture(StateError(QStringLiteral("TCP 未连接")));
+    if (bytes.isEmpty())
+        return readyFuture();
+    const qint64 accepted = socket_->write(bytes);
+    if (accepted != bytes.size())
+        return failedFuture(TransportError(socket_->errorString()));
+    queuedTotal_ += accepted;
+    pendingWrites_.push_back({queuedTotal_, QPromise<void>()});
+    auto &pending = pendingWrites_.back();
+    pending.promise.start();
+    return pending.promise.future();
+}
+
+void TcpClientLink::onBytesWritten(qint64 count)
+{
+    flushedTotal_ += count;
+    while (!pendingWrites_.empty() && pendingWrites_.front().flushedTarget <= flushedTotal_) {
+        pendingWrites_.front().promise.finish();
+        pendingWrites_.pop_front();
+    }
+}
+
+void TcpClientLink::failPendingWrites(const QString &text)
+{
+    for (auto &pending : pendingWrites_) {
+        pending.promise.setException(std::make_exception_ptr(TransportError(text)));
+        pending.promise.finish();
+    }
+    pendingWrites_.clear();
+}
+
+QFuture<void> TcpClientLink::close()
+{
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+    }
+    // Writes still in flight are abandoned: their futures end cancelled.
+    pendingWrites_.clear();
+    emitState(LinkState::closed);
+    disposeControllers();
+    return readyFuture();
+}

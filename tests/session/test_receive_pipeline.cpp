@@ -1,0 +1,198 @@
+#include "session/app_state.h"
+#include "support/session_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+QList<QByteArray> rxFrames(const AppState &state)
+{
+    QList<QByteArray> frames;
+    for (const LogLine &line : state.logs) {
+        if (line.dir == LogDir::rx)
+            frames << line.data.value_or(QByteArray());
+    }
+    return frames;
+}
+
+} // namespace
+
+class TestReceivePipeline : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void chunksWithinTheGapMakeOneLine()
+    {
+        AppState state;
+        for (int i = 0; i < 10; ++i) {
+            state.onRxRaw(QByteArray(10, char('a' + i)));
+            QTest::qWait(2);
+        }
+        QVERIFY(rxFrames(state).isEmpty()); // still gathering
+        QTRY_COMPARE(rxFrames(state).size(), 1);
+        QCOMPARE(rxFrames(state).first().size(), 100);
+        QCOMPARE(state.rxBytes, 100);
+        QCOMPARE(state.rxFrames, 1);
+        QVERIFY(state.rxPending.isEmpty());
+        QVERIFY(!state.rxFlushTimer.isActive());
+    }
+
+    void chunksAfterTheGapMakeTwoLines()
+    {
+        AppState state;
+        state.onRxRaw("first");
+        QTest::qWait(80);
+        state.onRxRaw("second");
+        QTRY_COMPARE(rxFrames(state), (QList<QByteArray>{"first", "second"}));
+        QCOMPARE(state.rxFrames, 2);
+    }
+
+    void aSteadyStreamIsCutAtTheFrameLimit()
+    {
+        AppState state;
+        const QByteArray chunk(100, 'z');
+        for (int i = 0; i < 100; ++i)
+            state.onRxRaw(chunk);
+        // 10000 bytes without a pause: two full frames at once, the rest after the gap.
+        QCOMPARE(rxFrames(state).size(), 2);
+        QTRY_COMPARE(rxFrames(state).size(), 3);
+        const auto frames = rxFrames(state);
+        QCOMPARE(frames.at(0).size(), AppState::maxFrameBytes);
+        QCOMPARE(frames.at(1).size(), AppState::maxFrameBytes);
+        QCOMPARE(frames.at(2).size(), 10000 - 2 * AppState::maxFrameBytes);
+        QCOMPARE(state.rxBytes, 10000);
+    }
+
+    void aFrameOfExactlyTheLimitIsOneLine()
+    {
+        AppState state;
+        state.onRxRaw(QByteArray(AppState::maxFrameBytes - 1, 'a'));
+        state.onRxRaw("b");
+        QTRY_COMPARE(rxFrames(state).size(), 1);
+        QCOMPARE(rxFrames(state).first().size(), AppState::maxFrameBytes);
+        QTest::qWait(50);
+        QCOMPARE(rxFrames(state).size(), 1);
+    }
+
+    void aNewSenderClosesThePendingFrame()
+    {
+        AppState state;
+        state.channel = ChannelKind::udp;
+        state.onRxRaw("from a", QStringLiteral("127.0.0.1:1000"));
+        state.onRxRaw("from b", QStringLiteral("127.0.0.1:2000"));
+        QTRY_COMPARE(rxFrames(state).size(), 2);
+        QCOMPARE(state.logs.at(1).source, std::optional(QStringLiteral("127.0.0.1:1000")));
+        QCOMPARE(state.logs.at(2).source, std::optional(QStringLiteral("127.0.0.1:2000")));
+    }
+
+    void sourceIsTheChannelSummaryOrAbsent()
+    {
+        AppState state;
+        state.channel = ChannelKind::tcpClient;
+        state.addRx("x", state.channelSummary());
+        QCOMPARE(state.logs.back().source, std::optional(QStringLiteral("192.168.1.10:9000")));
+        state.showSourcePrefix = false;
+        state.addRx("y", state.channelSummary());
+        QCOMPARE(state.logs.back().source, std::nullopt);
+    }
+
+    void pausedInputLeavesNoTrace()
+    {
+        AppState state;
+        state.togglePause();
+        QVERIFY(state.paused);
+        const auto linesBefore = state.logs.size();
+        state.onRxRaw("PING");
+        QTest::qWait(60);
+        QCOMPARE(state.logs.size(), linesBefore);
+        QCOMPARE(state.rxBytes, 0);
+        QVERIFY(state.rxPending.isEmpty());
+        QVERIFY(!state.rxFlushTimer.isActive());
+    }
+
+    void delayedClearIsStrictlyAfterTheLimit_data()
+    {
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<int>("rxLinesAfter");
+        QTest::newRow("exactly the limit keeps the log") << 2000 << 2;
+        QTest::newRow("one more clears first") << 2001 << 1;
+    }
+    void delayedClearIsStrictlyAfterTheLimit()
+    {
+        QFETCH(int, gapMs);
+        QFETCH(int, rxLinesAfter);
+        AppState state;
+        QDateTime now(QDate(2024, 5, 1), QTime(9, 0));
+        state.clock = [&now] { return now; };
+        state.delayedClear = true;
+        state.delayedClearMs = 2000;
+        state.addRx("one", std::nullopt);
+        now = now.addMSecs(gapMs);
+        state.addRx("two", std::nullopt);
+        QCOMPARE(rxFrames(state).size(), rxLinesAfter);
+        QCOMPARE(state.lastRxAt, std::optional(now));
+    }
+
+    void clearOnReceiveKeepsOnlyTheNewestLine()
+    {
+        AppState state;
+        state.clearOnReceive = true;
+        state.addRx("one", std::nullopt);
+        state.addRx("two", std::nullopt);
+        QCOMPARE(state.logs.size(), 1u);
+        QCOMPARE(state.logs.front().data, std::optional(QByteArray("two")));
+        QCOMPARE(state.rxFrames, 2);
+    }
+
+    void trimKeepsTheNewestLines()
+    {
+        AppState state;
+        state.logs.clear();
+        state.maxLines = 3;
+        for (const char *text : {"L1", "L2", "L3", "L4"})
+            state.addSys(QString::fromLatin1(text));
+        QCOMPARE(sysTexts(state), (QStringList{QStringLiteral("L2"), QStringLiteral("L3"), QStringLiteral("L4")}));
+        // A lowered limit takes effect with the next line.
+        state.maxLines = 1;
+        QCOMPARE(state.logs.size(), 3u);
+        state.addRx("rx", std::nullopt);
+        QCOMPARE(state.logs.size(), 1u);
+        QCOMPARE(state.rxFrames, 1);
+    }
+
+    void demoFrames()
+    {
+        AppState state;
+        state.injectDemoRx();
+        QCOMPARE(state.logs.back().data, std::optional(QByteArray::fromHex("AA55010000002A0D0A")));
+        QCOMPARE(state.logs.back().source, std::optional(QStringLiteral("未选择端口")));
+        for (int i = 2; i <= 256; ++i)
+            state.injectDemoRx();
+        QCOMPARE(state.logs.back().data, std::optional(QByteArray::fromHex("AA55000100002A0D0A")));
+        QCOMPARE(state.rxFrames, 256);
+        QCOMPARE(state.rxBytes, 256 * 9);
+
+        state.channel = ChannelKind::ble;
+        state.togglePause(); // the demo ignores the pause
+        state.injectDemoRx();
+        QCOMPARE(state.logs.back().source, std::optional(QStringLiteral("BLE")));
+        QCOMPARE(state.rxFrames, 257);
+    }
+
+    void clearLogsResetsCountersButNotTheRate()
+    {
+        AppState state;
+        state.addRx("abc", std::nullopt);
+        state.rxRate = 42.0;
+        state.txBytes = 5;
+        state.txFrames = 1;
+        const auto lastRx = state.lastRxAt;
+        state.clearLogs();
+        QVERIFY(state.logs.empty());
+        QCOMPARE(state.rxBytes + state.txBytes + state.rxFrames + state.txFrames, 0);
+        QCOMPARE(state.rxRate, 42.0);
+        QCOMPARE(state.lastRxAt, lastRx);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReceivePipeline)
+#include "test_receive_pipeline.moc"

@@ -1,0 +1,267 @@
+#include "session/app_state.h"
+#include "support/session_fixture.h"
+#include "support/stalled_listener.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+class TestSessionLifecycle : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsIdleWithTheReadyLine()
+    {
+        AppState state;
+        QCOMPARE(state.status, QStringLiteral("未连接"));
+        QVERIFY(!state.connected);
+        QVERIFY(!state.link);
+        QCOMPARE(sysTexts(state),
+                 QStringList{QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
+        QCOMPARE(state.quickCommands.size(), 4);
+        QCOMPARE(state.quickCommands.at(3).intervalMs, 3000);
+        QCOMPARE(state.autoReplies.size(), 1);
+        QVERIFY(!state.statsTimer.isActive() && !state.heartbeatTimer.isActive());
+    }
+
+    void opensTicksStatsAndCloses()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+
+        QCOMPARE(state.toggleConnection(), ToggleResult::opening);
+        QCOMPARE(state.status, QStringLiteral("打开中…"));
+        QTRY_VERIFY(state.connected);
+        QCOMPARE(state.status, QStringLiteral("已打开"));
+        QVERIFY(hasSysLine(state, QStringLiteral("已打开 TCP 127.0.0.1:%1").arg(server.serverPort())));
+        QVERIFY(state.statsTimer.isActive());
+        QCOMPARE(state.statsTimer.interval(), 1000);
+
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *peer = server.nextPendingConnection();
+        peer->write(QByteArray(1500, 'x'));
+        // One frame carries all 1500 bytes, so the tick after it reports them all.
+        QTRY_COMPARE(state.rxBytes, 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(state.rxRate, 1500.0, 3000);
+
+        QCOMPARE(state.toggleConnection(), ToggleResult::closing);
+        QTRY_VERIFY(!state.link);
+        QCOMPARE(state.status, QStringLiteral("未连接"));
+        QVERIFY(hasSysLine(state, QStringLiteral("已关闭 TCP 客户端")));
+        QVERIFY(!state.statsTimer.isActive());
+    }
+
+    void rateIsTheBytesOfTheLastSecond()
+    {
+        AppState state;
+        state.startStats();
+        state.rxBytes = 1500;
+        QSignalSpy ticks(&state.statsTimer, &QTimer::timeout);
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(state.rxRate, 1500.0);
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(state.rxRate, 0.0);
+        state.clearLogs();
+        QCOMPARE(state.rxRate, 0.0);
+    }
+
+    void refusedOpenLeavesIdle()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        AppState state;
+        useTcpClient(state, closedPort);
+        state.toggleConnection();
+        QTRY_VERIFY(hasSysLineStartingWith(state, QStringLiteral("打开失败：")));
+        const QString failure = sysTexts(state).last();
+        QVERIFY2(failure.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(failure));
+        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QVERIFY(!state.connected);
+        QVERIFY(!state.link);
+        QVERIFY(!state.statsTimer.isActive());
+    }
+
+    void peerCloseThenToggleClosesThenOpens()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        QTRY_VERIFY(server.hasPendingConnections());
+        server.nextPendingConnection()->close();
+
+        QTRY_COMPARE(state.status, QStringLiteral("连接已断开"));
+        QVERIFY(!state.connected);
+        QVERIFY(hasSysLine(state, QStringLiteral("TCP 127.0.0.1:%1 已断开").arg(server.serverPort())));
+        QVERIFY(state.link);
+
+        QCOMPARE(state.toggleConnection(), ToggleResult::closing);
+        QTRY_VERIFY(!state.link);
+        QCOMPARE(sysTexts(state).last(), QStringLiteral("已关闭 TCP 客户端"));
+
+        QCOMPARE(state.toggleConnection(), ToggleResult::opening);
+        QTRY_VERIFY(state.connected);
+    }
+
+    void secondToggleDuringOpenIsIgnored()
+    {
+        StalledListener stalled; // the first open hangs until its time-out
+        AppState state;
+        useTcpClient(state, stalled.port());
+        state.timeoutMs = 400;
+        state.toggleConnection();
+        QCOMPARE(state.toggleConnection(), ToggleResult::opening);
+        QCOMPARE(state.toggleConnection(), ToggleResult::opening);
+        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QCOMPARE(sysTexts(state).filter(QStringLiteral("打开失败：")),
+                 QStringList{QStringLiteral("打开失败：Connection timed out")});
+        QVERIFY(!state.link);
+    }
+
+    void heartbeatPeriodIsClamped_data()
+    {
+        QTest::addColumn<int>("configured");
+        QTest::addColumn<int>("period");
+        QTest::newRow("too short") << 200 << 1000;
+        QTest::newRow("in range") << 5000 << 5000;
+        QTest::newRow("15 minutes") << 15 * 60 * 1000 << 600000;
+    }
+    void heartbeatPeriodIsClamped()
+    {
+        QFETCH(int, configured);
+        QFETCH(int, period);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+        state.heartbeat = true;
+        state.heartbeatMs = configured;
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        QVERIFY(state.heartbeatTimer.isActive());
+        QCOMPARE(state.heartbeatTimer.interval(), period);
+        state.closeLink();
+        QVERIFY(!state.heartbeatTimer.isActive());
+    }
+
+    void heartbeatSendsTheStoredText()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+        state.heartbeat = true;
+        state.heartbeatMs = 1000;
+        state.sendText = QStringLiteral("HB");
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *peer = server.nextPendingConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(peer->bytesAvailable() >= 4, 5000);
+        QCOMPARE(peer->read(4), QByteArray("HBHB"));
+    }
+
+    void heartbeatOnlyForTheTcpClientAndOnlyFromTheNextOpen()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        state.heartbeat = true;
+        QTest::qWait(50);
+        QVERIFY(!state.heartbeatTimer.isActive());
+    }
+
+    void serialWithoutPortFailsWithStateError()
+    {
+        AppState state;
+        state.toggleConnection();
+        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QVERIFY(hasSysLine(state, QStringLiteral("打开失败：Bad state: 未选择端口")));
+        QVERIFY(!state.connected);
+    }
+
+    void bleWithoutDeviceAsksForOne()
+    {
+        AppState state;
+        state.channel = ChannelKind::ble;
+        state.toggleConnection();
+        QCOMPARE(sysTexts(state).last(), QStringLiteral("请先扫描并选择 BLE 设备"));
+        QCOMPARE(state.status, QStringLiteral("未连接"));
+    }
+
+    void setChannelSwitchesAndClosesQuietly()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+
+        QSignalSpy changes(&state, &AppState::changed);
+        state.setChannel(ChannelKind::tcpClient);
+        QVERIFY(!state.dirty);
+        QCOMPARE(changes.size(), 0);
+
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        state.setChannel(ChannelKind::udp);
+        QCOMPARE(state.channel, ChannelKind::udp);
+        QVERIFY(!state.connected);
+        QVERIFY(state.dirty);
+        QTRY_VERIFY(!state.link);
+        QVERIFY(!hasSysLineStartingWith(state, QStringLiteral("已关闭")));
+        QVERIFY(!state.statsTimer.isActive());
+    }
+
+    void channelSummaries()
+    {
+        AppState state;
+        QCOMPARE(state.channelSummary(), QStringLiteral("未选择端口"));
+        state.ports = {SerialPortInfo{QStringLiteral("COM3")}};
+        state.selectedPort = QStringLiteral("COM3");
+        QCOMPARE(state.channelSummary(), QStringLiteral("COM3 · 115200 8N1"));
+        state.channel = ChannelKind::ble;
+        QCOMPARE(state.channelSummary(), QStringLiteral("未连接 BLE 设备"));
+        state.selectedDevice = BleDevice{QStringLiteral("id"), QStringLiteral("Tag")};
+        QCOMPARE(state.channelSummary(), QStringLiteral("Tag"));
+        state.channel = ChannelKind::tcpClient;
+        QCOMPARE(state.channelSummary(), QStringLiteral("192.168.1.10:9000"));
+        state.channel = ChannelKind::tcpServer;
+        QCOMPARE(state.channelSummary(), QStringLiteral("0.0.0.0:8080 · 0 个客户端"));
+        state.channel = ChannelKind::udp;
+        QCOMPARE(state.channelSummary(), QStringLiteral("本地 :0 → 192.168.1.10:9000"));
+    }
+
+    void disposeStopsEverythingAndAnnouncesNothing()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *peer = server.nextPendingConnection();
+
+        QSignalSpy changes(&state, &AppState::changed);
+        state.dispose();
+        QVERIFY(!state.statsTimer.isActive());
+        QVERIFY(!state.link);
+        state.notifyListeners();
+        QCOMPARE(changes.size(), 0);
+        QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionLifecycle)
+#include "test_session_lifecycle.moc"

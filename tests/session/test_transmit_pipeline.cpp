@@ -1,0 +1,245 @@
+#include "session/app_state.h"
+#include "support/session_fixture.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+Q_DECLARE_METATYPE(LineEnding)
+Q_DECLARE_METATYPE(CrcMode)
+Q_DECLARE_METATYPE(CrcPlacement)
+
+namespace {
+
+// A session with an open TCP client link to a loopback peer.
+struct Connected {
+    QTcpServer server;
+    AppState state;
+    QTcpSocket *peer = nullptr;
+
+    bool open()
+    {
+        if (!server.listen(QHostAddress::LocalHost))
+            return false;
+        useTcpClient(state, server.serverPort());
+        state.toggleConnection();
+        if (!QTest::qWaitFor([&] { return state.connected && server.hasPendingConnections(); }, 5000))
+            return false;
+        peer = server.nextPendingConnection();
+        return true;
+    }
+
+    QByteArray readExactly(qint64 count)
+    {
+        if (!QTest::qWaitFor([&] { return peer->bytesAvailable() >= count; }, 5000))
+            return peer->readAll();
+        return peer->read(count);
+    }
+};
+
+} // namespace
+
+class TestTransmitPipeline : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void peerReceivesExactlyThePayload_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<LineEnding>("ending");
+        QTest::addColumn<CrcMode>("crc");
+        QTest::addColumn<CrcPlacement>("placement");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<QByteArray>("expected");
+        const auto append = CrcPlacement::append;
+        const auto insert = CrcPlacement::insert;
+        QTest::newRow("escapes and CRLF") << QStringLiteral("AT\\r\\n") << false << LineEnding::crlf << CrcMode::none
+                                          << append << 0 << false << QByteArray::fromHex("41540D0A0D0A");
+        QTest::newRow("other escapes stay") << QStringLiteral("a\\tb") << false << LineEnding::none << CrcMode::none
+                                            << append << 0 << false << QByteArray("a\\tb");
+        QTest::newRow("utf-8 text and LF") << QStringLiteral("温度") << false << LineEnding::lf << CrcMode::none
+                                           << append << 0 << false << QByteArray("温度\n");
+        QTest::newRow("blank text with LF") << QStringLiteral("  ") << false << LineEnding::lf << CrcMode::none
+                                            << append << 0 << false << QByteArray("  \n");
+        QTest::newRow("hex ignores line ending") << QStringLiteral("01 02") << true << LineEnding::crlf << CrcMode::none
+                                                 << append << 0 << false << QByteArray::fromHex("0102");
+        QTest::newRow("invalid hex goes as text") << QStringLiteral("hello") << true << LineEnding::none
+                                                  << CrcMode::none << append << 0 << false << QByteArray("hello");
+        QTest::newRow("modbus appended swapped") << QStringLiteral("01 03 00 00 00 01") << true << LineEnding::none
+                                                 << CrcMode::crc16Modbus << append << 0 << true
+                                                 << QByteArray::fromHex("010300000001840A");
+        QTest::newRow("sum8 inserted at 1") << QStringLiteral("0102") << true << LineEnding::none << CrcMode::sum8
+                                            << insert << 1 << false << QByteArray::fromHex("010302");
+        QTest::newRow("sum8 inserted at 99") << QStringLiteral("0102") << true << LineEnding::none << CrcMode::sum8
+                                             << insert << 99 << false << QByteArray::fromHex("010203");
+        QTest::newRow("sum8 inserted at -5") << QStringLiteral("0102") << true << LineEnding::none << CrcMode::sum8
+                                             << insert << -5 << false << QByteArray::fromHex("030102");
+        QTest::newRow("crc over text and ending") << QStringLiteral("A") << false << LineEnding::cr << CrcMode::xor8
+                                                  << append << 0 << false << QByteArray::fromHex("410D4C");
+    }
+    void peerReceivesExactlyThePayload()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, hex);
+        QFETCH(LineEnding, ending);
+        QFETCH(CrcMode, crc);
+        QFETCH(CrcPlacement, placement);
+        QFETCH(int, offset);
+        QFETCH(bool, swap);
+        QFETCH(QByteArray, expected);
+
+        Connected c;
+        QVERIFY(c.open());
+        c.state.hexSend = hex;
+        c.state.lineEnding = ending;
+        c.state.txCrc = crc;
+        c.state.crcPlacement = placement;
+        c.state.crcOffset = offset;
+        c.state.txCrcSwap = swap;
+        c.state.sendText = text;
+
+        QVERIFY(c.state.sendNow());
+        QCOMPARE(c.readExactly(expected.size()), expected);
+        QCOMPARE(c.state.logs.back().dir, LogDir::tx);
+        QCOMPARE(c.state.logs.back().data, std::optional(expected));
+        QCOMPARE(c.state.txBytes, expected.size());
+        QCOMPARE(c.state.txFrames, 1);
+        QVERIFY(c.state.dirty);
+    }
+
+    void nothingToSendOrNotConnected()
+    {
+        AppState state;
+        const auto lines = state.logs.size();
+        state.sendText = QStringLiteral("   ");
+        QVERIFY(!state.sendNow());
+        QCOMPARE(state.logs.size(), lines);
+
+        state.sendText = QStringLiteral("AT");
+        QVERIFY(!state.sendNow(std::nullopt, true));
+        QCOMPARE(state.logs.size(), lines);
+        QVERIFY(!state.sendNow());
+        QCOMPARE(sysTexts(state).last(), QStringLiteral("未连接，无法发送"));
+        QCOMPARE(state.txFrames, 0);
+    }
+
+    void defaultRuleAnswersPingExactly()
+    {
+        Connected c;
+        QVERIFY(c.open());
+        c.peer->write("PING");
+        QCOMPARE(c.readExactly(4), QByteArray("PONG"));
+
+        c.peer->write("PING\r\n");
+        QTRY_COMPARE(c.state.rxFrames, 2);
+        QTest::qWait(50);
+        QCOMPARE(c.peer->bytesAvailable(), 0);
+        QCOMPARE(c.state.txFrames, 1);
+    }
+
+    void ruleMatching_data()
+    {
+        QTest::addColumn<AutoReplyRule>("rule");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("contains") << AutoReplyRule{QStringLiteral("OK"), QStringLiteral("ACK"), false, false, false, true}
+                                  << QByteArray("xxOKxx") << QByteArray("ACK");
+        QTest::newRow("empty match contained in all")
+            << AutoReplyRule{QString(), QStringLiteral("R"), false, false, false, true} << QByteArray("any")
+            << QByteArray("R");
+        QTest::newRow("disabled") << AutoReplyRule{QStringLiteral("A"), QStringLiteral("B"), false, false, false, false}
+                                  << QByteArray("A") << QByteArray();
+        QTest::newRow("reply sent as stored") << AutoReplyRule{QStringLiteral("Q"), QStringLiteral("X\\r\\n"), false, false, true, true}
+                                             << QByteArray("Q") << QByteArray("X\\r\\n");
+        QTest::newRow("hex match exact") << AutoReplyRule{QStringLiteral("AA 55"), QStringLiteral("ok"), true, false, true, true}
+                                         << QByteArray::fromHex("AA55") << QByteArray("ok");
+        QTest::newRow("hex match contained") << AutoReplyRule{QStringLiteral("55"), QStringLiteral("ok"), true, false, false, true}
+                                             << QByteArray::fromHex("AA5501") << QByteArray("ok");
+        QTest::newRow("hex match exact misses") << AutoReplyRule{QStringLiteral("55"), QStringLiteral("ok"), true, false, true, true}
+                                                << QByteArray::fromHex("AA5501") << QByteArray();
+        QTest::newRow("hex reply") << AutoReplyRule{QStringLiteral("GO"), QStringLiteral("01 FF"), false, true, true, true}
+                                   << QByteArray("GO") << QByteArray::fromHex("01FF");
+        QTest::newRow("hex reply not hex goes as text")
+            << AutoReplyRule{QStringLiteral("GO"), QStringLiteral("nope"), false, true, true, true} << QByteArray("GO")
+            << QByteArray("nope");
+        QTest::newRow("malformed utf-8 still matches text")
+            << AutoReplyRule{QStringLiteral("\uFFFDA"), QStringLiteral("r"), false, false, true, true}
+            << QByteArray("\xFF" "A") << QByteArray("r");
+    }
+    void ruleMatching()
+    {
+        QFETCH(AutoReplyRule, rule);
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, reply);
+        Connected c;
+        QVERIFY(c.open());
+        c.state.autoReplies = {rule};
+        c.state.maybeAutoReply(frame);
+        if (reply.isEmpty()) {
+            QCOMPARE(c.state.txFrames, 0);
+        } else {
+            QCOMPARE(c.readExactly(reply.size()), reply);
+        }
+    }
+
+    void firstMatchingRuleOnly()
+    {
+        Connected c;
+        QVERIFY(c.open());
+        c.state.autoReplies = {{QStringLiteral("A"), QStringLiteral("1"), false, false, false, true},
+                               {QStringLiteral("A"), QStringLiteral("2"), false, false, false, true}};
+        c.state.maybeAutoReply("A");
+        QCOMPARE(c.readExactly(1), QByteArray("1"));
+        QCOMPARE(c.state.txFrames, 1);
+    }
+
+    void timedSendRepeatsTheStoredText()
+    {
+        Connected c;
+        QVERIFY(c.open());
+        c.state.sendText = QStringLiteral("T");
+        c.state.intervalMs = 5;
+        c.state.toggleTimedSend();
+        QVERIFY(c.state.timedSend);
+        QCOMPARE(c.state.timedSendTimer.interval(), 20);
+        QCOMPARE(c.readExactly(3), QByteArray("TTT"));
+        c.state.updateTimedInterval(700000);
+        QCOMPARE(c.state.timedSendTimer.interval(), 600000);
+        c.state.closeLink();
+        QVERIFY(!c.state.timedSend);
+        QVERIFY(!c.state.timedSendTimer.isActive());
+    }
+
+    void timedSendStopsItselfWhenNotConnected()
+    {
+        AppState state;
+        state.toggleTimedSend();
+        QVERIFY(state.timedSend);
+        QTRY_VERIFY(!state.timedSend);
+        QVERIFY(!state.timedSendTimer.isActive());
+        QVERIFY(!hasSysLine(state, QStringLiteral("未连接，无法发送")));
+    }
+
+    void failedWriteIsLogged()
+    {
+        Connected c;
+        QVERIFY(c.open());
+        c.peer->close();
+        QTRY_COMPARE(c.state.status, QStringLiteral("连接已断开"));
+        // Still connected as far as sending goes is false now: write to the kept link directly.
+        c.state.writeToLink("late");
+        QTRY_VERIFY(hasSysLineStartingWith(c.state, QStringLiteral("发送失败：")));
+    }
+
+    void withoutALinkTheChannelIsNotOpen()
+    {
+        AppState state;
+        state.channel = ChannelKind::tcpClient;
+        state.writeToLink("x");
+        QCOMPARE(sysTexts(state).last(), QStringLiteral("通道未打开"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransmitPipeline)
+#include "test_transmit_pipeline.moc"

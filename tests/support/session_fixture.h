@@ -1,0 +1,37 @@
+#pragma once
+
+#include "session/app_state.h"
+
+#include <QString>
+
+#include <algorithm>
+
+// Texts of the session's system lines, oldest first.
+inline QStringList sysTexts(const AppState &state)
+{
+    QStringList texts;
+    for (const LogLine &line : state.logs) {
+        if (line.dir == LogDir::sys && line.text)
+            texts << *line.text;
+    }
+    return texts;
+}
+
+inline bool hasSysLine(const AppState &state, const QString &text)
+{
+    return sysTexts(state).contains(text);
+}
+
+inline bool hasSysLineStartingWith(const AppState &state, const QString &prefix)
+{
+    const QStringList texts = sysTexts(state);
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(prefix); });
+}
+
+// A session pointed at a loopback TCP peer, never at the default host.
+inline void useTcpClient(AppState &state, quint16 port)
+{
+    state.channel = ChannelKind::tcpClient;
+    state.host = QStringLiteral("127.0.0.1");
+    state.port = port;
+}
