@@ -113,4 +113,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestHexCrc)
-#include "test_hex.moc"
+#include "test_hex_crc.moc"
