@@ -70,15 +70,15 @@ QFuture<void> TcpClientLink::open()
 void TcpClientLink::watchConnection()
 {
     connect(socket_, &QTcpSocket::readyRead, this, [this] { emitData(socket_->readAll()); });
-    connect(socket_, &QTcpSocket::bytesWritten, this, &TcpClientLink::onBytesWritten);
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 count) { flushes_.flushed(count); });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        failPendingWrites(socket_->errorString());
+        flushes_.failAll(socket_->errorString());
         // The peer closing is the end of the data, reported by `disconnected`.
         if (error != QAbstractSocket::RemoteHostClosedError)
             emitState(LinkState::failed);
     });
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
-        failPendingWrites(QStringLiteral("Connection closed"));
+        flushes_.failAll(QStringLiteral("Connection closed"));
         emitState(LinkState::closed);
     });
 }
@@ -87,34 +87,7 @@ QFuture<void> TcpClientLink::write(const QByteArray &bytes)
 {
     if (!socket_)
         return failedFuture(StateError(QStringLiteral("TCP 未连接")));
-    if (bytes.isEmpty())
-        return readyFuture();
-    const qint64 accepted = socket_->write(bytes);
-    if (accepted != bytes.size())
-        return failedFuture(TransportError(socket_->errorString()));
-    queuedTotal_ += accepted;
-    pendingWrites_.push_back({queuedTotal_, QPromise<void>()});
-    auto &pending = pendingWrites_.back();
-    pending.promise.start();
-    return pending.promise.future();
-}
-
-void TcpClientLink::onBytesWritten(qint64 count)
-{
-    flushedTotal_ += count;
-    while (!pendingWrites_.empty() && pendingWrites_.front().flushedTarget <= flushedTotal_) {
-        pendingWrites_.front().promise.finish();
-        pendingWrites_.pop_front();
-    }
-}
-
-void TcpClientLink::failPendingWrites(const QString &text)
-{
-    for (auto &pending : pendingWrites_) {
-        pending.promise.setException(std::make_exception_ptr(TransportError(text)));
-        pending.promise.finish();
-    }
-    pendingWrites_.clear();
+    return flushes_.write(*socket_, bytes);
 }
 
 QFuture<void> TcpClientLink::close()
@@ -126,7 +99,7 @@ QFuture<void> TcpClientLink::close()
         socket_ = nullptr;
     }
     // Writes still in flight are abandoned: their futures end cancelled.
-    pendingWrites_.clear();
+    flushes_.abandonAll();
     emitState(LinkState::closed);
     disposeControllers();
     return readyFuture();

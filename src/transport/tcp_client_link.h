@@ -1,10 +1,7 @@
 #pragma once
 
 #include "transport/base_link.h"
-
-#include <QPromise>
-
-#include <deque>
+#include "transport/flush_tracker.h"
 
 class QTcpSocket;
 
@@ -22,20 +19,10 @@ public:
 
 private:
     void watchConnection();
-    void onBytesWritten(qint64 count);
-    void failPendingWrites(const QString &text);
 
     const QString host_;
     const int port_;
     const int timeoutMs_;
     QTcpSocket *socket_ = nullptr;
-
-    // Writes wait until the socket has handed their last byte to the system.
-    struct PendingWrite {
-        qint64 flushedTarget;
-        QPromise<void> promise;
-    };
-    std::deque<PendingWrite> pendingWrites_;
-    qint64 queuedTotal_ = 0;
-    qint64 flushedTotal_ = 0;
+    FlushTracker flushes_;
 };
