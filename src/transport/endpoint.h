@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QHostAddress;
+
+// "address:port" naming a remote end. An IPv4 peer reached through a
+// dual-stack socket shows as plain IPv4; IPv6 addresses are bracketed so
+// the port stays readable.
+QString peerText(const QHostAddress &address, quint16 port);
+
+// The port as the socket layer takes it, or nothing when out of range.
+std::optional<quint16> portNumber(int value);
+
+// The error of a port setting that no socket can use.
+QString invalidPortText(int value);
