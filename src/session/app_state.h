@@ -175,6 +175,8 @@ public:
     void bindLink(BaseLink *newLink);
     QString channelSummary() const;
     QList<ClientInfo> clients() const;
+    // Drops one client of the open TCP server as if it had left.
+    void disconnectClient(const QString &peer);
     std::optional<SerialPortInfo> selectedPortInfo() const;
 
     void startStats();

@@ -3,6 +3,8 @@
 #include "session/errors.h"
 #include "session/futures.h"
 #include "transport/tcp_client_link.h"
+#include "transport/tcp_server_link.h"
+#include "transport/udp_link.h"
 
 #include <algorithm>
 
@@ -111,8 +113,16 @@ BaseLink *AppState::buildLink()
     case ChannelKind::tcpClient:
         return new TcpClientLink(host, port, timeoutMs);
     case ChannelKind::tcpServer:
-    case ChannelKind::udp:
-        break;
+        // The target is read at each write, so choosing a client applies at once.
+        return new TcpServerLink(serverBind, serverPort, serverAutoAccept, [this] { return serverTarget; });
+    case ChannelKind::udp: {
+        bool isNumber = false;
+        const int localPort = udpLocalPort.toInt(&isNumber);
+        std::optional<UdpMulticast> multicast;
+        if (udpMulticast)
+            multicast = UdpMulticast{udpGroup, {}};
+        return new UdpLink(isNumber ? localPort : 0, udpHost, udpPort, udpBroadcast, multicast);
+    }
     }
     throw StateError(label(channel) + QStringLiteral(" 通道在此版本中不可用"));
 }
@@ -207,12 +217,6 @@ QString AppState::channelSummary() const
         return QStringLiteral("本地 :") + udpLocalPort + QStringLiteral(" → ") + udpHost + u':'
                + QString::number(udpPort);
     }
-    return {};
-}
-
-QList<ClientInfo> AppState::clients() const
-{
-    // Only the TCP server link has clients; no such link is built yet.
     return {};
 }
 

@@ -1,0 +1,17 @@
+#include "session/app_state.h"
+
+#include "transport/tcp_server_link.h"
+
+QList<ClientInfo> AppState::clients() const
+{
+    if (const auto *server = qobject_cast<const TcpServerLink *>(link))
+        return server->clients();
+    return {};
+}
+
+void AppState::disconnectClient(const QString &peer)
+{
+    auto *server = qobject_cast<TcpServerLink *>(link);
+    if (server && server->disconnectClient(peer))
+        notifyListeners();
+}

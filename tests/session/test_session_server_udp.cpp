@@ -1,0 +1,143 @@
+#include "session/app_state.h"
+#include "support/session_fixture.h"
+#include "transport/tcp_server_link.h"
+#include "transport/udp_link.h"
+
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+
+namespace {
+
+QList<LogLine> rxLines(const AppState &state)
+{
+    QList<LogLine> lines;
+    for (const LogLine &line : state.logs) {
+        if (line.dir == LogDir::rx)
+            lines << line;
+    }
+    return lines;
+}
+
+// A session serving on a system-chosen loopback port; returns that port.
+quint16 openServer(AppState &state, bool autoAccept = true)
+{
+    state.channel = ChannelKind::tcpServer;
+    state.serverBind = QStringLiteral("127.0.0.1");
+    state.serverPort = 0;
+    state.serverAutoAccept = autoAccept;
+    state.toggleConnection();
+    if (!QTest::qWaitFor([&] { return state.connected; }, 5000))
+        return 0;
+    return qobject_cast<TcpServerLink *>(state.link)->boundPort();
+}
+
+QString peerOf(const QTcpSocket &client)
+{
+    return QStringLiteral("127.0.0.1:") + QString::number(client.localPort());
+}
+
+} // namespace
+
+class TestSessionServerUdp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void serverSessionServesItsClients()
+    {
+        AppState state;
+        const quint16 port = openServer(state);
+        QVERIFY(port != 0);
+        QVERIFY(hasSysLine(state, QStringLiteral("已打开 TCP 服务端 127.0.0.1:0")));
+
+        state.sendNow(QStringLiteral("early"));
+        QTRY_VERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
+
+        QTcpSocket first;
+        QTcpSocket second;
+        for (QTcpSocket *client : {&first, &second}) {
+            client->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(client->waitForConnected(5000));
+            QTRY_COMPARE(state.clients().size(), client == &first ? 1 : 2);
+        }
+        QCOMPARE(state.channelSummary(), QStringLiteral("127.0.0.1:0 · 2 个客户端"));
+
+        // Back to back, yet never one line: each client's bytes are their own frame.
+        first.write("one");
+        QTRY_COMPARE(state.clients().at(0).rxBytes, 3);
+        second.write("two");
+        QTRY_COMPARE(rxLines(state).size(), 2);
+        QCOMPARE(rxLines(state).at(0).data, std::optional(QByteArray("one")));
+        QCOMPARE(rxLines(state).at(0).source, std::optional(peerOf(first)));
+        QCOMPARE(rxLines(state).at(1).source, std::optional(peerOf(second)));
+
+        state.sendNow(QStringLiteral("all"));
+        QTRY_COMPARE(first.bytesAvailable(), 3);
+        QTRY_COMPARE(second.bytesAvailable(), 3);
+        first.readAll();
+        second.readAll();
+
+        state.serverTarget = peerOf(second);
+        state.sendNow(QStringLiteral("you"));
+        QTRY_COMPARE(state.clients().at(1).txBytes, 6);
+        QCOMPARE(second.readAll(), QByteArray("you"));
+        QCOMPARE(state.clients().at(0).txBytes, 3);
+
+        state.disconnectClient(peerOf(second));
+        QCOMPARE(state.clients().size(), 1);
+        QTRY_COMPARE(second.state(), QAbstractSocket::UnconnectedState);
+        state.sendNow(QStringLiteral("gone"));
+        QTRY_VERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
+        QVERIFY(state.connected);
+
+        state.toggleConnection();
+        QTRY_VERIFY(!state.link);
+        QVERIFY(state.clients().isEmpty());
+        QTRY_COMPARE(first.state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void serverOnATakenPortFailsToOpen()
+    {
+        AppState holder;
+        const quint16 port = openServer(holder);
+        QVERIFY(port != 0);
+        AppState state;
+        state.channel = ChannelKind::tcpServer;
+        state.serverBind = QStringLiteral("127.0.0.1");
+        state.serverPort = port;
+        state.toggleConnection();
+        QTRY_VERIFY(hasSysLine(state, QStringLiteral("打开失败：The bound address is already in use")));
+        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QVERIFY(!state.connected && !state.link);
+    }
+
+    void udpSessionTagsLinesWithTheirSender()
+    {
+        QUdpSocket peer;
+        QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+        AppState state;
+        state.channel = ChannelKind::udp;
+        state.udpLocalPort = QStringLiteral("abc");
+        state.udpHost = QStringLiteral("127.0.0.1");
+        state.udpPort = peer.localPort();
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        QVERIFY(hasSysLine(state, QStringLiteral("已打开 UDP 127.0.0.1:%1").arg(peer.localPort())));
+        const quint16 bound = qobject_cast<UdpLink *>(state.link)->boundPort();
+        QVERIFY(bound != 0);
+
+        state.sendNow(QStringLiteral("ping"));
+        QTRY_VERIFY(peer.hasPendingDatagrams());
+        QCOMPARE(peer.receiveDatagram().data(), QByteArray("ping"));
+
+        peer.writeDatagram("pong", QHostAddress::LocalHost, bound);
+        QTRY_COMPARE(rxLines(state).size(), 1);
+        QCOMPARE(rxLines(state).at(0).source, std::optional(QStringLiteral("127.0.0.1:%1").arg(peer.localPort())));
+        QCOMPARE(state.rxBytes, 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionServerUdp)
+#include "test_session_server_udp.moc"
