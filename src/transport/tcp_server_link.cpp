@@ -118,10 +118,16 @@ void TcpServerLink::dropClient(QTcpSocket *socket)
     receive(**found);
     const std::unique_ptr<ServerClient> client = std::move(*found);
     clients_.erase(found);
-    socket->disconnect(this);
+    release(socket);
     // Failing (rather than abandoning) its waiting writes lets every write
     // walk move on; the client is no longer listed, so the walks skip it.
     client->flushes.failAll(QStringLiteral("Connection closed"));
+}
+
+// Silences a client connection and destroys it once its signal, if any, is over.
+void TcpServerLink::release(QTcpSocket *socket)
+{
+    socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
 }
@@ -184,19 +190,19 @@ void TcpServerLink::writeNext(const std::shared_ptr<WriteWalk> &walk)
         ServerClient *client = clientOn(socket);
         if (!client)
             continue;
-        client->flushes.write(*socket, walk->bytes).then(this, [this, walk, socket](QFuture<void> flushed) {
+        QFuture<void> flushed = client->flushes.write(*socket, walk->bytes);
+        // Handing the bytes over at once, where the system takes them, spares
+        // a walk through many clients an event-loop turn per client.
+        socket->flush();
+        if (flushed.isFinished()) {
+            settle(*walk, socket, flushed);
+            continue;
+        }
+        flushed.then(this, [this, walk, socket](QFuture<void> done) {
             // After close the walk ends here and its write ends cancelled.
             if (isDisposed())
                 return;
-            ServerClient *flushedClient = clientOn(socket);
-            try {
-                flushed.waitForFinished();
-                if (flushedClient)
-                    flushedClient->txBytes += walk->bytes.size();
-            } catch (...) {
-                if (flushedClient && !walk->firstError)
-                    walk->firstError = std::current_exception();
-            }
+            settle(*walk, socket, done);
             writeNext(walk);
         });
         return;
@@ -206,16 +212,27 @@ void TcpServerLink::writeNext(const std::shared_ptr<WriteWalk> &walk)
     walk->promise.finish();
 }
 
+// Counts a flushed chunk, or keeps the first failure of a client still listed.
+void TcpServerLink::settle(WriteWalk &walk, const QTcpSocket *socket, QFuture<void> flushed)
+{
+    ServerClient *client = clientOn(socket);
+    try {
+        flushed.waitForFinished();
+        if (client)
+            client->txBytes += walk.bytes.size();
+    } catch (...) {
+        if (client && !walk.firstError)
+            walk.firstError = std::current_exception();
+    }
+}
+
 QFuture<void> TcpServerLink::close()
 {
     if (listener_)
         listener_->disconnect(this);
     const auto leaving = std::exchange(clients_, {});
-    for (const auto &client : leaving) {
-        client->socket->disconnect(this);
-        client->socket->abort();
-        client->socket->deleteLater();
-    }
+    for (const auto &client : leaving)
+        release(client->socket);
     if (listener_) {
         listener_->close();
         listener_->deleteLater();

@@ -53,8 +53,10 @@ private:
     void accept(QTcpSocket *socket);
     void receive(ServerClient &client);
     void dropClient(QTcpSocket *socket);
+    void release(QTcpSocket *socket);
     ServerClient *clientOn(const QTcpSocket *socket) const;
     void writeNext(const std::shared_ptr<WriteWalk> &walk);
+    void settle(WriteWalk &walk, const QTcpSocket *socket, QFuture<void> flushed);
 
     const QString bindAddress_;
     const int port_;

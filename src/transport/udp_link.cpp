@@ -83,14 +83,13 @@ QString UdpLink::joinGroup()
     return {};
 }
 
+// One datagram per readiness: under a flood the event loop keeps turning and
+// the excess waits in (or is dropped by) the system's buffer, not in memory here.
 void UdpLink::receive()
 {
-    while (socket_->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket_->receiveDatagram();
-        if (!datagram.isValid())
-            return;
+    const QNetworkDatagram datagram = socket_->receiveDatagram();
+    if (datagram.isValid())
         emitData(datagram.data(), peerText(datagram.senderAddress(), static_cast<quint16>(datagram.senderPort())));
-    }
 }
 
 QFuture<void> UdpLink::write(const QByteArray &bytes)

@@ -1,4 +1,5 @@
 #include "support/future_wait.h"
+#include "support/link_states.h"
 #include "support/stalled_listener.h"
 #include "transport/tcp_client_link.h"
 
@@ -8,14 +9,6 @@
 #include <QTest>
 
 namespace {
-
-QList<LinkState> statesOf(const QSignalSpy &spy)
-{
-    QList<LinkState> states;
-    for (const auto &args : spy)
-        states << args.at(0).value<LinkState>();
-    return states;
-}
 
 // Exposes the protected emit helpers of the link base.
 class ProbeLink : public BaseLink {

@@ -1,4 +1,5 @@
 #include "support/future_wait.h"
+#include "support/link_states.h"
 #include "transport/endpoint.h"
 #include "transport/tcp_server_link.h"
 
@@ -10,14 +11,6 @@
 #include <memory>
 
 namespace {
-
-QList<LinkState> statesOf(const QSignalSpy &spy)
-{
-    QList<LinkState> states;
-    for (const auto &args : spy)
-        states << args.at(0).value<LinkState>();
-    return states;
-}
 
 QString peerOf(const QTcpSocket &client)
 {

@@ -1,4 +1,5 @@
 #include "support/future_wait.h"
+#include "support/link_states.h"
 #include "transport/udp_link.h"
 
 #include <QNetworkDatagram>
@@ -7,14 +8,6 @@
 #include <QUdpSocket>
 
 namespace {
-
-QList<LinkState> statesOf(const QSignalSpy &spy)
-{
-    QList<LinkState> states;
-    for (const auto &args : spy)
-        states << args.at(0).value<LinkState>();
-    return states;
-}
 
 QNetworkInterface loopbackInterface()
 {
