@@ -8,8 +8,6 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include <memory>
-
 namespace {
 
 QList<LogLine> rxLines(const AppState &state)
@@ -81,8 +79,9 @@ private Q_SLOTS:
 
         state.serverTarget = peerOf(second);
         state.sendNow(QStringLiteral("you"));
-        QTRY_COMPARE(state.clients().at(1).txBytes, 6);
+        QTRY_COMPARE(second.bytesAvailable(), 3);
         QCOMPARE(second.readAll(), QByteArray("you"));
+        QCOMPARE(state.clients().at(1).txBytes, 6);
         QCOMPARE(state.clients().at(0).txBytes, 3);
 
         state.disconnectClient(peerOf(second));
