@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/stored_settings.h"
 #include "probe/net_info_service.h"
 #include "session/enums.h"
 #include "session/records.h"
@@ -101,6 +102,10 @@ public:
     std::optional<BleDevice> selectedDevice;
     bool bleConnecting = false;
     QList<BleService> bleServices;
+    // The device id and characteristic uuids config.xml held at start; written back while nothing is chosen.
+    QString storedLastDevice;
+    QString storedTxChar;
+    QString storedRxChar;
 
     // --- receive -------------------------------------------------------------
     bool clearOnReceive = false;
@@ -211,7 +216,11 @@ public:
     QFuture<void> fetchPublicIp();
 
     // --- change and save -----------------------------------------------------
+    static constexpr int autoSaveDelayMs = 900;
     void touch();
+    void saveConfig();
+    void setDark(bool value);
+    void resetConfig();
 
 Q_SIGNALS:
     void changed();
@@ -228,4 +237,9 @@ private:
     void closeFrame(const QByteArray &frame, const QString &sender);
 
     bool opening_ = false;
+
+    void switchChannel(ChannelKind kind);
+    void bumpThemeRevision();
+    // The stored settings before config.xml was read: what a reset returns to.
+    StoredSettings startSettings_;
 };
