@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -90,9 +92,17 @@ std::optional<QString> ConfigStore::saveFrom(const AppState &session)
     // The new text goes to a temporary file beside the old one and replaces it
     // only when complete: a full disk or a crash leaves the old file as it was.
     QSaveFile file(session.configPath);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, because a buffered write that the disk cuts short is
+    // committed as if complete; unbuffered, it shows as a short count.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    file.write(buildXml(session).toUtf8());
+    const QByteArray bytes = buildXml(session).toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        const int writeError = errno;
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(writeError);
+        file.cancelWriting();
+        return reason;
+    }
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
