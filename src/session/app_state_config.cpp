@@ -6,7 +6,7 @@ void AppState::touch()
 {
     dirty = true;
     // Every change restarts the wait, so a burst of edits is saved once.
-    if (autoSave)
+    if (autoSave && !disposed)
         autoSaveTimer.start();
     notifyListeners();
 }
@@ -48,6 +48,9 @@ void AppState::resetConfig()
     startSettings_.restoreInto(*this);
     if (dark != wasDark)
         bumpThemeRevision();
+    // Timed sending is off again, so its timer must not keep sending.
+    if (!timedSend)
+        timedSendTimer.stop();
     if (channel != previousChannel) {
         // Leave the old channel the way setChannel does.
         const ChannelKind startChannel = channel;

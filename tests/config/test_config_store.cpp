@@ -202,23 +202,24 @@ private Q_SLOTS:
         QCOMPARE(state.autoReplies, rules);
     }
 
-    void byteOrderMarkIsDropped()
+    void loadsQuietly_data()
     {
-        ScratchHome home;
-        home.writeConfig("\xEF\xBB\xBF" + wrapped("<app maxLines=\"77\"/>"));
-        StderrCapture errors;
-        AppState state;
-        QCOMPARE(state.maxLines, 77);
-        QCOMPARE(errors.text(), QByteArray());
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("maxLines");
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + wrapped("<app maxLines=\"77\"/>") << 77;
+        QTest::newRow("foreign root") << QByteArray("<?xml version=\"1.0\"?>\n<config><app maxLines=\"77\"/></config>")
+                                      << 20000;
     }
 
-    void foreignRootChangesNothingSilently()
+    void loadsQuietly()
     {
+        QFETCH(QByteArray, document);
+        QFETCH(int, maxLines);
         ScratchHome home;
-        home.writeConfig("<?xml version=\"1.0\"?>\n<config><app maxLines=\"77\"/></config>");
+        home.writeConfig(document);
         StderrCapture errors;
         AppState state;
-        QCOMPARE(state.maxLines, 20000);
+        QCOMPARE(state.maxLines, maxLines);
         QCOMPARE(errors.text(), QByteArray());
     }
 

@@ -95,6 +95,9 @@ private Q_SLOTS:
         AppState state;
         QCOMPARE(state.maxLines, 321);
         customiseEverySetting(state);
+        state.timedSend = false;
+        state.toggleTimedSend();
+        QVERIFY(state.timedSendTimer.isActive());
         const auto device = state.selectedDevice;
         const auto tx = state.txChar;
         state.addRx("abc", std::nullopt);
@@ -108,6 +111,7 @@ private Q_SLOTS:
         QCOMPARE(state.logs.size(), std::size_t(1));
         QVERIFY(state.dirty);
         QVERIFY(state.autoSaveTimer.isActive());
+        QVERIFY(!state.timedSendTimer.isActive());
         // The BLE choices stay; everything else matches a session that never read a file.
         QCOMPARE(state.selectedDevice, device);
         QCOMPARE(state.txChar, tx);
