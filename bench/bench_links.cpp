@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
@@ -322,6 +323,9 @@ void benchServerFanOut(int clientCount, int rounds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Sessions here neither read nor overwrite a real config.xml.
+    const QTemporaryDir home;
+    qputenv("QUORVIX_HOME", home.path().toLocal8Bit());
     const QString only = app.arguments().value(1);
     if (only.isEmpty() || only == u"throughput") {
         std::printf("Loopback into the session (bytes counted by rxBytes) vs a plain Qt socket reader\n");

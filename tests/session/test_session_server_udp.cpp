@@ -43,6 +43,8 @@ QString peerOf(const QTcpSocket &client)
 class TestSessionServerUdp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
     void serverSessionServesItsClients()
     {
         AppState state;
