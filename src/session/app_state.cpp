@@ -19,6 +19,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
     });
     connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendNow(std::nullopt, true); });
     connect(&timedSendTimer, &QTimer::timeout, this, &AppState::onTimedSendTick);
+    initBle();
 
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
