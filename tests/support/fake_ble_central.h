@@ -79,9 +79,7 @@ public:
     QFuture<void> connectDevice(const QString &deviceId) override
     {
         connects << deviceId;
-        if (!connectError)
-            connectedDevices.insert(deviceId);
-        return later(connectError);
+        return later(connectError, 0, [this, deviceId] { connectedDevices.insert(deviceId); });
     }
     QFuture<QList<GattService>> discoverServices(const QString &) override
     {
@@ -125,12 +123,15 @@ private:
         return promise;
     }
 
-    QFuture<void> later(const std::optional<QString> &error = std::nullopt, int delayMs = 0)
+    QFuture<void> later(const std::optional<QString> &error = std::nullopt, int delayMs = 0,
+                        std::function<void()> onSuccess = {})
     {
         auto promise = started<void>();
-        QTimer::singleShot(delayMs, this, [promise, error] {
+        QTimer::singleShot(delayMs, this, [promise, error, onSuccess] {
             if (error)
                 promise->setException(std::make_exception_ptr(TransportError(*error)));
+            else if (onSuccess)
+                onSuccess();
             promise->finish();
         });
         return promise->future();
