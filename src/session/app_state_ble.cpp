@@ -82,7 +82,7 @@ void AppState::initBle()
     });
     connect(&advPumpTimer, &QTimer::timeout, this, [this] { pumpAdvEvents(); });
     connect(&bleReconnectTimer, &QTimer::timeout, this, [this] {
-        if (selectedDevice && autoReconnect && !connected && !bleConnecting)
+        if (!disposed && selectedDevice && autoReconnect && !connected && !bleConnecting)
             connectBleDevice(*selectedDevice);
     });
 }
