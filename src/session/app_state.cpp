@@ -24,6 +24,10 @@ AppState::AppState(QObject *parent) : QObject(parent)
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     ++appendedLines;
+
+    // Started from the event loop so that even an answer that is ready at once
+    // reaches whoever built the session and connected to it.
+    QTimer::singleShot(0, this, [this] { refreshNetInfo(); });
 }
 
 AppState::~AppState()

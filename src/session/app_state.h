@@ -2,6 +2,7 @@
 
 #include "ble/ble_central.h"
 #include "probe/ble_adv_source.h"
+#include "probe/net_info_service.h"
 #include "session/enums.h"
 #include "session/records.h"
 
@@ -232,6 +233,16 @@ public:
     void toggleTimedSend();
     void updateTimedInterval(int ms);
     void maybeAutoReply(const QByteArray &bytes);
+
+    // --- network information -------------------------------------------------
+    // The probes behind refreshNetInfo; tests replace them to feed known answers.
+    std::function<QList<NetIface>()> interfaceProbe = &NetInfoService::interfaces;
+    std::function<QFuture<std::optional<QString>>()> gatewayProbe = &NetInfoService::gateway;
+    // Rereads interfaces and gateway and seeds empty bind addresses from the
+    // first interface; a failure changes nothing.
+    QFuture<void> refreshNetInfo();
+    // Asks for the public address unless a request is already running.
+    QFuture<void> fetchPublicIp();
 
     // --- change and save -----------------------------------------------------
     void touch();
