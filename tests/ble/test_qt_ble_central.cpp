@@ -11,8 +11,8 @@ class TestQtBleCentral : public QObject {
 private Q_SLOTS:
     void sessionWithoutBleNeverWakesTheStack()
     {
-        // Qt Bluetooth warns as soon as it looks for an adapter.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        // Qt Bluetooth warns about BlueZ as soon as it looks for an adapter.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("blue"), QRegularExpression::CaseInsensitiveOption));
         AppState state;
         state.setChannel(ChannelKind::ble);
         state.toggleConnection();

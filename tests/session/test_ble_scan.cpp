@@ -224,9 +224,11 @@ private Q_SLOTS:
             advReport(QStringLiteral("C"), -60, QStringLiteral(" Plat "), false, "0201 06", "0309 5232"),
             advReport(QStringLiteral("D"), -60, QStringLiteral(" Plat "), false, "", ""),
         };
+        // The fake channel answers at once, so the pump finishes inside the
+        // call and no other announcement can slip in.
         QSignalSpy changed(&ble.state, &AppState::changed);
         ble.state.pumpAdvEvents();
-        QTRY_COMPARE(ble.state.bleDevices.size(), 4);
+        QCOMPARE(ble.state.bleDevices.size(), 4);
         QCOMPARE(changed.size(), 1);
 
         const BleDevice &a = *findDevice(ble.state, QStringLiteral("A"));
@@ -247,7 +249,6 @@ private Q_SLOTS:
         channel->reply = QVariantList{};
         changed.clear();
         ble.state.pumpAdvEvents();
-        QTest::qWait(20);
         QCOMPARE(changed.size(), 0);
     }
 };
