@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ble/ble_central.h"
+#include "config/stored_settings.h"
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "session/enums.h"
@@ -105,9 +106,9 @@ public:
     std::optional<BleDevice> selectedDevice;
     bool bleConnecting = false;
     QList<BleService> bleServices;
-    // The device and characteristics remembered in config.xml (empty = none).
-    // After discovery on that same device, the remembered characteristics
-    // that exist there are locked again; connecting and locking keep them current.
+    // The device id and characteristic uuids config.xml held at start; written back while nothing is chosen.
+    // Connecting and locking keep them current; after discovery on that same
+    // device, the stored characteristics that exist there are locked again.
     QString storedLastDevice;
     QString storedTxChar;
     QString storedRxChar;
@@ -245,7 +246,11 @@ public:
     QFuture<void> fetchPublicIp();
 
     // --- change and save -----------------------------------------------------
+    static constexpr int autoSaveDelayMs = 900;
     void touch();
+    void saveConfig();
+    void setDark(bool value);
+    void resetConfig();
 
 Q_SIGNALS:
     void changed();
@@ -262,6 +267,11 @@ private:
     void closeFrame(const QByteArray &frame, const QString &sender);
 
     bool opening_ = false;
+
+    void switchChannel(ChannelKind kind);
+    void bumpThemeRevision();
+    // The stored settings before config.xml was read: what a reset returns to.
+    StoredSettings startSettings_;
 
     // --- BLE session internals -----------------------------------------------
     // One BLE send; its chunk plan is fixed when its turn comes.
