@@ -45,6 +45,13 @@ public:
     QSet<QString> connectedDevices;
 
     FakeBleCentral() { clock_.start(); }
+    // Like a real central going away, every operation still waiting fails
+    // now, while whoever waits on it still exists.
+    ~FakeBleCentral() override
+    {
+        for (const auto &abandon : std::as_const(abandon_))
+            abandon();
+    }
 
     // --- playing the device --------------------------------------------------
     void report(const BleScanResult &result)
@@ -116,10 +123,16 @@ public:
     std::optional<int> negotiatedMtu(const QString &) const override { return mtu; }
 
 private:
-    template <typename T> static std::shared_ptr<QPromise<T>> started()
+    template <typename T> std::shared_ptr<QPromise<T>> started()
     {
         auto promise = std::make_shared<QPromise<T>>();
         promise->start();
+        abandon_ << [promise] {
+            if (promise->future().isFinished())
+                return;
+            promise->setException(std::make_exception_ptr(TransportError(QStringLiteral("central gone"))));
+            promise->finish();
+        };
         return promise;
     }
 
@@ -138,6 +151,7 @@ private:
     }
 
     QElapsedTimer clock_;
+    QList<std::function<void()>> abandon_;
     ScanResultHandler scanResultHandler_;
     ValueChangeHandler valueChangeHandler_;
     ConnectionLostHandler connectionLostHandler_;
