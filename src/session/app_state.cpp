@@ -22,6 +22,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
     });
     connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendNow(std::nullopt, true); });
     connect(&timedSendTimer, &QTimer::timeout, this, &AppState::onTimedSendTick);
+    initBle();
 
     configPath = ConfigStore::defaultPath();
     startSettings_ = StoredSettings::of(*this);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ble/ble_central.h"
 #include "config/stored_settings.h"
+#include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "session/enums.h"
 #include "session/records.h"
@@ -9,10 +11,12 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BaseLink;
@@ -103,9 +107,35 @@ public:
     bool bleConnecting = false;
     QList<BleService> bleServices;
     // The device id and characteristic uuids config.xml held at start; written back while nothing is chosen.
+    // Connecting and locking keep them current; after discovery on that same
+    // device, the stored characteristics that exist there are locked again.
     QString storedLastDevice;
     QString storedTxChar;
     QString storedRxChar;
+    QTimer bleReconnectTimer;
+    BleAdvSource bleAdvSource;
+
+    // The platform central is created on first use unless one is set here.
+    void setBleCentral(std::unique_ptr<BleCentral> central);
+    QFuture<void> scanBle();
+    QFuture<void> stopBleScan();
+    void onBleScanResult(const BleScanResult &result);
+    void mergeDevice(const BleDevice &device);
+    QFuture<void> pumpAdvEvents();
+    QFuture<void> connectBleDevice(const BleDevice &device);
+    void disconnectBle();
+    QFuture<void> disconnectBleQuiet();
+    void lockTx(const std::optional<BleChar> &characteristic);
+    void lockRx(const std::optional<BleChar> &characteristic);
+    void pickBleChannels();
+    QString serviceUuidOf(const BleChar &characteristic) const;
+    static BleService mapBleService(const GattService &service);
+    static BleProps mapProps(const QList<GattProperty> &properties);
+    static QString bleServiceName(const QString &uuid);
+    static QString bleCharName(const QString &uuid);
+    // The fallback display name: "0x" and the first group of a UUID on the
+    // Bluetooth base, any other text unchanged.
+    static QString shortUuid(const QString &uuid);
 
     // --- receive -------------------------------------------------------------
     bool clearOnReceive = false;
@@ -244,4 +274,37 @@ private:
     void bumpThemeRevision();
     // The stored settings before config.xml was read: what a reset returns to.
     StoredSettings startSettings_;
+
+    // --- BLE session internals -----------------------------------------------
+    // One BLE send; its chunk plan is fixed when its turn comes.
+    struct BleWrite {
+        QByteArray bytes;
+        QPromise<void> done;
+        QString deviceId;
+        QString serviceUuid;
+        QString charUuid;
+        bool withoutResponse = false;
+        qsizetype chunkSize = 0;
+    };
+    void initBle();
+    BleCentral &bleCentral();
+    bool bleStale(int attempt) const { return disposed || attempt != bleAttempt_; }
+    void lockStoredChars(const QString &deviceId);
+    QFuture<void> subscribeFirst(const QString &deviceId, const QList<BleChar> &candidates, qsizetype index,
+                                 int attempt);
+    void onBleConnected(const BleDevice &device);
+    void onBleConnectFailed(const QString &deviceId, const QString &reason, int attempt);
+    void onBleConnectionLost(const QString &deviceId);
+    QFuture<void> queueBleWrite(const QByteArray &bytes);
+    void startBleWrite();
+    void writeBleChunk(qsizetype offset);
+    void finishBleWrite();
+
+    // Each connect or disconnect starts a new attempt; steps of an older one stop.
+    int bleAttempt_ = 0;
+    bool bleReconnecting_ = false;
+    std::deque<BleWrite> bleWriteQueue_;
+    // Declared last so that it goes first: operations it fails on the way out
+    // still find the session whole.
+    std::unique_ptr<BleCentral> bleCentral_;
 };

@@ -48,8 +48,9 @@ ToggleResult AppState::toggleConnection()
 QFuture<void> AppState::openLink()
 {
     if (channel == ChannelKind::ble) {
-        if (!selectedDevice)
-            addSys(QStringLiteral("请先扫描并选择 BLE 设备"));
+        if (selectedDevice)
+            return connectBleDevice(*selectedDevice);
+        addSys(QStringLiteral("请先扫描并选择 BLE 设备"));
         notifyListeners();
         return readyFuture();
     }
@@ -173,20 +174,20 @@ QFuture<void> AppState::closeLink(bool quiet)
 
     BaseLink *old = std::exchange(link, nullptr);
     unbindLink();
-    if (!old) {
-        finishClose(quiet);
-        return readyFuture();
-    }
     // Whatever the close reports, the session carries on.
-    return old->close().then(this, [this, old, quiet](QFuture<void>) {
-        old->deleteLater();
-        finishClose(quiet);
-    });
+    QFuture<void> closed = old ? old->close().then(this, [old](QFuture<void>) { old->deleteLater(); }) : readyFuture();
+    return closed
+        .then(this,
+              [this](QFuture<void>) {
+                  statsTimer.stop();
+                  return channel == ChannelKind::ble || selectedDevice ? disconnectBleQuiet() : readyFuture();
+              })
+        .unwrap()
+        .then(this, [this, quiet] { finishClose(quiet); });
 }
 
 void AppState::finishClose(bool quiet)
 {
-    statsTimer.stop();
     connected = false;
     status = QStringLiteral("未连接");
     if (!quiet)

@@ -7,11 +7,15 @@
 #include "transport/base_link.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int minIntervalMs = 20;
 constexpr int maxIntervalMs = 600000;
+constexpr qsizetype minBleChunk = 20;
+constexpr qsizetype maxBleChunk = 512;
+constexpr qsizetype attHeaderBytes = 3;
 
 // Only the escapes \r and \n are expanded; everything else stays as typed.
 QString expandEscapes(QString text)
@@ -70,6 +74,8 @@ void AppState::sendBytes(const QByteArray &bytes)
 
 QFuture<void> AppState::writeToLink(const QByteArray &bytes)
 {
+    if (channel == ChannelKind::ble)
+        return queueBleWrite(bytes);
     if (!link) {
         addSys(QStringLiteral("通道未打开"));
         return readyFuture();
@@ -77,6 +83,75 @@ QFuture<void> AppState::writeToLink(const QByteArray &bytes)
     return link->write(bytes).onFailed(this, [this](const std::exception &error) {
         addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
     });
+}
+
+// BLE sends run one after another, so the chunks of two sends never interleave.
+QFuture<void> AppState::queueBleWrite(const QByteArray &bytes)
+{
+    BleWrite &queued = bleWriteQueue_.emplace_back();
+    queued.bytes = bytes;
+    queued.done.start();
+    QFuture<void> done = queued.done.future();
+    if (bleWriteQueue_.size() == 1)
+        startBleWrite();
+    return done;
+}
+
+void AppState::startBleWrite()
+{
+    if (disposed || bleWriteQueue_.empty())
+        return;
+    BleWrite &job = bleWriteQueue_.front();
+    if (!selectedDevice || !txChar) {
+        addSys(QStringLiteral("BLE 未连接或未锁定发送通道"));
+        finishBleWrite();
+        return;
+    }
+    // The usable payload of one ATT write is MTU - 3.
+    const double boundedMtu = std::fmin(std::fmax(mtu, 0.0), double(maxBleChunk + attHeaderBytes));
+    job.chunkSize = std::clamp<qsizetype>(std::lround(boundedMtu) - attHeaderBytes, minBleChunk, maxBleChunk);
+    // `automatic`: a characteristic that offers acknowledged writes gets them.
+    job.withoutResponse = writeMode == BleWriteMode::withoutResponse
+                          || (writeMode == BleWriteMode::automatic && !txChar->props.testFlag(BleProp::write));
+    job.deviceId = selectedDevice->id;
+    job.serviceUuid = serviceUuidOf(*txChar);
+    job.charUuid = txChar->uuid;
+    if (job.bytes.isEmpty())
+        finishBleWrite();
+    else
+        writeBleChunk(0);
+}
+
+void AppState::writeBleChunk(qsizetype offset)
+{
+    const BleWrite &job = bleWriteQueue_.front();
+    const qsizetype next = std::min(offset + job.chunkSize, job.bytes.size());
+    const bool last = next == job.bytes.size();
+    bleCentral()
+        .write(job.deviceId, job.serviceUuid, job.charUuid, job.bytes.mid(offset, next - offset), job.withoutResponse)
+        .then(this,
+              [this, next, last] {
+                  // The gap follows every chunk, the last one included. Even
+                  // without a gap the next chunk waits for the event loop, so a
+                  // long send never nests calls.
+                  QTimer::singleShot(std::max(0, writeGapMs), this, [this, next, last] {
+                      if (last)
+                          finishBleWrite();
+                      else
+                          writeBleChunk(next);
+                  });
+              })
+        .onFailed(this, [this](const std::exception &error) {
+            addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
+            finishBleWrite();
+        });
+}
+
+void AppState::finishBleWrite()
+{
+    bleWriteQueue_.front().done.finish();
+    bleWriteQueue_.pop_front();
+    startBleWrite();
 }
 
 void AppState::toggleTimedSend()

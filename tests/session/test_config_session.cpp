@@ -95,6 +95,9 @@ private Q_SLOTS:
         AppState state;
         QCOMPARE(state.maxLines, 321);
         customiseEverySetting(state);
+        // Stay on the start channel: leaving a channel disconnects the BLE
+        // device, which is not what this test is about.
+        state.channel = ChannelKind::serial;
         state.timedSend = false;
         state.toggleTimedSend();
         QVERIFY(state.timedSendTimer.isActive());

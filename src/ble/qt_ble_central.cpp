@@ -1,0 +1,461 @@
+#include "ble/qt_ble_central.h"
+
+#include "codec/ad_codec.h"
+#include "session/errors.h"
+#include "session/futures.h"
+
+#include <QBluetoothDeviceDiscoveryAgent>
+#include <QLowEnergyController>
+#include <QLowEnergyService>
+#include <QMetaEnum>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+template <typename T> using SharedPromise = std::shared_ptr<QPromise<T>>;
+
+template <typename T> SharedPromise<T> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    return promise;
+}
+
+// Settling drops our reference, so each promise is settled once.
+void settle(SharedPromise<void> &promise)
+{
+    if (!promise)
+        return;
+    promise->finish();
+    promise.reset();
+}
+
+template <typename T> void fail(SharedPromise<T> &promise, const QString &reason)
+{
+    if (!promise)
+        return;
+    promise->setException(std::make_exception_ptr(TransportError(reason)));
+    promise->finish();
+    promise.reset();
+}
+
+QString uuidText(const QBluetoothUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces);
+}
+
+QString deviceIdOf(const QBluetoothDeviceInfo &info)
+{
+    return info.address().isNull() ? uuidText(info.deviceUuid()) : info.address().toString();
+}
+
+QList<GattProperty> propertiesOf(QLowEnergyCharacteristic::PropertyTypes types)
+{
+    static const std::pair<QLowEnergyCharacteristic::PropertyType, GattProperty> table[] = {
+        {QLowEnergyCharacteristic::Broadcasting, GattProperty::broadcast},
+        {QLowEnergyCharacteristic::Read, GattProperty::read},
+        {QLowEnergyCharacteristic::WriteNoResponse, GattProperty::writeNoResponse},
+        {QLowEnergyCharacteristic::Write, GattProperty::write},
+        {QLowEnergyCharacteristic::Notify, GattProperty::notify},
+        {QLowEnergyCharacteristic::Indicate, GattProperty::indicate},
+        {QLowEnergyCharacteristic::WriteSigned, GattProperty::authenticatedSignedWrites},
+        {QLowEnergyCharacteristic::ExtendedProperty, GattProperty::extendedProperties},
+    };
+    QList<GattProperty> properties;
+    for (const auto &[type, property] : table) {
+        if (types.testFlag(type))
+            properties << property;
+    }
+    return properties;
+}
+
+QString serviceErrorText(QLowEnergyService::ServiceError error)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QLowEnergyService::ServiceError>().valueToKey(error));
+}
+
+} // namespace
+
+// One device's controller, its services, and the operations waiting for the
+// controller's or a service's signals.
+class GattConnection : public QObject {
+public:
+    GattConnection(const QBluetoothDeviceInfo &info, QObject *parent)
+        : QObject(parent), controller_(QLowEnergyController::createCentral(info, this))
+    {
+        QObject::connect(controller_, &QLowEnergyController::connected, this, [this] {
+            connected_ = true;
+            settle(opening_);
+        });
+        QObject::connect(controller_, &QLowEnergyController::errorOccurred, this,
+                         [this] { failAll(controller_->errorString()); });
+        QObject::connect(controller_, &QLowEnergyController::disconnected, this, [this] {
+            failAll(QStringLiteral("Device disconnected"));
+            if (std::exchange(connected_, false) && onLost)
+                onLost();
+        });
+        QObject::connect(controller_, &QLowEnergyController::discoveryFinished, this,
+                         &GattConnection::discoverDetails);
+    }
+
+    ~GattConnection() override { failAll(QStringLiteral("Device disconnected")); }
+
+    // Ends the connection on our side: no loss is reported for it.
+    void close()
+    {
+        onValue = nullptr;
+        onLost = nullptr;
+        connected_ = false;
+        failAll(QStringLiteral("Device disconnected"));
+        controller_->disconnectFromDevice();
+        deleteLater();
+    }
+
+    QFuture<void> open()
+    {
+        opening_ = startedPromise<void>();
+        auto future = opening_->future();
+        controller_->connectToDevice();
+        return future;
+    }
+
+    QFuture<QList<GattService>> discover()
+    {
+        if (!connected_)
+            return failedFuture<QList<GattService>>(StateError(QStringLiteral("not connected")));
+        discovering_ = startedPromise<QList<GattService>>();
+        auto future = discovering_->future();
+        controller_->discoverServices();
+        return future;
+    }
+
+    QFuture<void> subscribe(const QString &serviceUuid, const QString &characteristicUuid)
+    {
+        QLowEnergyService *service = serviceOf(serviceUuid);
+        const QLowEnergyCharacteristic characteristic =
+            service ? service->characteristic(QBluetoothUuid(characteristicUuid)) : QLowEnergyCharacteristic();
+        if (!characteristic.isValid())
+            return failedFuture(MessageError(QStringLiteral("No such characteristic: ") + characteristicUuid));
+        const QLowEnergyDescriptor config = characteristic.clientCharacteristicConfiguration();
+        const auto properties = characteristic.properties();
+        if (!config.isValid() || !(properties & (QLowEnergyCharacteristic::Notify | QLowEnergyCharacteristic::Indicate)))
+            return failedFuture(MessageError(QStringLiteral("Characteristic does not notify: ") + characteristicUuid));
+        const QByteArray enable = properties.testFlag(QLowEnergyCharacteristic::Notify) ? QByteArray::fromHex("0100")
+                                                                                         : QByteArray::fromHex("0200");
+        auto promise = startedPromise<void>();
+        pendingDescriptors_.append({config, promise});
+        service->writeDescriptor(config, enable);
+        return promise->future();
+    }
+
+    QFuture<void> write(const QString &serviceUuid, const QString &characteristicUuid, const QByteArray &bytes,
+                        bool withoutResponse)
+    {
+        QLowEnergyService *service = serviceOf(serviceUuid);
+        const QLowEnergyCharacteristic characteristic =
+            service ? service->characteristic(QBluetoothUuid(characteristicUuid)) : QLowEnergyCharacteristic();
+        if (!characteristic.isValid())
+            return failedFuture(MessageError(QStringLiteral("No such characteristic: ") + characteristicUuid));
+        if (withoutResponse) {
+            service->writeCharacteristic(characteristic, bytes, QLowEnergyService::WriteWithoutResponse);
+            return readyFuture();
+        }
+        auto promise = startedPromise<void>();
+        pendingWrites_.append({characteristic, promise});
+        service->writeCharacteristic(characteristic, bytes, QLowEnergyService::WriteWithResponse);
+        return promise->future();
+    }
+
+    std::optional<int> mtu() const
+    {
+        const int value = controller_->mtu();
+        return value > 0 ? std::optional(value) : std::nullopt;
+    }
+
+    std::function<void(const QString &characteristicUuid, const QByteArray &value)> onValue;
+    std::function<void()> onLost;
+
+private:
+    void discoverDetails()
+    {
+        for (const QBluetoothUuid &uuid : controller_->services()) {
+            QLowEnergyService *service = controller_->createServiceObject(uuid, this);
+            if (!service)
+                continue;
+            services_ << service;
+            detailsPending_.insert(service);
+            bindService(service);
+            service->discoverDetails();
+        }
+        finishDiscoveryWhenDone();
+    }
+
+    // A service that fails its detail discovery is listed with what it has.
+    void detailsDone(QLowEnergyService *service)
+    {
+        if (detailsPending_.remove(service))
+            finishDiscoveryWhenDone();
+    }
+
+    void bindService(QLowEnergyService *service)
+    {
+        QObject::connect(service, &QLowEnergyService::stateChanged, this,
+                         [this, service](QLowEnergyService::ServiceState state) {
+                             if (state != QLowEnergyService::RemoteServiceDiscovering)
+                                 detailsDone(service);
+                         });
+        QObject::connect(service, &QLowEnergyService::characteristicChanged, this,
+                         [this](const QLowEnergyCharacteristic &characteristic, const QByteArray &value) {
+                             if (onValue)
+                                 onValue(uuidText(characteristic.uuid()), value);
+                         });
+        QObject::connect(service, &QLowEnergyService::descriptorWritten, this,
+                         [this](const QLowEnergyDescriptor &descriptor, const QByteArray &) {
+                             settleFirst(pendingDescriptors_, descriptor);
+                         });
+        QObject::connect(service, &QLowEnergyService::characteristicWritten, this,
+                         [this](const QLowEnergyCharacteristic &characteristic, const QByteArray &) {
+                             settleFirst(pendingWrites_, characteristic);
+                         });
+        // The service does not say which operation failed; the session runs
+        // one at a time, so every waiting one has.
+        QObject::connect(service, &QLowEnergyService::errorOccurred, this,
+                         [this, service](QLowEnergyService::ServiceError error) {
+                             if (error == QLowEnergyService::NoError)
+                                 return;
+                             failOperations(serviceErrorText(error));
+                             detailsDone(service);
+                         });
+    }
+
+    void finishDiscoveryWhenDone()
+    {
+        if (!detailsPending_.isEmpty() || !discovering_)
+            return;
+        QList<GattService> result;
+        for (const QLowEnergyService *service : std::as_const(services_)) {
+            GattService gatt{uuidText(service->serviceUuid()), {}};
+            for (const QLowEnergyCharacteristic &characteristic : service->characteristics())
+                gatt.characteristics.append({uuidText(characteristic.uuid()), propertiesOf(characteristic.properties())});
+            result << gatt;
+        }
+        discovering_->addResult(result);
+        discovering_->finish();
+        discovering_.reset();
+    }
+
+    QLowEnergyService *serviceOf(const QString &uuid) const
+    {
+        const QBluetoothUuid wanted(uuid);
+        const auto found = std::find_if(services_.cbegin(), services_.cend(),
+                                        [&](const QLowEnergyService *s) { return s->serviceUuid() == wanted; });
+        return found == services_.cend() ? nullptr : *found;
+    }
+
+    template <typename Attribute> using Pending = QList<std::pair<Attribute, SharedPromise<void>>>;
+
+    template <typename Attribute> static void settleFirst(Pending<Attribute> &pending, const Attribute &written)
+    {
+        const auto found = std::find_if(pending.begin(), pending.end(), [&](const auto &p) { return p.first == written; });
+        if (found == pending.end())
+            return;
+        auto promise = found->second;
+        pending.erase(found);
+        settle(promise);
+    }
+
+    template <typename Attribute> static void failEach(Pending<Attribute> &pending, const QString &reason)
+    {
+        auto failing = std::exchange(pending, {});
+        for (auto &entry : failing)
+            fail(entry.second, reason);
+    }
+
+    void failOperations(const QString &reason)
+    {
+        failEach(pendingDescriptors_, reason);
+        failEach(pendingWrites_, reason);
+    }
+
+    void failAll(const QString &reason)
+    {
+        fail(opening_, reason);
+        fail(discovering_, reason);
+        failOperations(reason);
+    }
+
+    QLowEnergyController *controller_;
+    QList<QLowEnergyService *> services_;
+    bool connected_ = false;
+    QSet<QLowEnergyService *> detailsPending_;
+    SharedPromise<void> opening_;
+    SharedPromise<QList<GattService>> discovering_;
+    // Operations waiting for confirmation, with the attribute they wrote.
+    Pending<QLowEnergyDescriptor> pendingDescriptors_;
+    Pending<QLowEnergyCharacteristic> pendingWrites_;
+};
+
+QtBleCentral::QtBleCentral(QObject *parent) : QObject(parent) {}
+
+QtBleCentral::~QtBleCentral() = default;
+
+void QtBleCentral::setScanResultHandler(ScanResultHandler handler)
+{
+    scanResultHandler_ = std::move(handler);
+}
+
+QFuture<void> QtBleCentral::startScan(const BleScanFilter &filter)
+{
+    if (!agent_) {
+        agent_ = new QBluetoothDeviceDiscoveryAgent(this);
+        agent_->setLowEnergyDiscoveryTimeout(0); // until stopScan
+        connect(agent_, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &QtBleCentral::onDeviceReport);
+        connect(agent_, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
+                [this](const QBluetoothDeviceInfo &info) { onDeviceReport(info); });
+    }
+    filter_ = filter;
+    // A missing adapter is reported from inside start().
+    QString failure;
+    const auto watch = connect(agent_, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
+                               [this, &failure] { failure = agent_->errorString(); });
+    agent_->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    disconnect(watch);
+    if (failure.isEmpty() && !agent_->isActive())
+        failure = agent_->errorString().isEmpty() ? QStringLiteral("Bluetooth scan did not start") : agent_->errorString();
+    if (!failure.isEmpty())
+        return failedFuture(TransportError(failure));
+    return readyFuture();
+}
+
+QFuture<void> QtBleCentral::stopScan()
+{
+    if (agent_ && agent_->isActive())
+        agent_->stop();
+    return readyFuture();
+}
+
+bool QtBleCentral::passesFilter(const QBluetoothDeviceInfo &info) const
+{
+    if (!filter_.namePrefixes.isEmpty()
+        && std::none_of(filter_.namePrefixes.cbegin(), filter_.namePrefixes.cend(),
+                        [&](const QString &prefix) { return info.name().startsWith(prefix); }))
+        return false;
+    if (!filter_.serviceUuids.isEmpty()) {
+        const QList<QBluetoothUuid> advertised = info.serviceUuids();
+        const bool any = std::any_of(filter_.serviceUuids.cbegin(), filter_.serviceUuids.cend(), [&](const QString &f) {
+            const QString wanted = AdCodec::expandUuid(f);
+            return std::any_of(advertised.cbegin(), advertised.cend(),
+                               [&](const QBluetoothUuid &u) { return uuidText(u).toUpper() == wanted; });
+        });
+        if (!any)
+            return false;
+    }
+    // Qt does not tell whether a device is connectable, so connectableOnly
+    // cannot exclude anything here.
+    return true;
+}
+
+void QtBleCentral::onDeviceReport(const QBluetoothDeviceInfo &info)
+{
+    if (!(info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration))
+        return;
+    const QString id = deviceIdOf(info);
+    seen_.insert(id, info);
+    if (!scanResultHandler_ || !passesFilter(info))
+        return;
+    BleScanResult result;
+    result.deviceId = id;
+    if (!info.name().isEmpty())
+        result.rawName = info.name();
+    if (info.rssi() != 0)
+        result.rssi = info.rssi();
+    for (const QBluetoothUuid &uuid : info.serviceUuids())
+        result.serviceUuids << uuidText(uuid);
+    const auto manufacturers = info.manufacturerData();
+    for (auto it = manufacturers.cbegin(); it != manufacturers.cend(); ++it)
+        result.manufacturerData.append({it.key(), it.value()});
+    const auto serviceData = info.serviceData();
+    for (auto it = serviceData.cbegin(); it != serviceData.cend(); ++it)
+        result.serviceData.insert(uuidText(it.key()), it.value());
+    scanResultHandler_(result);
+}
+
+GattConnection *QtBleCentral::connectionOf(const QString &deviceId) const
+{
+    return connections_.value(deviceId);
+}
+
+void QtBleCentral::dropConnection(const QString &deviceId)
+{
+    if (GattConnection *connection = connections_.take(deviceId))
+        connection->close();
+}
+
+QFuture<void> QtBleCentral::connectDevice(const QString &deviceId)
+{
+    dropConnection(deviceId);
+    QBluetoothDeviceInfo info = seen_.value(deviceId);
+    if (!info.isValid()) {
+        // Not seen in this run (a device remembered from an earlier one).
+        info = QBluetoothDeviceInfo(QBluetoothAddress(deviceId), QString(), 0);
+        info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+    }
+    auto *connection = new GattConnection(info, this);
+    connection->onValue = [this, deviceId](const QString &characteristicUuid, const QByteArray &value) {
+        if (valueChangeHandler_)
+            valueChangeHandler_(deviceId, characteristicUuid, value);
+    };
+    connection->onLost = [this, deviceId] {
+        if (connectionLostHandler_)
+            connectionLostHandler_(deviceId);
+    };
+    connections_.insert(deviceId, connection);
+    return connection->open();
+}
+
+QFuture<QList<GattService>> QtBleCentral::discoverServices(const QString &deviceId)
+{
+    if (GattConnection *connection = connectionOf(deviceId))
+        return connection->discover();
+    return failedFuture<QList<GattService>>(StateError(QStringLiteral("not connected")));
+}
+
+void QtBleCentral::setValueChangeHandler(ValueChangeHandler handler)
+{
+    valueChangeHandler_ = std::move(handler);
+}
+
+QFuture<void> QtBleCentral::subscribe(const QString &deviceId, const QString &serviceUuid,
+                                      const QString &characteristicUuid)
+{
+    if (GattConnection *connection = connectionOf(deviceId))
+        return connection->subscribe(serviceUuid, characteristicUuid);
+    return failedFuture(StateError(QStringLiteral("not connected")));
+}
+
+QFuture<void> QtBleCentral::write(const QString &deviceId, const QString &serviceUuid,
+                                  const QString &characteristicUuid, const QByteArray &bytes, bool withoutResponse)
+{
+    if (GattConnection *connection = connectionOf(deviceId))
+        return connection->write(serviceUuid, characteristicUuid, bytes, withoutResponse);
+    return failedFuture(StateError(QStringLiteral("not connected")));
+}
+
+QFuture<void> QtBleCentral::disconnectDevice(const QString &deviceId)
+{
+    dropConnection(deviceId);
+    return readyFuture();
+}
+
+void QtBleCentral::setConnectionLostHandler(ConnectionLostHandler handler)
+{
+    connectionLostHandler_ = std::move(handler);
+}
+
+std::optional<int> QtBleCentral::negotiatedMtu(const QString &deviceId) const
+{
+    const GattConnection *connection = connectionOf(deviceId);
+    return connection ? connection->mtu() : std::nullopt;
+}

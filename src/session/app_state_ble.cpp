@@ -1,0 +1,570 @@
+#include "session/app_state.h"
+
+#include "ble/qt_ble_central.h"
+#include "codec/ad_codec.h"
+#include "session/errors.h"
+#include "session/futures.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int scanDurationMs = 15000;
+constexpr int advPumpPeriodMs = 250;
+constexpr int defaultMtu = 23;
+
+const QString unnamed = QStringLiteral("（未命名）");
+
+// The central may pass the raw payloads and the PDU type inside a scan
+// result's service data under these keys.
+const QString advDataKey = QStringLiteral("0000fff2-0000-1000-8000-00805f9b34fb");
+const QString scanRspDataKey = QStringLiteral("0000fff3-0000-1000-8000-00805f9b34fb");
+const QString advTypeKey = QStringLiteral("0000fff4-0000-1000-8000-00805f9b34fb");
+
+// Raised inside a connect attempt that a newer connect or a disconnect replaced.
+struct Superseded : std::exception {};
+
+void appendUnique(QStringList &list, const QStringList &more)
+{
+    for (const QString &item : more) {
+        if (!list.contains(item))
+            list << item;
+    }
+}
+
+template <typename K> QMap<K, QByteArray> mergedOnTop(QMap<K, QByteArray> base, const QMap<K, QByteArray> &top)
+{
+    base.insert(top);
+    return base;
+}
+
+BleDevice deviceFromAdvEvent(const AdvEvent &event)
+{
+    const ParsedAdv adv = AdCodec::parse(event.adv);
+    const ParsedAdv rsp = AdCodec::parse(event.rsp);
+
+    BleDevice device;
+    device.id = event.id;
+    const QString reported = event.name.trimmed();
+    device.name = adv.name.value_or(rsp.name.value_or(reported.isEmpty() ? unnamed : reported));
+    device.rssi = event.rssi;
+    for (const ParsedAdv *parsed : {&adv, &rsp}) {
+        QStringList expanded;
+        for (const QString &uuid : parsed->serviceUuids)
+            expanded << AdCodec::expandUuid(uuid);
+        appendUnique(device.services, expanded);
+    }
+    device.connectable = true;
+    device.manufacturerData = mergedOnTop(adv.manufacturerData, rsp.manufacturerData);
+    device.serviceData = mergedOnTop(adv.serviceData, rsp.serviceData);
+    device.advData = event.adv;
+    device.scanRspData = event.rsp;
+    if (!event.scanRsp)
+        device.advType = event.type;
+    return device;
+}
+
+template <typename T> std::optional<T> nonEmpty(const T &value)
+{
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+} // namespace
+
+void AppState::initBle()
+{
+    bleReconnectTimer.setSingleShot(true);
+    connect(&bleScanTimer, &QTimer::timeout, this, [this] {
+        if (bleScanning)
+            stopBleScan();
+    });
+    connect(&advPumpTimer, &QTimer::timeout, this, [this] { pumpAdvEvents(); });
+    connect(&bleReconnectTimer, &QTimer::timeout, this, [this] {
+        if (!disposed && selectedDevice && autoReconnect && !connected && !bleConnecting)
+            connectBleDevice(*selectedDevice);
+    });
+}
+
+void AppState::setBleCentral(std::unique_ptr<BleCentral> central)
+{
+    bleCentral_ = std::move(central);
+    bleCentral_->setConnectionLostHandler([this](const QString &deviceId) { onBleConnectionLost(deviceId); });
+}
+
+BleCentral &AppState::bleCentral()
+{
+    // Created on first use: a session that never touches BLE never wakes the
+    // platform's Bluetooth stack.
+    if (!bleCentral_)
+        setBleCentral(std::make_unique<QtBleCentral>());
+    return *bleCentral_;
+}
+
+// --- scanning ---------------------------------------------------------------
+
+QFuture<void> AppState::scanBle()
+{
+    if (bleScanning)
+        return stopBleScan();
+    bleScanning = true;
+    bleDevices = {};
+    notifyListeners();
+
+    const auto fail = [this](const QString &reason) {
+        bleScanning = false;
+        bleCentral().setScanResultHandler({});
+        addSys(QStringLiteral("BLE 扫描失败：") + reason);
+        notifyListeners();
+    };
+    BleScanFilter filter;
+    if (!serviceFilter.trimmed().isEmpty())
+        filter.serviceUuids << serviceFilter.trimmed();
+    if (filterName && !namePrefix.trimmed().isEmpty())
+        filter.namePrefixes << namePrefix.trimmed();
+    if (onlyConnectable)
+        filter.connectableOnly = true;
+
+    BleCentral &central = bleCentral();
+    central.setScanResultHandler([this](const BleScanResult &result) { onBleScanResult(result); });
+    return central.startScan(filter)
+        .then(this,
+              [this] {
+                  if (!bleScanning) // stopped while starting
+                      return;
+                  bleAdvSource.clear();
+                  advPumpTimer.start(advPumpPeriodMs);
+                  addSys(QStringLiteral("BLE 开始扫描…"));
+                  bleScanTimer.start(scanDurationMs);
+                  notifyListeners();
+              })
+        .onFailed(this, [fail](const std::exception &error) { fail(QString::fromUtf8(error.what())); });
+}
+
+QFuture<void> AppState::stopBleScan()
+{
+    bleScanTimer.stop();
+    advPumpTimer.stop();
+    return pumpAdvEvents().then(this, [this] {
+        bleAdvSource.clear();
+        bleScanning = false;
+        if (bleCentral_) {
+            bleCentral_->stopScan();
+            bleCentral_->setScanResultHandler({});
+        }
+        const auto withScanResponse = std::count_if(bleDevices.cbegin(), bleDevices.cend(),
+                                                    [](const BleDevice &d) { return !d.scanRspData.isEmpty(); });
+        addSys(QStringLiteral("BLE 扫描结束，共 ") + QString::number(bleDevices.size())
+               + QStringLiteral(" 个设备（带扫描响应 ") + QString::number(withScanResponse) + QStringLiteral(" 个）"));
+        notifyListeners();
+    });
+}
+
+void AppState::onBleScanResult(const BleScanResult &result)
+{
+    if (dedup && std::any_of(bleDevices.cbegin(), bleDevices.cend(),
+                             [&](const BleDevice &d) { return d.id == result.deviceId; }))
+        return;
+
+    BleDevice device;
+    device.id = result.deviceId;
+    const QString cleaned = result.name().value_or(QString());
+    device.name = cleaned.isEmpty() ? unnamed : cleaned;
+    device.rssi = result.rssi.value_or(0);
+    device.services = result.serviceUuids;
+    device.connectable = result.connectable.value_or(true);
+    device.rawName = result.rawName;
+    for (const auto &[company, bytes] : result.manufacturerData)
+        device.manufacturerData.insert(company, bytes);
+    for (auto it = result.serviceData.cbegin(); it != result.serviceData.cend(); ++it) {
+        const QString key = it.key().toLower();
+        if (key == advDataKey)
+            device.advData = it.value();
+        else if (key == scanRspDataKey)
+            device.scanRspData = it.value();
+        else if (key == advTypeKey) {
+            if (!it.value().isEmpty())
+                device.advType = static_cast<quint8>(it.value().at(0));
+        } else
+            device.serviceData.insert(it.key(), it.value());
+    }
+    mergeDevice(device);
+    notifyListeners();
+}
+
+void AppState::mergeDevice(const BleDevice &device)
+{
+    const auto known = std::find_if(bleDevices.begin(), bleDevices.end(),
+                                    [&](const BleDevice &d) { return d.id == device.id; });
+    if (known == bleDevices.end()) {
+        bleDevices.append(device);
+        return;
+    }
+    // Only what this report brings replaces what is known: a scan response
+    // never erases the advertising data, a nameless packet keeps the name.
+    BleDeviceChanges changes;
+    changes.rssi = device.rssi;
+    if (device.name != unnamed)
+        changes.name = device.name;
+    changes.rawName = device.rawName;
+    changes.services = nonEmpty(device.services);
+    changes.manufacturerData = nonEmpty(device.manufacturerData);
+    changes.serviceData = nonEmpty(device.serviceData);
+    changes.advData = nonEmpty(device.advData);
+    changes.scanRspData = nonEmpty(device.scanRspData);
+    changes.advType = device.advType;
+    *known = known->copyWith(changes);
+}
+
+QFuture<void> AppState::pumpAdvEvents()
+{
+    return bleAdvSource.drain().then(this, [this](const QList<AdvEvent> &events) {
+        if (events.isEmpty())
+            return;
+        for (const AdvEvent &event : events)
+            mergeDevice(deviceFromAdvEvent(event));
+        notifyListeners();
+    });
+}
+
+// --- connection -------------------------------------------------------------
+
+QFuture<void> AppState::connectBleDevice(const BleDevice &device)
+{
+    if (selectedDevice && selectedDevice->id == device.id && (connected || bleConnecting))
+        return readyFuture();
+
+    // Whatever was selected before is released first, so that switching
+    // devices never leaves a connection behind.
+    const std::optional<QString> previous = selectedDevice ? std::optional(selectedDevice->id) : std::nullopt;
+    const int attempt = ++bleAttempt_;
+    bleReconnectTimer.stop();
+    bleConnecting = true;
+    connected = false;
+    selectedDevice = device;
+    bleServices = {};
+    txChar.reset();
+    rxChar.reset();
+    notifyListeners();
+
+    const QString id = device.id;
+    QFuture<void> released = readyFuture();
+    if (previous)
+        released = bleCentral().disconnectDevice(*previous).then(this, [](QFuture<void>) {});
+    return released
+        .then(this,
+              [this, id, attempt] {
+                  if (bleStale(attempt))
+                      throw Superseded();
+                  return bleCentral().connectDevice(id);
+              })
+        .unwrap()
+        .then(this,
+              [this, id, attempt] {
+                  if (bleStale(attempt))
+                      throw Superseded();
+                  return bleCentral().discoverServices(id);
+              })
+        .unwrap()
+        .then(this,
+              [this, id, attempt](const QList<GattService> &services) {
+                  if (bleStale(attempt))
+                      throw Superseded();
+                  bleServices.clear();
+                  for (const GattService &service : services)
+                      bleServices << mapBleService(service);
+                  lockStoredChars(id);
+                  pickBleChannels();
+                  bleCentral().setValueChangeHandler(
+                      [this, id](const QString &deviceId, const QString &charUuid, const QByteArray &value) {
+                          if (deviceId == id && (!rxChar || charUuid == rxChar->uuid))
+                              onRxRaw(value);
+                      });
+                  QList<BleChar> candidates;
+                  if (rxChar)
+                      candidates << *rxChar;
+                  for (const BleService &service : std::as_const(bleServices)) {
+                      for (const BleChar &characteristic : service.chars) {
+                          if (characteristic.canNotify() && characteristic != rxChar)
+                              candidates << characteristic;
+                      }
+                  }
+                  return subscribeFirst(id, candidates, 0, attempt);
+              })
+        .unwrap()
+        .then(this,
+              [this, device, attempt] {
+                  if (bleStale(attempt))
+                      throw Superseded();
+                  onBleConnected(device);
+              })
+        .onFailed(this, [this, id, attempt](const std::exception &error) {
+            onBleConnectFailed(id, QString::fromUtf8(error.what()), attempt);
+        });
+}
+
+// Stored characteristics that exist on the device they were chosen on are
+// locked before the automatic pick fills the rest.
+void AppState::lockStoredChars(const QString &deviceId)
+{
+    if (storedLastDevice.isEmpty() || storedLastDevice != deviceId)
+        return;
+    for (const BleService &service : std::as_const(bleServices)) {
+        for (const BleChar &characteristic : service.chars) {
+            if (!txChar && characteristic.uuid.compare(storedTxChar, Qt::CaseInsensitive) == 0)
+                txChar = characteristic;
+            if (!rxChar && characteristic.uuid.compare(storedRxChar, Qt::CaseInsensitive) == 0)
+                rxChar = characteristic;
+        }
+    }
+}
+
+QFuture<void> AppState::subscribeFirst(const QString &deviceId, const QList<BleChar> &candidates, qsizetype index,
+                                       int attempt)
+{
+    if (bleStale(attempt))
+        return failedFuture(Superseded());
+    if (index >= candidates.size()) {
+        rxChar.reset();
+        addSys(QStringLiteral("该设备没有可订阅的通知特征，只能发送"));
+        return readyFuture();
+    }
+    const BleChar candidate = candidates.at(index);
+    return bleCentral()
+        .subscribe(deviceId, serviceUuidOf(candidate), candidate.uuid)
+        .then(this,
+              [this, deviceId, candidates, index, attempt, candidate](QFuture<void> subscribed) {
+                  if (bleStale(attempt))
+                      throw Superseded();
+                  try {
+                      subscribed.waitForFinished();
+                  } catch (...) {
+                      return subscribeFirst(deviceId, candidates, index + 1, attempt);
+                  }
+                  rxChar = candidate;
+                  return readyFuture();
+              })
+        .unwrap();
+}
+
+void AppState::onBleConnected(const BleDevice &device)
+{
+    connected = true;
+    bleConnecting = false;
+    bleReconnecting_ = false;
+    // A size the user picked stands; otherwise the platform's negotiated one.
+    if (!mtuManual)
+        mtu = bleCentral().negotiatedMtu(device.id).value_or(defaultMtu);
+    status = QStringLiteral("已连接");
+    storedLastDevice = device.id;
+    storedTxChar = txChar ? txChar->uuid : QString();
+    storedRxChar = rxChar ? rxChar->uuid : QString();
+    addSys(QStringLiteral("BLE 已连接 ") + device.name + QStringLiteral("（") + device.id + QStringLiteral("），服务 ")
+           + QString::number(bleServices.size()) + QStringLiteral(" 个"));
+    notifyListeners();
+}
+
+void AppState::onBleConnectFailed(const QString &deviceId, const QString &reason, int attempt)
+{
+    if (disposed)
+        return;
+    // A half-made connection is released, unless a newer attempt on the same
+    // device owns it now. The device stays selected so that the next toggle
+    // retries it.
+    const bool replacedBySameDevice = bleStale(attempt) && selectedDevice && selectedDevice->id == deviceId;
+    if (!replacedBySameDevice)
+        bleCentral().disconnectDevice(deviceId);
+    if (bleStale(attempt))
+        return;
+    bleConnecting = false;
+    connected = false;
+    status = QStringLiteral("连接失败");
+    addSys(QStringLiteral("BLE 连接失败：") + reason);
+    if (bleReconnecting_ && autoReconnect)
+        bleReconnectTimer.start(std::max(1, reconnectSeconds) * 1000);
+    notifyListeners();
+}
+
+void AppState::onBleConnectionLost(const QString &deviceId)
+{
+    if (disposed || !connected || !selectedDevice || selectedDevice->id != deviceId)
+        return;
+    connected = false;
+    status = QStringLiteral("连接已断开");
+    addSys(QStringLiteral("BLE 连接已断开 ") + selectedDevice->name);
+    if (autoReconnect) {
+        bleReconnecting_ = true;
+        bleReconnectTimer.start(std::max(1, reconnectSeconds) * 1000);
+    }
+    notifyListeners();
+}
+
+void AppState::disconnectBle()
+{
+    const QString name = selectedDevice ? selectedDevice->name : QString();
+    disconnectBleQuiet();
+    addSys(QStringLiteral("BLE 已断开 ") + name);
+    connected = false;
+    status = QStringLiteral("未连接");
+    notifyListeners();
+}
+
+QFuture<void> AppState::disconnectBleQuiet()
+{
+    const std::optional<QString> id = selectedDevice ? std::optional(selectedDevice->id) : std::nullopt;
+    ++bleAttempt_;
+    bleReconnectTimer.stop();
+    bleReconnecting_ = false;
+    bleConnecting = false;
+    selectedDevice.reset();
+    bleServices.clear();
+    txChar.reset();
+    rxChar.reset();
+    connected = false;
+    if (!id || !bleCentral_)
+        return readyFuture();
+    bleCentral_->setValueChangeHandler({});
+    return bleCentral_->disconnectDevice(*id).then(this, [](QFuture<void>) {});
+}
+
+void AppState::lockTx(const std::optional<BleChar> &characteristic)
+{
+    txChar = characteristic;
+    storedTxChar = characteristic ? characteristic->uuid : QString();
+    addSys(characteristic ? QStringLiteral("发送通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
+                          : QStringLiteral("已取消发送通道锁定"));
+    touch();
+}
+
+void AppState::lockRx(const std::optional<BleChar> &characteristic)
+{
+    rxChar = characteristic;
+    storedRxChar = characteristic ? characteristic->uuid : QString();
+    addSys(characteristic ? QStringLiteral("接收通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
+                          : QStringLiteral("已取消接收通道锁定"));
+    touch();
+}
+
+// --- GATT tables ------------------------------------------------------------
+
+void AppState::pickBleChannels()
+{
+    const auto firstWhere = [](const BleService &service, auto predicate) -> std::optional<BleChar> {
+        const auto found = std::find_if(service.chars.cbegin(), service.chars.cend(), predicate);
+        return found == service.chars.cend() ? std::nullopt : std::optional(*found);
+    };
+    const auto writable = [](const BleChar &c) { return c.canWrite(); };
+    const auto notifiable = [](const BleChar &c) { return c.canNotify(); };
+
+    // The Nordic UART service is what a transparent serial bridge offers.
+    for (const BleService &service : std::as_const(bleServices)) {
+        if (!service.uuid.toUpper().startsWith(u"6E400001"))
+            continue;
+        if (!txChar)
+            txChar = firstWhere(service, writable);
+        if (!rxChar)
+            rxChar = firstWhere(service, notifiable);
+        if (txChar && rxChar)
+            return;
+    }
+    // Then one service that can do both directions.
+    for (const BleService &service : std::as_const(bleServices)) {
+        const auto tx = firstWhere(service, writable);
+        const auto rx = firstWhere(service, notifiable);
+        if (tx && rx) {
+            if (!txChar)
+                txChar = tx;
+            if (!rxChar)
+                rxChar = rx;
+            return;
+        }
+    }
+    // Then anything.
+    for (const BleService &service : std::as_const(bleServices)) {
+        if (!txChar)
+            txChar = firstWhere(service, writable);
+        if (!rxChar)
+            rxChar = firstWhere(service, notifiable);
+    }
+}
+
+QString AppState::serviceUuidOf(const BleChar &characteristic) const
+{
+    for (const BleService &service : bleServices) {
+        if (service.chars.contains(characteristic))
+            return service.uuid;
+    }
+    return bleServices.isEmpty() ? QString() : bleServices.first().uuid;
+}
+
+BleService AppState::mapBleService(const GattService &service)
+{
+    BleService mapped{service.uuid, bleServiceName(service.uuid), {}};
+    for (const GattCharacteristic &characteristic : service.characteristics)
+        mapped.chars.append({characteristic.uuid, bleCharName(characteristic.uuid), mapProps(characteristic.properties)});
+    return mapped;
+}
+
+BleProps AppState::mapProps(const QList<GattProperty> &properties)
+{
+    BleProps props;
+    for (GattProperty property : properties) {
+        switch (property) {
+        case GattProperty::read:
+            props |= BleProp::read;
+            break;
+        case GattProperty::writeNoResponse:
+            props |= BleProp::writeNoResponse;
+            break;
+        case GattProperty::write:
+            props |= BleProp::write;
+            break;
+        case GattProperty::notify:
+            props |= BleProp::notify;
+            break;
+        case GattProperty::indicate:
+            props |= BleProp::indicate;
+            break;
+        case GattProperty::broadcast:
+        case GattProperty::authenticatedSignedWrites:
+        case GattProperty::extendedProperties:
+            break;
+        }
+    }
+    return props;
+}
+
+QString AppState::bleServiceName(const QString &uuid)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("Nordic UART Service")},
+        {QStringLiteral("0000FFE0-0000-1000-8000-00805F9B34FB"), QStringLiteral("HM-10 透传服务")},
+        {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB"), QStringLiteral("电池服务")},
+        {QStringLiteral("0000180A-0000-1000-8000-00805F9B34FB"), QStringLiteral("设备信息")},
+        {QStringLiteral("00001800-0000-1000-8000-00805F9B34FB"), QStringLiteral("通用访问")},
+        {QStringLiteral("00001801-0000-1000-8000-00805F9B34FB"), QStringLiteral("通用属性")},
+    };
+    return names.value(uuid.toUpper(), shortUuid(uuid));
+}
+
+QString AppState::bleCharName(const QString &uuid)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("6E400002-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("UART RX（写）")},
+        {QStringLiteral("6E400003-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("UART TX（通知）")},
+        {QStringLiteral("0000FFE1-0000-1000-8000-00805F9B34FB"), QStringLiteral("透传通道")},
+        {QStringLiteral("00002A19-0000-1000-8000-00805F9B34FB"), QStringLiteral("电量")},
+        {QStringLiteral("00002A29-0000-1000-8000-00805F9B34FB"), QStringLiteral("厂商名称")},
+        {QStringLiteral("00002A25-0000-1000-8000-00805F9B34FB"), QStringLiteral("序列号")},
+    };
+    return names.value(uuid.toUpper(), shortUuid(uuid));
+}
+
+QString AppState::shortUuid(const QString &uuid)
+{
+    const QStringList parts = uuid.split(u'-');
+    if (parts.size() == 5 && parts.first().size() == 4)
+        return QStringLiteral("0x") + parts.first();
+    return uuid;
+}
