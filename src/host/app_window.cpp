@@ -23,6 +23,7 @@ bool AppWindow::open()
     QWindow *window = page_.windowHandle();
     if (!window || !window->handle())
         return false;
+    host_.watchPresses();
 #ifdef Q_OS_WIN
     followSystemFrameTheme(page_);
 #endif

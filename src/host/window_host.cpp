@@ -1,12 +1,16 @@
 #include "host/window_host.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
 WindowHost::WindowHost(QWidget *window) : QObject(window), window_(window) {}
+
+void WindowHost::watchPresses()
+{
+    window_->windowHandle()->installEventFilter(this);
+}
 
 MethodReply WindowHost::handle(const MethodCall &call)
 {
@@ -71,13 +75,18 @@ void WindowHost::followPointer(Qt::Edges edges)
         return;
     following_ = true;
     gestureEdges_ = edges;
-    gestureStart_ = QCursor::pos();
+    gestureStart_ = lastPress_;
     gestureGeometry_ = window_->geometry();
     qApp->installEventFilter(this);
 }
 
-bool WindowHost::eventFilter(QObject *, QEvent *event)
+bool WindowHost::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == window_->windowHandle()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            lastPress_ = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         following_ = false;
         qApp->removeEventFilter(this);

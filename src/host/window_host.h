@@ -19,6 +19,9 @@ class WindowHost : public QObject {
 public:
     explicit WindowHost(QWidget *window);
 
+    // Starts watching the window's presses; call once its native window exists.
+    void watchPresses();
+
     MethodReply handle(const MethodCall &call);
 
     // The window edges a Windows hit-test code stands for, if it is a resize zone.
@@ -37,6 +40,9 @@ private:
     // and where the pointer and the window were when it began.
     Qt::Edges gestureEdges_;
     QPoint gestureStart_;
+    // Where the last press on the window happened, in screen coordinates: the
+    // gesture starts there, as the request arrives after the press.
+    QPoint lastPress_;
     QRect gestureGeometry_;
     bool following_ = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/controls/status_dot.h"
 
+#include "ui/theme/theme_controller.h"
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -44,8 +46,12 @@ void StatusDot::setGlow(bool glow)
 
 bool StatusDot::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::ApplicationPaletteChange)
+    // The halo's colour follows the theme of the window the dot is shown in.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        if (const ThemeController *theme = ThemeController::of(this))
+            connect(theme, &ThemeController::palChanged, this, &StatusDot::applyGlowColour, Qt::UniqueConnection);
         applyGlowColour();
+    }
     return QWidget::event(event);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/controls/tone_label.h"
 
+#include "ui/theme/theme_controller.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -34,12 +36,11 @@ QSize ToneLabel::minimumSizeHint() const
 bool ToneLabel::event(QEvent *event)
 {
     // The colour depends on the window the label ends up in, which is settled by
-    // the time it is shown, and changes while the theme fades.
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::ParentChange:
-    case QEvent::ApplicationPaletteChange: applyTone(); break;
-    default: break;
+    // the time it is shown, and changes while that window's theme fades.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        if (const ThemeController *theme = ThemeController::of(this))
+            connect(theme, &ThemeController::palChanged, this, &ToneLabel::applyTone, Qt::UniqueConnection);
+        applyTone();
     }
     return QLabel::event(event);
 }

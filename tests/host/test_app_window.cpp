@@ -1,0 +1,105 @@
+// The program's window: where it opens, how it answers the window channel, and
+// moving and resizing by hand where the window system does not do it.
+#include "host/app_window.h"
+#include "session/app_state.h"
+#include "ui/top_bar.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        static QTemporaryDir home;
+        qputenv("QUORVIX_HOME", home.path().toUtf8());
+    }
+
+    void opensFramelessAtItsPlace()
+    {
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QWidget &page = window.page();
+        QVERIFY(page.isVisible());
+        QCOMPARE(page.geometry(), QRect(10, 10, 1440, 900));
+        QVERIFY(page.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(page.windowTitle(), QStringLiteral("Quorvix - 多平台通讯调试工具"));
+        QVERIFY(!page.windowIcon().isNull());
+        QCOMPARE(page.windowIcon().availableSizes().size(), 7);
+    }
+
+    void answersTheWindowChannel_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<MethodReply>("reply");
+        QTest::newRow("minimize") << QStringLiteral("minimize") << QVariant() << MethodReply::success;
+        QTest::newRow("startDrag") << QStringLiteral("startDrag") << QVariant() << MethodReply::success;
+        QTest::newRow("startResize corner") << QStringLiteral("startResize") << QVariant(17) << MethodReply::success;
+        QTest::newRow("startResize left") << QStringLiteral("startResize") << QVariant(10) << MethodReply::success;
+        QTest::newRow("startResize no zone") << QStringLiteral("startResize") << QVariant(9)
+                                             << MethodReply::notImplemented;
+        QTest::newRow("startResize no code") << QStringLiteral("startResize") << QVariant()
+                                             << MethodReply::notImplemented;
+        QTest::newRow("maximize") << QStringLiteral("maximize") << QVariant() << MethodReply::notImplemented;
+        QTest::newRow("case differs") << QStringLiteral("Close") << QVariant() << MethodReply::notImplemented;
+        QTest::newRow("prefix") << QStringLiteral("minimizeX") << QVariant() << MethodReply::notImplemented;
+    }
+
+    void answersTheWindowChannel()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariant, argument);
+        QFETCH(MethodReply, reply);
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QCOMPARE(window.host().handle({method, argument}), reply);
+        QVERIFY(window.page().isVisible() || method == u"minimize");
+    }
+
+    void closeClosesTheWindow()
+    {
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QCOMPARE(window.host().handle({QStringLiteral("close"), {}}), MethodReply::success);
+        QVERIFY(!window.page().isVisible());
+    }
+
+    void dragMovesTheWindowByHandWithoutAWindowManager()
+    {
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
+        QWindow *handle = window.page().windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(300, 20));
+        QTest::qWait(50); // the request is delivered after the press
+        QTest::mouseMove(handle, QPoint(340, 50));
+        QTRY_COMPARE(window.page().pos(), QPoint(50, 40));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(340, 50));
+    }
+
+    void edgeResizesTheWindowByHandWithoutAWindowManager()
+    {
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
+        QWindow *handle = window.page().windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1438, 898));
+        QTest::qWait(50);
+        QTest::mouseMove(handle, QPoint(1338, 848));
+        QTRY_COMPARE(window.page().geometry(), QRect(10, 10, 1340, 850));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(1338, 848));
+    }
+};
+
+QTEST_MAIN(TestAppWindow)
+#include "test_app_window.moc"
