@@ -72,32 +72,31 @@ private Q_SLOTS:
         QVERIFY(!window.page().isVisible());
     }
 
-    void dragMovesTheWindowByHandWithoutAWindowManager()
+    void followsThePointerByHandWithoutAWindowManager_data()
     {
-        AppState state;
-        AppWindow window(state);
-        QVERIFY(window.open());
-        QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
-        QWindow *handle = window.page().windowHandle();
-        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(300, 20));
-        QTest::qWait(50); // the request is delivered after the press
-        QTest::mouseMove(handle, QPoint(340, 50));
-        QTRY_COMPARE(window.page().pos(), QPoint(50, 40));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(340, 50));
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("drag the bar") << QPoint(300, 20) << QPoint(340, 50) << QRect(50, 40, 1440, 900);
+        QTest::newRow("resize bottom-right") << QPoint(1438, 898) << QPoint(1338, 848) << QRect(10, 10, 1340, 850);
+        QTest::newRow("resize left") << QPoint(2, 400) << QPoint(-48, 380) << QRect(-40, 10, 1490, 900);
     }
 
-    void edgeResizesTheWindowByHandWithoutAWindowManager()
+    void followsThePointerByHandWithoutAWindowManager()
     {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QRect, geometry);
         AppState state;
         AppWindow window(state);
         QVERIFY(window.open());
         QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
         QWindow *handle = window.page().windowHandle();
-        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(1438, 898));
-        QTest::qWait(50);
-        QTest::mouseMove(handle, QPoint(1338, 848));
-        QTRY_COMPARE(window.page().geometry(), QRect(10, 10, 1340, 850));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(1338, 848));
+        QTest::mousePress(handle, Qt::LeftButton, {}, press);
+        QTest::qWait(50); // the request is delivered after the press
+        QTest::mouseMove(handle, release);
+        QTRY_COMPARE(window.page().geometry(), geometry);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, release);
     }
 };
 

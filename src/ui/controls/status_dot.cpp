@@ -46,12 +46,7 @@ void StatusDot::setGlow(bool glow)
 
 bool StatusDot::event(QEvent *event)
 {
-    // The halo's colour follows the theme of the window the dot is shown in.
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
-        if (const ThemeController *theme = ThemeController::of(this))
-            connect(theme, &ThemeController::palChanged, this, &StatusDot::applyGlowColour, Qt::UniqueConnection);
-        applyGlowColour();
-    }
+    followTheme(this, event, &StatusDot::applyGlowColour);
     return QWidget::event(event);
 }
 

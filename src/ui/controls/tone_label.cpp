@@ -35,13 +35,7 @@ QSize ToneLabel::minimumSizeHint() const
 
 bool ToneLabel::event(QEvent *event)
 {
-    // The colour depends on the window the label ends up in, which is settled by
-    // the time it is shown, and changes while that window's theme fades.
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
-        if (const ThemeController *theme = ThemeController::of(this))
-            connect(theme, &ThemeController::palChanged, this, &ToneLabel::applyTone, Qt::UniqueConnection);
-        applyTone();
-    }
+    followTheme(this, event, &ToneLabel::applyTone);
     return QLabel::event(event);
 }
 

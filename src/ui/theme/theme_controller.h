@@ -2,11 +2,12 @@
 
 #include "ui/theme/pal.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QVariantAnimation>
+#include <QWidget>
 
 class AppState;
-class QWidget;
 
 // Owns the look of one themed window: follows the session's dark/light choice,
 // fades between the two palettes, and hands the current palette to the stock
@@ -39,3 +40,16 @@ private:
     Pal from_;
     QVariantAnimation fade_;
 };
+
+// For a widget that keeps colours taken from the palette: called from its
+// event(), it runs `apply` once the widget is shown or moved to another parent
+// (when its window, and so its theme, is settled) and on every palette step of
+// that window's theme from then on.
+template <typename Widget> void followTheme(Widget *widget, const QEvent *event, void (Widget::*apply)())
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::ParentChange)
+        return;
+    if (const ThemeController *theme = ThemeController::of(widget))
+        QObject::connect(theme, &ThemeController::palChanged, widget, apply, Qt::UniqueConnection);
+    (widget->*apply)();
+}
