@@ -4,8 +4,6 @@
 #include "session/app_state.h"
 #include "ui/top_bar.h"
 
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -13,12 +11,6 @@ class TestAppWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        static QTemporaryDir home;
-        qputenv("QUORVIX_HOME", home.path().toUtf8());
-    }
-
     void opensFramelessAtItsPlace()
     {
         AppState state;

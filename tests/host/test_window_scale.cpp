@@ -4,7 +4,6 @@
 #include "session/app_state.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -14,8 +13,6 @@ class TestWindowScale : public QObject {
 private Q_SLOTS:
     void windowScalesWithTheScreen()
     {
-        QTemporaryDir home;
-        qputenv("QUORVIX_HOME", home.path().toUtf8());
         AppState state;
         AppWindow window(state);
         QVERIFY(window.open());

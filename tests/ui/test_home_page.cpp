@@ -14,14 +14,12 @@
 #include "ui/window_channel.h"
 
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 // A page in a window of its own, with the window channel's requests recorded.
 struct PageFixture {
-    QTemporaryDir home;
     AppState state;
     WindowChannel channel;
     QList<MethodCall> calls;
@@ -52,13 +50,6 @@ class TestHomePage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The save action writes the configuration; keep it out of the build tree.
-        static QTemporaryDir home;
-        qputenv("QUORVIX_HOME", home.path().toUtf8());
-    }
-
     void leftPanelWidthFollowsWindowWidth_data()
     {
         QTest::addColumn<int>("width");
