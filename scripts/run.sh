@@ -7,9 +7,5 @@ bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
 
-app=build/default/src/host/quorvix
-if [ ! -x "$app" ]; then
-  echo "The Quorvix window is not built yet: this version holds the session core and its tests only." >&2
-  exit 1
-fi
-exec "$app" "$@"
+# Without a display the program says how to start it under a virtual one.
+exec build/default/src/host/quorvix "$@"

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-connectivity-dev libgl-dev
   libserialport-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-material-design-icons-iconfont
   xvfb xauth socat xdotool
 )
 

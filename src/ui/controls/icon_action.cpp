@@ -1,0 +1,30 @@
+#include "ui/controls/icon_action.h"
+
+#include <QPainter>
+
+IconAction::IconAction(Icon icon, const QString &toolTip, PalRole tone, QWidget *parent)
+    : InkButton(parent), glyph_(icon), tone_(tone)
+{
+    setToolTip(toolTip);
+    setIconSize(QSize(defaultIconSize, defaultIconSize));
+    setFixedSize(boxSize, boxSize);
+}
+
+void IconAction::setGlyph(Icon icon)
+{
+    glyph_ = icon;
+    update();
+}
+
+void IconAction::setTone(PalRole tone)
+{
+    tone_ = tone;
+    update();
+}
+
+void IconAction::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintInk(painter, rect(), 3);
+    paintIcon(painter, rect(), glyph_, iconSize().width(), Pal::of(this).*tone_);
+}

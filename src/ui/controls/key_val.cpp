@@ -1,0 +1,31 @@
+#include "ui/controls/key_val.h"
+
+#include "ui/controls/tone_label.h"
+#include "ui/theme/text_styles.h"
+
+#include <QHBoxLayout>
+
+KeyVal::KeyVal(const QString &key, const QString &value, PalRole valueTone, QWidget *parent)
+    : QWidget(parent), value_(new ToneLabel(value, valueTone, monoSmall().font))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *keyLabel = new ToneLabel(key, &Pal::textMuted, uiFont(11));
+    keyLabel->setFixedWidth(keyWidth);
+    row->addWidget(keyLabel, 0, Qt::AlignTop);
+    value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    value_->setWordWrap(true);
+    value_->setTextFormat(Qt::PlainText);
+    row->addWidget(value_, 1, Qt::AlignTop);
+}
+
+void KeyVal::setValue(const QString &value)
+{
+    value_->setText(value);
+}
+
+void KeyVal::setValueTone(PalRole tone)
+{
+    value_->setTone(tone);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/theme/pal.h"
+
+#include <QWidget>
+
+class ToneLabel;
+
+// A key in a fixed column and its value as selectable monospace text.
+class KeyVal : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int keyWidth = 70;
+
+    KeyVal(const QString &key, const QString &value, PalRole valueTone = &Pal::textDim, QWidget *parent = nullptr);
+
+    void setValue(const QString &value);
+    void setValueTone(PalRole tone);
+
+private:
+    ToneLabel *value_;
+};

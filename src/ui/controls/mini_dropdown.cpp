@@ -1,0 +1,57 @@
+#include "ui/controls/mini_dropdown.h"
+
+#include "ui/controls/painting.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/pal.h"
+#include "ui/theme/text_styles.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int textInset = 8;
+constexpr int arrowBox = 22;
+
+// Items of the opened list at a fixed height.
+class ItemDelegate : public QStyledItemDelegate {
+public:
+    ItemDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), height_(height) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+} // namespace
+
+MiniDropdown::MiniDropdown(int itemHeight, QWidget *parent) : QComboBox(parent)
+{
+    setFixedHeight(boxHeight);
+    setFont(uiFont(12));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    view()->setItemDelegate(new ItemDelegate(itemHeight, this));
+    connect(this, &QComboBox::activated, this, [this](int index) { Q_EMIT changed(itemData(index)); });
+}
+
+void MiniDropdown::setValue(const QVariant &value)
+{
+    setCurrentIndex(findData(value));
+}
+
+void MiniDropdown::paintEvent(QPaintEvent *)
+{
+    const Pal pal = Pal::of(this);
+    QPainter painter(this);
+    paintBox(painter, rect(), pal.input, pal.border, 3);
+    const QRect textRect(textInset, 0, width() - textInset - arrowBox, height());
+    painter.setPen(pal.text);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fontMetrics().elidedText(currentText(), Qt::ElideRight, textRect.width()));
+    paintIcon(painter, QRectF(width() - arrowBox, 0, arrowBox, height()), Icon::expandMore, 14, pal.textMuted);
+}

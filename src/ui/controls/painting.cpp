@@ -1,0 +1,14 @@
+#include "ui/controls/painting.h"
+
+#include <QPainter>
+
+void paintBox(QPainter &painter, const QRectF &box, const QColor &fill, const QColor &outline, double radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(outline.alpha() ? QPen(outline, 1) : QPen(Qt::NoPen));
+    painter.setBrush(fill.alpha() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    // Half a pixel in, so the 1-pixel outline lands on whole pixels.
+    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}

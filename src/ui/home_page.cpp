@@ -1,0 +1,82 @@
+#include "ui/home_page.h"
+
+#include "ui/controls/surface.h"
+#include "ui/drawer.h"
+#include "ui/right_panel.h"
+#include "ui/status_bar.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/top_bar.h"
+#include "ui/window_resize_area.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
+    : QWidget(parent), topBar_(new TopBar(state, window)), left_(new Surface(&Pal::bar)),
+      leftDivider_(new Surface(&Pal::divider)), rightPanel_(new RightPanel), statusBar_(new StatusBar(state)),
+      drawer_(new Drawer(this))
+{
+    new ThemeController(state, this);
+    new WindowResizeArea(this, window);
+    setAutoFillBackground(true); // the page background, `bg`, from the themed palette
+
+    new QVBoxLayout(left_);
+    left_->layout()->setContentsMargins(0, 0, 0, 0);
+    leftDivider_->setFixedWidth(1);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(left_);
+    body->addWidget(leftDivider_);
+    body->addWidget(rightPanel_, 1);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(topBar_);
+    column->addLayout(body, 1);
+    column->addWidget(statusBar_);
+
+    connect(topBar_, &TopBar::menuRequested, drawer_, &Drawer::open);
+    applyLayout();
+}
+
+int HomePage::leftPanelWidth(int pageWidth)
+{
+    return std::clamp(pageWidth / 4, minLeftWidth, maxLeftWidth);
+}
+
+void HomePage::setLeftPanel(QWidget *panel)
+{
+    left_->layout()->addWidget(panel);
+}
+
+QWidget *HomePage::leftArea() const
+{
+    return left_;
+}
+
+void HomePage::resizeEvent(QResizeEvent *)
+{
+    applyLayout();
+}
+
+void HomePage::applyLayout()
+{
+    const bool narrow = width() < wideMinWidth;
+    left_->setFixedWidth(narrow ? Drawer::drawerWidth - 1 : leftPanelWidth(width()));
+    if (narrow == narrow_ && left_->parentWidget())
+        return;
+    narrow_ = narrow;
+    topBar_->setNarrow(narrow);
+    leftDivider_->setVisible(!narrow);
+    auto *body = static_cast<QBoxLayout *>(layout()->itemAt(1)->layout());
+    if (narrow) {
+        drawer_->setContent(left_);
+    } else {
+        drawer_->close();
+        body->insertWidget(0, left_);
+    }
+    left_->show();
+}

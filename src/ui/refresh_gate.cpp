@@ -1,0 +1,25 @@
+#include "ui/refresh_gate.h"
+
+#include "session/app_state.h"
+
+RefreshGate::RefreshGate(AppState &state, QObject *owner, std::function<void()> refresh)
+    : QObject(owner), refresh_(std::move(refresh))
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &RefreshGate::run);
+    connect(&state, &AppState::changed, this, &RefreshGate::request);
+}
+
+void RefreshGate::request()
+{
+    if (timer_.isActive())
+        return;
+    const qint64 since = sinceLast_.isValid() ? sinceLast_.elapsed() : frameMs;
+    timer_.start(static_cast<int>(std::max<qint64>(0, frameMs - since)));
+}
+
+void RefreshGate::run()
+{
+    sinceLast_.start();
+    refresh_();
+}

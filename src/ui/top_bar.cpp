@@ -1,0 +1,122 @@
+#include "ui/top_bar.h"
+
+#include "session/app_state.h"
+#include "ui/brand_group.h"
+#include "ui/channel_tab.h"
+#include "ui/connection.h"
+#include "ui/controls/icon_action.h"
+#include "ui/refresh_gate.h"
+#include "ui/window_button.h"
+#include "ui/window_channel.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int tabSpacing = 3;
+constexpr int stripEndSpace = 8;
+
+} // namespace
+
+TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
+    : Surface(&Pal::bar, Qt::BottomEdge, parent), state_(state), window_(window), brand_(new BrandGroup),
+      menu_(new IconAction(Icon::menu, QStringLiteral("通道配置"))),
+      save_(new IconAction(Icon::saveOutlined, QStringLiteral("保存配置"))),
+      about_(new IconAction(Icon::infoOutline, QStringLiteral("关于"))), strip_(new QScrollArea(this))
+{
+    setFixedHeight(barHeight);
+    menu_->setIconSize(QSize(16, 16));
+    menu_->hide();
+    auto *settings = new IconAction(Icon::tune, QStringLiteral("设置"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 0, 1);
+    row->setSpacing(0);
+    row->addWidget(menu_);
+    row->addSpacing(4);
+    row->addWidget(brand_);
+    row->addStretch(1);
+    row->addWidget(save_);
+    row->addWidget(settings);
+    row->addWidget(about_);
+    row->addSpacing(4);
+    auto *minimize = new WindowButton(Icon::remove, QStringLiteral("最小化"), false);
+    auto *close = new WindowButton(Icon::close, QStringLiteral("关闭"), true);
+    row->addWidget(minimize);
+    row->addWidget(close);
+
+    connect(menu_, &QAbstractButton::clicked, this, &TopBar::menuRequested);
+    connect(save_, &QAbstractButton::clicked, this, [this] { state_.saveConfig(); });
+    connect(settings, &QAbstractButton::clicked, this, &TopBar::settingsRequested);
+    connect(about_, &QAbstractButton::clicked, this, &TopBar::aboutRequested);
+    connect(minimize, &QAbstractButton::clicked, &window_, &WindowChannel::minimize);
+    connect(close, &QAbstractButton::clicked, &window_, &WindowChannel::close);
+
+    // The strip lies over the whole bar; where it leaves room, presses fall
+    // through to the bar and move the window.
+    auto *tabRow = new QWidget;
+    auto *tabLayout = new QHBoxLayout(tabRow);
+    tabLayout->setSpacing(tabSpacing);
+    const int width = ChannelTab::tabWidth();
+    for (std::size_t i = 0; i < enumCount<ChannelKind>(); ++i) {
+        auto *tab = new ChannelTab(static_cast<ChannelKind>(i), width);
+        connect(tab, &QAbstractButton::clicked, this, [this, kind = tab->kind()] { state_.setChannel(kind); });
+        tabLayout->addWidget(tab);
+        tabs_ << tab;
+    }
+    strip_->setWidget(tabRow);
+    strip_->setFrameShape(QFrame::NoFrame);
+    strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip_->setWidgetResizable(true);
+    strip_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+
+    new RefreshGate(state, this, [this] { refresh(); });
+    refresh();
+}
+
+void TopBar::setNarrow(bool narrow)
+{
+    menu_->setVisible(narrow);
+}
+
+void TopBar::refresh()
+{
+    brand_->setConnected(isConnected(state_));
+    save_->setGlyph(state_.dirty ? Icon::save : Icon::saveOutlined);
+    save_->setTone(state_.dirty ? &Pal::warn : &Pal::textDim);
+    save_->setToolTip(state_.dirty ? QStringLiteral("保存配置（有未保存改动）") : QStringLiteral("保存配置"));
+    for (ChannelTab *tab : std::as_const(tabs_))
+        tab->setSelected(tab->kind() == state_.channel);
+}
+
+void TopBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->position().y() > dragTopMargin)
+        window_.startDrag();
+}
+
+void TopBar::resizeEvent(QResizeEvent *)
+{
+    brand_->fitWindowWidth(width());
+    about_->setVisible(width() >= aboutMinWindowWidth);
+    placeStrip();
+}
+
+void TopBar::placeStrip()
+{
+    const int tabsWidth = static_cast<int>(tabs_.size()) * tabs_.first()->width() +
+                          (static_cast<int>(tabs_.size()) - 1) * tabSpacing;
+    auto *tabLayout = strip_->widget()->layout();
+    if (tabsWidth <= width()) {
+        tabLayout->setContentsMargins(0, 0, 0, 0);
+        strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        strip_->setGeometry((width() - tabsWidth) / 2, 0, tabsWidth, height() - 1);
+    } else {
+        tabLayout->setContentsMargins(stripEndSpace, 0, stripEndSpace, 0);
+        strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        strip_->setGeometry(0, 0, width(), height() - 1);
+    }
+    strip_->raise();
+}

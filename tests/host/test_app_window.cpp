@@ -1,0 +1,96 @@
+// The program's window: where it opens, how it answers the window channel, and
+// moving and resizing by hand where the window system does not do it.
+#include "host/app_window.h"
+#include "session/app_state.h"
+#include "ui/top_bar.h"
+
+#include <QTest>
+#include <QWindow>
+
+class TestAppWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensFramelessAtItsPlace()
+    {
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QWidget &page = window.page();
+        QVERIFY(page.isVisible());
+        QCOMPARE(page.geometry(), QRect(10, 10, 1440, 900));
+        QVERIFY(page.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(page.windowTitle(), QStringLiteral("Quorvix - 多平台通讯调试工具"));
+        QVERIFY(!page.windowIcon().isNull());
+        QCOMPARE(page.windowIcon().availableSizes().size(), 7);
+    }
+
+    void answersTheWindowChannel_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<MethodReply>("reply");
+        QTest::newRow("minimize") << QStringLiteral("minimize") << QVariant() << MethodReply::success;
+        QTest::newRow("startDrag") << QStringLiteral("startDrag") << QVariant() << MethodReply::success;
+        QTest::newRow("startResize corner") << QStringLiteral("startResize") << QVariant(17) << MethodReply::success;
+        QTest::newRow("startResize left") << QStringLiteral("startResize") << QVariant(10) << MethodReply::success;
+        QTest::newRow("startResize no zone") << QStringLiteral("startResize") << QVariant(9)
+                                             << MethodReply::notImplemented;
+        QTest::newRow("startResize no code") << QStringLiteral("startResize") << QVariant()
+                                             << MethodReply::notImplemented;
+        QTest::newRow("maximize") << QStringLiteral("maximize") << QVariant() << MethodReply::notImplemented;
+        QTest::newRow("case differs") << QStringLiteral("Close") << QVariant() << MethodReply::notImplemented;
+        QTest::newRow("prefix") << QStringLiteral("minimizeX") << QVariant() << MethodReply::notImplemented;
+    }
+
+    void answersTheWindowChannel()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariant, argument);
+        QFETCH(MethodReply, reply);
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QCOMPARE(window.host().handle({method, argument}), reply);
+        QVERIFY(window.page().isVisible() || method == u"minimize");
+    }
+
+    void closeClosesTheWindow()
+    {
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QCOMPARE(window.host().handle({QStringLiteral("close"), {}}), MethodReply::success);
+        QVERIFY(!window.page().isVisible());
+    }
+
+    void followsThePointerByHandWithoutAWindowManager_data()
+    {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("drag the bar") << QPoint(300, 20) << QPoint(340, 50) << QRect(50, 40, 1440, 900);
+        QTest::newRow("resize bottom-right") << QPoint(1438, 898) << QPoint(1338, 848) << QRect(10, 10, 1340, 850);
+        QTest::newRow("resize left") << QPoint(2, 400) << QPoint(-48, 380) << QRect(-40, 10, 1490, 900);
+    }
+
+    void followsThePointerByHandWithoutAWindowManager()
+    {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QRect, geometry);
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
+        QWindow *handle = window.page().windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, press);
+        QTest::qWait(50); // the request is delivered after the press
+        QTest::mouseMove(handle, release);
+        QTRY_COMPARE(window.page().geometry(), geometry);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, release);
+    }
+};
+
+QTEST_MAIN(TestAppWindow)
+#include "test_app_window.moc"
