@@ -2,7 +2,9 @@
 // each one alone and as seen over the dimmed window, for a visual check.
 #include "host/app_window.h"
 #include "session/app_state.h"
+#include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/crc_dialog.h"
+#include "ui/dialogs/settings_dialog.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -14,13 +16,14 @@
 
 namespace {
 
-void capture(const QTemporaryDir &dir, const QString &name, bool dark, const std::function<void(HomePage &)> &open)
+void capture(const QTemporaryDir &dir, const QString &name, bool dark,
+             const std::function<void(HomePage &, AppState &)> &open)
 {
     AppState state;
     state.dark = dark;
     AppWindow window(state);
     window.open();
-    open(window.page());
+    open(window.page(), state);
     QTest::qWait(300);
     auto *dialog = window.page().findChild<AppDialog *>();
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -47,7 +50,13 @@ int main(int argc, char *argv[])
     dir.setAutoRemove(false);
     for (const bool dark : {true, false}) {
         capture(dir, QStringLiteral("crc"), dark,
-                [](HomePage &page) { showCrcDialog(&page, QStringLiteral("01 03 00 00 00 01")); });
+                [](HomePage &page, AppState &) { showCrcDialog(&page, QStringLiteral("01 03 00 00 00 01")); });
+        capture(dir, QStringLiteral("settings"), dark, [](HomePage &page, AppState &state) {
+            state.lastSaved = QStringLiteral("09:30:15");
+            showSettingsDialog(&page, state);
+        });
+        capture(dir, QStringLiteral("about"), dark,
+                [](HomePage &page, AppState &state) { showAboutDialogCustom(&page, state); });
     }
     return 0;
 }

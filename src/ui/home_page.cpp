@@ -1,6 +1,8 @@
 #include "ui/home_page.h"
 
 #include "ui/controls/surface.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/settings_dialog.h"
 #include "ui/drawer.h"
 #include "ui/right_panel.h"
 #include "ui/status_bar.h"
@@ -39,6 +41,8 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     column->addWidget(statusBar_);
 
     connect(topBar_, &TopBar::menuRequested, drawer_, &Drawer::open);
+    connect(topBar_, &TopBar::settingsRequested, this, [this, &state] { showSettingsDialog(this, state); });
+    connect(topBar_, &TopBar::aboutRequested, this, [this, &state] { showAboutDialogCustom(this, state); });
     applyLayout();
 }
 

@@ -20,6 +20,7 @@ public:
     void setGlyph(std::optional<Icon> icon);
     void setSmall(bool small);
     bool isSelected() const { return selected_; }
+    QString label() const { return label_; }
 
     QSize sizeHint() const override;
 
