@@ -23,6 +23,9 @@ AppState::AppState(QObject *parent) : QObject(parent)
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     ++appendedLines;
+    // From the event loop, so that whoever built the session has set it up
+    // before the first result lands.
+    QMetaObject::invokeMethod(this, [this] { refreshPorts(true); }, Qt::QueuedConnection);
 }
 
 AppState::~AppState()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "probe/port_scanner.h"
 #include "session/enums.h"
 #include "session/records.h"
 
@@ -56,6 +57,11 @@ public:
     QString selectedPort;
     bool scanningPorts = false;
     bool rootChecked = false;
+    // Device paths chosen by hand that no scan lists; they stay in `ports`
+    // while they exist.
+    QStringList manualPorts;
+    // The port scan; tests replace it.
+    std::function<QFuture<PortScanResult>()> portScan = [] { return PortScanner::scan(); };
 
     // --- network -------------------------------------------------------------
     QString host = QStringLiteral("192.168.1.10");
@@ -181,6 +187,10 @@ public:
     void stopTimers();
     void dispose();
 
+    // --- serial ports --------------------------------------------------------
+    void selectPort(const QString &name);
+    QFuture<void> refreshPorts(bool silent = false);
+
     // --- receive pipeline ----------------------------------------------------
     void onRxRaw(const QByteArray &bytes, const QString &sender = {});
     void flushRx();
@@ -209,12 +219,14 @@ Q_SIGNALS:
 private:
     void onLinkState(BaseLink *source, LinkState state);
     void onOpenSucceeded(BaseLink *opened);
-    void onOpenFailed(BaseLink *failed, const QString &reason);
+    void onOpenFailed(BaseLink *failed, const QString &reason, const QString &hint = {});
     void finishClose(bool quiet);
     void unbindLink();
     void appendLog(LogLine line);
     void onTimedSendTick();
     void closeFrame(const QByteArray &frame, const QString &sender);
+    BaseLink *buildSerialLink(const SerialPortInfo &info) const;
+    void storePorts(const QList<SerialPortInfo> &scanned, bool silent);
 
     bool opening_ = false;
 };
