@@ -43,6 +43,15 @@ struct HeldScans {
     }
 };
 
+// The serial channel with default parameters, whatever a stored
+// configuration said, and a scan that finds `ports`.
+void useSerial(AppState &state, const QList<SerialPortInfo> &ports = {})
+{
+    state.channel = ChannelKind::serial;
+    state.serial = SerialParams{};
+    scanFinds(state, ports);
+}
+
 } // namespace
 
 class TestPortSelection : public QObject {
@@ -184,7 +193,7 @@ private Q_SLOTS:
     {
         PtyPair pty;
         AppState state;
-        scanFinds(state, {port(QStringLiteral("/dev/ttyUSB0"))});
+        useSerial(state, {port(QStringLiteral("/dev/ttyUSB0"))});
         state.selectedPort = pty.path(); // as read from the configuration
         QTRY_COMPARE(state.ports.size(), 2);
         QCOMPARE(state.selectedPort, pty.path());
@@ -195,7 +204,7 @@ private Q_SLOTS:
     {
         PtyPair pty;
         AppState state;
-        scanFinds(state);
+        useSerial(state);
         state.selectPort(pty.path());
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
@@ -229,7 +238,7 @@ private Q_SLOTS:
         QFETCH(PortSource, source);
         QFETCH(QString, failure);
         AppState state;
-        scanFinds(state, {port(QStringLiteral("adapter"), source)});
+        useSerial(state, {port(QStringLiteral("adapter"), source)});
         QCOMPARE(waitForError(state.refreshPorts(true)), std::nullopt);
         state.toggleConnection();
         QTRY_VERIFY(hasSysLine(state, failure));

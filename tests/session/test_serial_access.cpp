@@ -15,6 +15,7 @@ private Q_SLOTS:
         PtyPair pty;
         qputenv("QUORVIX_SHIM_DENY", pty.path().toLocal8Bit());
         AppState state;
+        state.channel = ChannelKind::serial;
         scanFinds(state);
         state.selectPort(pty.path());
         state.toggleConnection();

@@ -1,10 +1,12 @@
 #include "support/future_wait.h"
+#include "support/link_states.h"
 #include "support/pty_pair.h"
 #include "transport/serial_link.h"
 #include "transport/serial_port_io.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,14 +37,6 @@ termios requestedSettings()
 void usePath(const QString &path)
 {
     qputenv("QUORVIX_SHIM_PTS", path == u"termios" ? "off" : "on");
-}
-
-QList<LinkState> states(const QSignalSpy &spy)
-{
-    QList<LinkState> seen;
-    for (const QList<QVariant> &args : spy)
-        seen << args.at(0).value<LinkState>();
-    return seen;
 }
 
 qsizetype openDescriptors()
@@ -98,7 +92,7 @@ private Q_SLOTS:
         QSignalSpy dataSpy(&link, &BaseLink::dataReceived);
 
         QCOMPARE(waitForError(link.open()), std::nullopt);
-        QTRY_COMPARE(states(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::open}));
+        QTRY_COMPARE(linkStates(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::open}));
         const termios settings = pty.portSettings();
         QCOMPARE(cfgetospeed(&settings), speed_t(B115200));
         QCOMPARE(settings.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
@@ -111,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(pty.receive(4), "AT\r\n"_qba);
 
         QCOMPARE(waitForError(link.close()), std::nullopt);
-        QTRY_COMPARE(states(stateSpy).last(), LinkState::closed);
+        QTRY_COMPARE(linkStates(stateSpy).last(), LinkState::closed);
         QCOMPARE(waitForError(link.write("x"_qba)), QStringLiteral("Bad state: 串口未打开"));
     }
 
@@ -163,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(link.label(), pty.path() + QStringLiteral(" · 9600 7E1.5"));
         QSignalSpy stateSpy(&link, &BaseLink::stateChanged);
         QCOMPARE(waitForError(link.open()), QStringLiteral("Invalid stop bits setting."));
-        QTRY_COMPARE(states(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
+        QTRY_COMPARE(linkStates(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
         QCOMPARE(openDescriptors(), descriptorsBefore);
         QCOMPARE(waitForError(link.write("x"_qba)), QStringLiteral("Bad state: 串口未打开"));
     }
@@ -222,6 +216,25 @@ private Q_SLOTS:
         link.close();
     }
 
+    // Nobody reads at the far end: the write gives up after its bound and
+    // says how much went out.
+    void incompleteWriteIsReported_data() { addPaths(); }
+    void incompleteWriteIsReported()
+    {
+        QFETCH(QString, path);
+        usePath(path);
+        PtyPair pty;
+        SerialLink link(pty.path(), params());
+        QCOMPARE(waitForError(link.open()), std::nullopt);
+        const QByteArray flood(1024 * 1024, 'x');
+        const auto failure = waitForError(link.write(flood));
+        static const QRegularExpression shortWrite(QStringLiteral("^Bad state: 写入不完整：(\\d+)/1048576$"));
+        const QRegularExpressionMatch match = shortWrite.match(failure.value_or(QString()));
+        QVERIFY2(match.hasMatch(), qPrintable(failure.value_or(QStringLiteral("<written>"))));
+        QVERIFY(match.captured(1).toInt() < flood.size());
+        link.close();
+    }
+
     // Unplugging (here: the far end of the pty closing) is reported once; the
     // link then stays silent and costs nothing until it is closed.
     void vanishingPortFailsOnce_data() { addPaths(); }
@@ -236,13 +249,13 @@ private Q_SLOTS:
         QTRY_COMPARE(stateSpy.size(), 2);
 
         pty.closeFarEnd();
-        QTRY_COMPARE(states(stateSpy).last(), LinkState::failed);
+        QTRY_COMPARE(linkStates(stateSpy).last(), LinkState::failed);
         const auto cpuBefore = cpuTime();
         QTest::qWait(1000);
         QVERIFY2(cpuTime() - cpuBefore < std::chrono::milliseconds(500), "the link spins after its port vanished");
-        QCOMPARE(states(stateSpy).count(LinkState::failed), 1);
+        QCOMPARE(linkStates(stateSpy).count(LinkState::failed), 1);
         link.close();
-        QTRY_COMPARE(states(stateSpy).last(), LinkState::closed);
+        QTRY_COMPARE(linkStates(stateSpy).last(), LinkState::closed);
     }
 
     void missingPortFailsWithTheLibraryMessage()
@@ -251,7 +264,7 @@ private Q_SLOTS:
         SerialLink link(QStringLiteral("/dev/quorvix-no-such-port"), params());
         QSignalSpy stateSpy(&link, &BaseLink::stateChanged);
         QCOMPARE(waitForError(link.open()), QStringLiteral("Device not found."));
-        QTRY_COMPARE(states(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
+        QTRY_COMPARE(linkStates(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
     }
 
     void deniedAccessCarriesAHint_data() { addPaths(); }

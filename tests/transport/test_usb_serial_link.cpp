@@ -1,5 +1,6 @@
 #include "support/fake_usb_serial.h"
 #include "support/future_wait.h"
+#include "support/link_states.h"
 #include "transport/root_serial_link.h"
 #include "transport/usb_serial_link.h"
 
@@ -21,14 +22,6 @@ SerialParams params()
     p.dtr = false;
     p.rts = true;
     return p;
-}
-
-QList<LinkState> states(const QSignalSpy &spy)
-{
-    QList<LinkState> seen;
-    for (const QList<QVariant> &args : spy)
-        seen << args.at(0).value<LinkState>();
-    return seen;
 }
 
 } // namespace
@@ -61,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(usb.calls, (QStringList{QStringLiteral("create first"), QStringLiteral("open first"),
                                          QStringLiteral("parameters 9600 7 3 3"), QStringLiteral("dtr 0"),
                                          QStringLiteral("rts 1")}));
-        QTRY_COMPARE(states(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::open}));
+        QTRY_COMPARE(linkStates(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::open}));
 
         usb.lastPort->deliver("OK\r\n"_qba);
         QTRY_COMPARE(dataSpy.size(), 1);
@@ -71,7 +64,7 @@ private Q_SLOTS:
 
         link.close();
         QCOMPARE(usb.calls.last(), QStringLiteral("close first"));
-        QTRY_COMPARE(states(stateSpy).last(), LinkState::closed);
+        QTRY_COMPARE(linkStates(stateSpy).last(), LinkState::closed);
         QCOMPARE(waitForError(link.write("AT"_qba)), QStringLiteral("Bad state: USB 串口未打开"));
     }
 
@@ -100,7 +93,7 @@ private Q_SLOTS:
         UsbSerialLink link(ch340Vid, ch340Pid, params(), QString(), &usb);
         QSignalSpy stateSpy(&link, &BaseLink::stateChanged);
         QCOMPARE(waitForError(link.open()), error);
-        QTRY_COMPARE(states(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
+        QTRY_COMPARE(linkStates(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
         QVERIFY(usb.calls.filter(QStringLiteral("parameters")).isEmpty());
     }
 
@@ -109,7 +102,7 @@ private Q_SLOTS:
         UsbSerialLink link(ch340Vid, ch340Pid, params(), QString(), nullptr);
         QSignalSpy stateSpy(&link, &BaseLink::stateChanged);
         QCOMPARE(waitForError(link.open()), QStringLiteral("Unsupported operation: USB 串口仅在 Android 上可用"));
-        QTRY_COMPARE(states(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
+        QTRY_COMPARE(linkStates(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
     }
 
     void rootLinkRefusesOnTheDesktop()
@@ -119,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(waitForError(link.open()), QStringLiteral("Unsupported operation: root 串口仅在 Android 上可用"));
         QCOMPARE(waitForError(link.write("x"_qba)), QStringLiteral("Bad state: root 串口未打开"));
         link.close();
-        QTRY_COMPARE(states(stateSpy), QList<LinkState>{LinkState::closed});
+        QTRY_COMPARE(linkStates(stateSpy), QList<LinkState>{LinkState::closed});
     }
 };
 
