@@ -1,5 +1,6 @@
 #include "session/app_state.h"
 
+#include "config/config_store.h"
 #include "transport/base_link.h"
 
 AppState::AppState(QObject *parent) : QObject(parent)
@@ -9,8 +10,10 @@ AppState::AppState(QObject *parent) : QObject(parent)
 
     rxFlushTimer.setSingleShot(true);
     autoSaveTimer.setSingleShot(true);
+    autoSaveTimer.setInterval(autoSaveDelayMs);
     bleScanTimer.setSingleShot(true);
     connect(&rxFlushTimer, &QTimer::timeout, this, &AppState::flushRx);
+    connect(&autoSaveTimer, &QTimer::timeout, this, &AppState::saveConfig);
     connect(&statsTimer, &QTimer::timeout, this, [this] {
         rxRate = static_cast<double>(rxBytes - statRxMark);
         statRxMark = rxBytes;
@@ -20,12 +23,20 @@ AppState::AppState(QObject *parent) : QObject(parent)
     connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendNow(std::nullopt, true); });
     connect(&timedSendTimer, &QTimer::timeout, this, &AppState::onTimedSendTick);
 
+    configPath = ConfigStore::defaultPath();
+    startSettings_ = StoredSettings::of(*this);
+    ConfigStore::loadInto(*this);
+
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     ++appendedLines;
-    // From the event loop, so that whoever built the session has set it up
-    // before the first result lands.
-    QMetaObject::invokeMethod(this, [this] { refreshPorts(true); }, Qt::QueuedConnection);
+
+    // Started from the event loop so that even an answer that is ready at once
+    // reaches whoever built the session and connected to it.
+    QTimer::singleShot(0, this, [this] {
+        refreshPorts(true);
+        refreshNetInfo();
+    });
 }
 
 AppState::~AppState()
@@ -52,12 +63,6 @@ void AppState::notifyListeners()
 {
     if (!disposed)
         Q_EMIT changed();
-}
-
-void AppState::touch()
-{
-    dirty = true;
-    notifyListeners();
 }
 
 void AppState::appendLog(LogLine line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/stored_settings.h"
+#include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
 #include "session/enums.h"
 #include "session/records.h"
@@ -106,6 +108,10 @@ public:
     std::optional<BleDevice> selectedDevice;
     bool bleConnecting = false;
     QList<BleService> bleServices;
+    // The device id and characteristic uuids config.xml held at start; written back while nothing is chosen.
+    QString storedLastDevice;
+    QString storedTxChar;
+    QString storedRxChar;
 
     // --- receive -------------------------------------------------------------
     bool clearOnReceive = false;
@@ -209,8 +215,22 @@ public:
     void updateTimedInterval(int ms);
     void maybeAutoReply(const QByteArray &bytes);
 
+    // --- network information -------------------------------------------------
+    // The probes behind refreshNetInfo; tests replace them to feed known answers.
+    std::function<QList<NetIface>()> interfaceProbe = &NetInfoService::interfaces;
+    std::function<QFuture<std::optional<QString>>()> gatewayProbe = &NetInfoService::gateway;
+    // Rereads interfaces and gateway and seeds empty bind addresses from the
+    // first interface; a failure changes nothing.
+    QFuture<void> refreshNetInfo();
+    // Asks for the public address unless a request is already running.
+    QFuture<void> fetchPublicIp();
+
     // --- change and save -----------------------------------------------------
+    static constexpr int autoSaveDelayMs = 900;
     void touch();
+    void saveConfig();
+    void setDark(bool value);
+    void resetConfig();
 
 Q_SIGNALS:
     void changed();
@@ -229,4 +249,9 @@ private:
     void storePorts(const QList<SerialPortInfo> &scanned, bool silent);
 
     bool opening_ = false;
+
+    void switchChannel(ChannelKind kind);
+    void bumpThemeRevision();
+    // The stored settings before config.xml was read: what a reset returns to.
+    StoredSettings startSettings_;
 };

@@ -17,12 +17,18 @@ void AppState::setChannel(ChannelKind kind)
 {
     if (kind == channel)
         return;
+    switchChannel(kind);
+    touch();
+}
+
+void AppState::switchChannel(ChannelKind kind)
+{
+    // The close finishes after the switch and so sees the new channel.
     closeLink(true);
     channel = kind;
     connected = false;
     status = QStringLiteral("未连接");
     stopTimers();
-    touch();
 }
 
 ToggleResult AppState::toggleConnection()

@@ -57,6 +57,8 @@ void useSerial(AppState &state, const QList<SerialPortInfo> &ports = {})
 class TestPortSelection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
     void refreshKeepsOrPicksTheSelection_data()
     {
         QTest::addColumn<QString>("selected");

@@ -20,6 +20,8 @@ QList<QByteArray> rxFrames(const AppState &state)
 class TestReceivePipeline : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
     void chunksWithinTheGapMakeOneLine()
     {
         AppState state;

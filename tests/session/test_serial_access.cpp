@@ -10,6 +10,8 @@
 class TestSerialAccess : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
     void deniedPortTellsHowToGetAccess()
     {
         PtyPair pty;

@@ -10,6 +10,8 @@
 class TestSessionLifecycle : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
     void startsIdleWithTheReadyLine()
     {
         AppState state;

@@ -42,6 +42,8 @@ struct Connected {
 class TestTransmitPipeline : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
     void peerReceivesExactlyThePayload_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "config/config_store.h"
 #include "session/app_state.h"
 
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -41,4 +43,12 @@ inline void useTcpClient(AppState &state, quint16 port)
     state.channel = ChannelKind::tcpClient;
     state.host = QStringLiteral("127.0.0.1");
     state.port = port;
+}
+
+// A session saves its settings 900 ms after a change and the next session
+// reads them back: test functions call this from init() so that none starts
+// with what an earlier one saved.
+inline void forgetSavedConfig()
+{
+    QFile::remove(ConfigStore::defaultPath());
 }

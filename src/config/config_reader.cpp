@@ -1,0 +1,186 @@
+#include "config/config_schema.h"
+
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Child {
+    QString name;
+    QXmlStreamAttributes attributes;
+};
+
+struct Section {
+    QXmlStreamAttributes attributes;
+    QList<Child> children;
+};
+
+// What a document held up to its end or its first fault.
+struct Document {
+    bool foreignRoot = false;
+    QHash<QString, Section> sections; // the first of each name only
+    QString fault;
+};
+
+// A prefixed name ("x:app") counts as its local part.
+QStringView localName(QStringView qualifiedName)
+{
+    const qsizetype colon = qualifiedName.indexOf(u':');
+    return colon < 0 ? qualifiedName : qualifiedName.sliced(colon + 1);
+}
+
+QString faultText(const QXmlStreamReader &reader)
+{
+    return u"%1 (line %2, column %3)"_s.arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber());
+}
+
+// The stream reader expands only entities declared inside the document (and
+// stops at its expansion limit); references to external entities and DTDs are
+// never fetched.
+Document parse(const QString &text)
+{
+    Document document;
+    QXmlStreamReader reader(text);
+    // Prefixes need not be declared; they are ignored.
+    reader.setNamespaceProcessing(false);
+    if (reader.readNextStartElement()) {
+        if (localName(reader.qualifiedName()) != u"quorvix") {
+            document.foreignRoot = true;
+            return document;
+        }
+        while (reader.readNextStartElement()) {
+            const QString name = localName(reader.qualifiedName()).toString();
+            const bool first = !document.sections.contains(name);
+            Section section{reader.attributes(), {}};
+            while (reader.readNextStartElement()) {
+                section.children.append({reader.qualifiedName().toString(), reader.attributes()});
+                reader.skipCurrentElement();
+            }
+            if (first)
+                document.sections.insert(name, section);
+        }
+        while (!reader.atEnd())
+            reader.readNext();
+    }
+    if (reader.hasError())
+        document.fault = faultText(reader);
+    return document;
+}
+
+template <typename Record>
+QList<Record> readRecords(const Section &section, QStringView childName, ConfigSchema::Table<Record> table)
+{
+    QList<Record> records;
+    for (const Child &child : section.children) {
+        if (child.name == childName) {
+            Record record;
+            ConfigSchema::readAttributes(child.attributes, record, table);
+            records.append(record);
+        }
+    }
+    return records;
+}
+
+void readApp(const QXmlStreamAttributes &element, AppState &session)
+{
+    if (element.hasAttribute("theme"_L1))
+        session.dark = element.value("theme"_L1) != u"light";
+    else
+        session.dark = ConfigStore::readBool(element, "dark"_L1, session.dark);
+    ConfigSchema::readAttributes(element, session, ConfigSchema::app);
+}
+
+void readSerialSection(const QXmlStreamAttributes &element, AppState &session)
+{
+    session.serial = ConfigStore::readSerial(element, session.serial);
+    ConfigSchema::readAttributes(element, session, ConfigSchema::serialChoice);
+    if (!element.hasAttribute("selectedPort"_L1))
+        session.selectedPort = session.serial.port;
+}
+
+void readBle(const QXmlStreamAttributes &element, AppState &session)
+{
+    ConfigSchema::readAttributes(element, session, ConfigSchema::ble);
+    session.storedLastDevice = ConfigStore::readText(element, "lastDevice"_L1, session.storedLastDevice);
+    session.storedTxChar = ConfigStore::readText(element, "txChar"_L1, session.storedTxChar);
+    session.storedRxChar = ConfigStore::readText(element, "rxChar"_L1, session.storedRxChar);
+    if (session.storedLastDevice.isEmpty())
+        return;
+    for (const BleDevice &device : std::as_const(session.bleDevices)) {
+        if (device.id == session.storedLastDevice) {
+            session.selectedDevice = device;
+            session.bleServices.clear();
+            return;
+        }
+    }
+}
+
+void apply(const Document &document, AppState &session)
+{
+    const auto section = [&](const char *name) -> const Section * {
+        const auto found = document.sections.constFind(QString::fromLatin1(name));
+        return found == document.sections.cend() ? nullptr : &*found;
+    };
+    if (const Section *app = section("app"))
+        readApp(app->attributes, session);
+    if (const Section *channel = section("session"))
+        ConfigSchema::readAttributes(channel->attributes, session, ConfigSchema::session);
+    if (const Section *serial = section("serial"))
+        readSerialSection(serial->attributes, session);
+    if (const Section *tcp = section("tcp"))
+        ConfigSchema::readAttributes(tcp->attributes, session, ConfigSchema::tcp);
+    if (const Section *ble = section("ble"))
+        readBle(ble->attributes, session);
+    if (const Section *receive = section("receive"))
+        ConfigSchema::readAttributes(receive->attributes, session, ConfigSchema::receive);
+    if (const Section *send = section("send"))
+        ConfigSchema::readAttributes(send->attributes, session, ConfigSchema::send);
+    // An empty list on disk brings back the start contents rather than nothing.
+    if (const Section *commands = section("quickCommands")) {
+        if (auto read = readRecords<QuickCommand>(*commands, u"cmd", ConfigSchema::command); !read.isEmpty())
+            session.quickCommands = std::move(read);
+    }
+    if (const Section *replies = section("autoReplies")) {
+        if (auto read = readRecords<AutoReplyRule>(*replies, u"rule", ConfigSchema::rule); !read.isEmpty())
+            session.autoReplies = std::move(read);
+    }
+}
+
+void reportLoadFailure(const QString &reason)
+{
+    const QByteArray line = "[Quorvix] config load failed: " + reason.toUtf8() + '\n';
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void ConfigStore::loadInto(AppState &session)
+{
+    QFile file(session.configPath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportLoadFailure(file.errorString());
+        return;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        reportLoadFailure(file.errorString());
+        return;
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    const Document document = parse(text);
+    if (document.foreignRoot)
+        return;
+    apply(document, session);
+    if (!document.fault.isEmpty())
+        reportLoadFailure(document.fault);
+}

@@ -1,0 +1,109 @@
+#include "config/config_schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename Record>
+void writeRecords(QXmlStreamWriter &writer, const QString &listName, const QString &recordName,
+                  const QList<Record> &records, ConfigSchema::Table<Record> table)
+{
+    writer.writeStartElement(listName);
+    for (const Record &record : records) {
+        writer.writeEmptyElement(recordName);
+        ConfigSchema::writeAttributes(writer, record, table);
+    }
+    writer.writeEndElement();
+}
+
+// The chosen device and characteristics while there are any, else the
+// choices read at start, so that they outlive a session that never met them.
+QString lastDeviceId(const AppState &session)
+{
+    return session.selectedDevice ? session.selectedDevice->id : session.storedLastDevice;
+}
+
+QString charUuid(const std::optional<BleChar> &chosen, const QString &stored)
+{
+    return chosen ? chosen->uuid : stored;
+}
+
+} // namespace
+
+QString ConfigStore::buildXml(const AppState &session)
+{
+    using namespace ConfigSchema;
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(2);
+    writer.writeStartDocument();
+
+    writer.writeStartElement(u"quorvix"_s);
+    writer.writeAttribute(u"version"_s, u"1"_s);
+    writer.writeAttribute(u"generator"_s, u"Quorvix UI Preview"_s);
+    writer.writeAttribute(u"saved"_s, session.clock().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
+
+    writer.writeEmptyElement(u"app"_s);
+    writer.writeAttribute(u"theme"_s, session.dark ? u"dark"_s : u"light"_s);
+    writeAttributes(writer, session, app);
+
+    writer.writeEmptyElement(u"session"_s);
+    writeAttributes(writer, session, ConfigSchema::session);
+
+    writer.writeEmptyElement(u"serial"_s);
+    writeAttributes(writer, session.serial, serialParams);
+    writeAttributes(writer, session, serialChoice);
+
+    writer.writeEmptyElement(u"tcp"_s);
+    writeAttributes(writer, session, tcp);
+
+    writer.writeEmptyElement(u"ble"_s);
+    writeAttributes(writer, session, ble);
+    writer.writeAttribute(u"lastDevice"_s, lastDeviceId(session));
+    writer.writeAttribute(u"txChar"_s, charUuid(session.txChar, session.storedTxChar));
+    writer.writeAttribute(u"rxChar"_s, charUuid(session.rxChar, session.storedRxChar));
+
+    writer.writeEmptyElement(u"receive"_s);
+    writeAttributes(writer, session, receive);
+
+    writer.writeEmptyElement(u"send"_s);
+    writeAttributes(writer, session, send);
+
+    writeRecords<QuickCommand>(writer, u"quickCommands"_s, u"cmd"_s, session.quickCommands, command);
+    writeRecords<AutoReplyRule>(writer, u"autoReplies"_s, u"rule"_s, session.autoReplies, rule);
+
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    // Characters XML cannot carry (control codes in a text) are left out by
+    // the writer; the rest of the document stands.
+    return QString::fromUtf8(xml);
+}
+
+std::optional<QString> ConfigStore::saveFrom(const AppState &session)
+{
+    QDir().mkpath(QFileInfo(session.configPath).absolutePath());
+    // The new text goes to a temporary file beside the old one and replaces it
+    // only when complete: a full disk or a crash leaves the old file as it was.
+    QSaveFile file(session.configPath);
+    // Unbuffered, because a buffered write that the disk cuts short is
+    // committed as if complete; unbuffered, it shows as a short count.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    const QByteArray bytes = buildXml(session).toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        const int writeError = errno;
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(writeError);
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}

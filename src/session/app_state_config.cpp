@@ -1,0 +1,63 @@
+#include "session/app_state.h"
+
+#include "config/config_store.h"
+
+void AppState::touch()
+{
+    dirty = true;
+    // Every change restarts the wait, so a burst of edits is saved once.
+    if (autoSave && !disposed)
+        autoSaveTimer.start();
+    notifyListeners();
+}
+
+void AppState::saveConfig()
+{
+    autoSaveTimer.stop();
+    // A failed save leaves the settings unsaved, so the next change or an
+    // explicit save tries again and the user sees why.
+    if (const auto failure = ConfigStore::saveFrom(*this)) {
+        addSys(QStringLiteral("配置保存失败：") + *failure);
+    } else {
+        dirty = false;
+        lastSaved = clock().toString(QStringLiteral("HH:mm:ss"));
+    }
+    notifyListeners();
+}
+
+void AppState::setDark(bool value)
+{
+    if (value == dark)
+        return;
+    dark = value;
+    bumpThemeRevision();
+    touch();
+}
+
+void AppState::bumpThemeRevision()
+{
+    ++themeRevision;
+    if (!disposed)
+        Q_EMIT themeRevisionChanged(themeRevision);
+}
+
+void AppState::resetConfig()
+{
+    const bool wasDark = dark;
+    const ChannelKind previousChannel = channel;
+    startSettings_.restoreInto(*this);
+    if (dark != wasDark)
+        bumpThemeRevision();
+    // Timed sending is off again, so its timer must not keep sending.
+    if (!timedSend)
+        timedSendTimer.stop();
+    if (channel != previousChannel) {
+        // Leave the old channel the way setChannel does.
+        const ChannelKind startChannel = channel;
+        channel = previousChannel;
+        switchChannel(startChannel);
+    }
+    logs.clear();
+    addSys(QStringLiteral("配置已恢复默认"));
+    touch();
+}

@@ -1,0 +1,367 @@
+#include "config/config_store.h"
+#include "session/app_state.h"
+#include "support/config_fixture.h"
+#include "support/scratch_home.h"
+#include "support/session_fixture.h"
+#include "support/stderr_capture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QByteArray loadFailedPrefix = "[Quorvix] config load failed: ";
+
+QByteArray wrapped(const QByteArray &sections)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quorvix>" + sections + "</quorvix>\n";
+}
+
+// The value the writer gives `attribute` of the first `element`.
+QString written(const AppState &state, const QString &element, const QString &attribute)
+{
+    QXmlStreamReader reader(ConfigStore::buildXml(state));
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.qualifiedName() == element)
+            return reader.attributes().value(attribute).toString();
+    }
+    return QStringLiteral("<missing>");
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("fixtures/") + QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes to files beyond `bytes` fail while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+} // namespace
+
+class TestConfigStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writesTheDocumentLayout()
+    {
+        ScratchHome home;
+        AppState state;
+        customiseEverySetting(state);
+        const QByteArray expected = fixture("every_setting.xml");
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(ConfigStore::buildXml(state).toUtf8(), expected);
+    }
+
+    void roundTripsEverySetting()
+    {
+        ScratchHome home;
+        AppState original;
+        customiseEverySetting(original);
+        original.saveConfig();
+        QCOMPARE(home.readConfig(), fixture("every_setting.xml"));
+
+        AppState loaded;
+        loaded.clock = fixedSaveTime;
+        QCOMPARE(ConfigStore::buildXml(loaded), ConfigStore::buildXml(original));
+        // The device list is empty at start: the choice is remembered, not made.
+        QVERIFY(!loaded.selectedDevice && !loaded.txChar && !loaded.rxChar);
+        QCOMPARE(loaded.storedLastDevice, original.selectedDevice->id);
+        QCOMPARE(loaded.storedRxChar, original.rxChar->uuid);
+    }
+
+    void startValuesRoundTrip()
+    {
+        ScratchHome home;
+        AppState original;
+        original.saveConfig();
+        AppState loaded;
+        original.clock = loaded.clock = fixedSaveTime;
+        QCOMPARE(ConfigStore::buildXml(loaded), ConfigStore::buildXml(original));
+        QCOMPARE(loaded.quickCommands, AppState::defaultQuickCommands());
+        QCOMPARE(written(loaded, QStringLiteral("ble"), QStringLiteral("mtu")), QStringLiteral("23.0"));
+    }
+
+    void readsAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("sections");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("int with blanks") << QByteArray("<app maxLines=\" 500 \"/>") << "app" << "maxLines" << "500";
+        QTest::newRow("int with exponent") << QByteArray("<app maxLines=\"5e2\"/>") << "app" << "maxLines" << "20000";
+        QTest::newRow("int hexadecimal") << QByteArray("<tcp port=\"0x1F90\"/>") << "tcp" << "port" << "8080";
+        QTest::newRow("int signed") << QByteArray("<send crcOffset=\"-3\"/>") << "send" << "crcOffset" << "-3";
+        QTest::newRow("int too large") << QByteArray("<tcp port=\"99999999999\"/>") << "tcp" << "port" << "9000";
+        QTest::newRow("int empty") << QByteArray("<tcp port=\"\"/>") << "tcp" << "port" << "9000";
+        QTest::newRow("enum") << QByteArray("<session channel=\"udp\"/>") << "session" << "channel" << "udp";
+        QTest::newRow("enum wrong case") << QByteArray("<session channel=\"TcpClient\"/>") << "session" << "channel"
+                                         << "serial";
+        QTest::newRow("enum auto") << QByteArray("<ble writeMode=\"withResponse\"/>") << "ble" << "writeMode"
+                                   << "withResponse";
+        QTest::newRow("real integral") << QByteArray("<ble mtu=\"247\"/>") << "ble" << "mtu" << "247.0";
+        QTest::newRow("real exponent") << QByteArray("<ble mtu=\"1.85e2\"/>") << "ble" << "mtu" << "185.0";
+        QTest::newRow("real not a number") << QByteArray("<ble mtu=\"nan\"/>") << "ble" << "mtu" << "23.0";
+        QTest::newRow("bool true any case") << QByteArray("<receive hexView=\"TrUe\"/>") << "receive" << "hexView" << "1";
+        QTest::newRow("bool other text") << QByteArray("<receive showTimestamp=\"yes\"/>") << "receive"
+                                         << "showTimestamp" << "0";
+        QTest::newRow("text empty") << QByteArray("<tcp host=\"\"/>") << "tcp" << "host" << "";
+        QTest::newRow("text escaped") << QByteArray("<send text=\"a&#10;&lt;b&gt;\"/>") << "send" << "text"
+                                      << "a\n<b>";
+        QTest::newRow("prefixed section") << QByteArray("<x:app maxLines=\"42\"/>") << "app" << "maxLines" << "42";
+        QTest::newRow("first section wins") << QByteArray("<app maxLines=\"5\"/><app maxLines=\"6\"/>") << "app"
+                                            << "maxLines" << "5";
+        QTest::newRow("selected port falls back") << QByteArray("<serial port=\"ttyS9\"/>") << "serial"
+                                                  << "selectedPort" << "ttyS9";
+        QTest::newRow("selected port given") << QByteArray("<serial port=\"ttyS9\" selectedPort=\"ttyS8\"/>")
+                                             << "serial" << "selectedPort" << "ttyS8";
+        QTest::newRow("same name, other element") << QByteArray("<receive crc=\"crc8\"/>") << "send" << "crc"
+                                                  << "none";
+    }
+
+    void readsAttributes()
+    {
+        QFETCH(QByteArray, sections);
+        QFETCH(QString, element);
+        QFETCH(QString, attribute);
+        QFETCH(QString, expected);
+        ScratchHome home;
+        home.writeConfig(wrapped(sections));
+        AppState state;
+        QCOMPARE(written(state, element, attribute), expected);
+    }
+
+    void readsTheTheme_data()
+    {
+        QTest::addColumn<QByteArray>("app");
+        QTest::addColumn<bool>("darkBefore");
+        QTest::addColumn<bool>("darkAfter");
+        QTest::newRow("unknown theme is dark") << QByteArray("<app theme=\"blue\"/>") << false << true;
+        QTest::newRow("light") << QByteArray("<app theme=\"light\"/>") << true << false;
+        QTest::newRow("dark 0 without theme") << QByteArray("<app dark=\"0\"/>") << true << false;
+        QTest::newRow("dark true without theme") << QByteArray("<app dark=\"TRUE\"/>") << false << true;
+        QTest::newRow("theme before dark") << QByteArray("<app theme=\"light\" dark=\"1\"/>") << true << false;
+        QTest::newRow("neither") << QByteArray("<app/>") << false << false;
+    }
+
+    void readsTheTheme()
+    {
+        QFETCH(QByteArray, app);
+        QFETCH(bool, darkBefore);
+        QFETCH(bool, darkAfter);
+        ScratchHome home;
+        home.writeConfig(wrapped(app));
+        AppState state;
+        state.dark = darkBefore;
+        state.configPath = home.configPath();
+        ConfigStore::loadInto(state);
+        QCOMPARE(state.dark, darkAfter);
+    }
+
+    void emptyListsKeepTheStartContents()
+    {
+        ScratchHome home;
+        home.writeConfig(wrapped("<quickCommands/><autoReplies><x:rule match=\"A\"/></autoReplies>"));
+        AppState state;
+        QCOMPARE(state.quickCommands, AppState::defaultQuickCommands());
+        QCOMPARE(state.autoReplies, AppState::defaultAutoReplies());
+    }
+
+    void recordsTakeTheirReadDefaults()
+    {
+        ScratchHome home;
+        home.writeConfig(wrapped("<quickCommands><cmd name=\"A\" data=\"41\" hex=\"1\"/><cmd/></quickCommands>"
+                                 "<autoReplies><rule match=\"M\" reply=\"R\"/></autoReplies>"));
+        AppState state;
+        const QList<QuickCommand> commands{{QStringLiteral("A"), QStringLiteral("41"), true, false, 1000}, {}};
+        QCOMPARE(state.quickCommands, commands);
+        const QList<AutoReplyRule> rules{{QStringLiteral("M"), QStringLiteral("R"), false, false, true, true}};
+        QCOMPARE(state.autoReplies, rules);
+    }
+
+    void loadsQuietly_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("maxLines");
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + wrapped("<app maxLines=\"77\"/>") << 77;
+        QTest::newRow("foreign root") << QByteArray("<?xml version=\"1.0\"?>\n<config><app maxLines=\"77\"/></config>")
+                                      << 20000;
+    }
+
+    void loadsQuietly()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, maxLines);
+        ScratchHome home;
+        home.writeConfig(document);
+        StderrCapture errors;
+        AppState state;
+        QCOMPARE(state.maxLines, maxLines);
+        QCOMPARE(errors.text(), QByteArray());
+    }
+
+    void malformedFileLoadsWhatCameBeforeTheFault()
+    {
+        ScratchHome home;
+        home.writeConfig(wrapped("<app maxLines=\"77\"/><tcp port=\"7\"><oops></tcp><send hexSend=\"1\"/>"));
+        StderrCapture errors;
+        AppState state;
+        QCOMPARE(state.maxLines, 77);
+        QCOMPARE(state.port, 7);
+        QVERIFY(!state.hexSend);
+        const QByteArray text = errors.text();
+        QVERIFY2(text.startsWith(loadFailedPrefix) && text.endsWith('\n') && text.count('\n') == 1, text);
+    }
+
+    void everyTruncationLoads()
+    {
+        const QByteArray full = fixture("every_setting.xml");
+        QVERIFY(!full.isEmpty());
+        const qsizetype complete = full.indexOf("</quorvix>") + qsizetype(qstrlen("</quorvix>"));
+        ScratchHome home;
+        AppState state;
+        state.configPath = home.configPath();
+        StderrCapture errors;
+        for (qsizetype cut = 0; cut < complete; ++cut) {
+            home.writeConfig(full.left(cut));
+            ConfigStore::loadInto(state);
+        }
+        // Every cut short of the root's end is reported, once.
+        QCOMPARE(errors.text().count(loadFailedPrefix), complete);
+    }
+
+    void untrustedDocumentsStayInside_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("external entity")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE quorvix [<!ENTITY x SYSTEM \"file://SECRET_PATH\">]>"
+                          "<quorvix><app logDir=\"&x;\"/></quorvix>");
+        QTest::newRow("external entity in text")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE quorvix [<!ENTITY x SYSTEM \"file://SECRET_PATH\">]>"
+                          "<quorvix><app>&x;</app></quorvix>");
+        QTest::newRow("external DTD") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE quorvix SYSTEM "
+                                                    "\"file://SECRET_PATH\"><quorvix><app logDir=\"x\"/></quorvix>");
+        QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE quorvix [<!ENTITY a \"laugh laugh laugh\">";
+        for (char level = 'b'; level <= 'k'; ++level) {
+            const QByteArray previous = "&" + QByteArray(1, char(level - 1)) + ";";
+            laughs += "<!ENTITY " + QByteArray(1, level) + " \"" + previous.repeated(10) + "\">";
+        }
+        QTest::newRow("entity expansion") << laughs + "]><quorvix><app logDir=\"&k;\"/></quorvix>";
+    }
+
+    void untrustedDocumentsStayInside()
+    {
+        QFETCH(QByteArray, document);
+        ScratchHome home;
+        QFile secret(home.path() + QStringLiteral("/secret.txt"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("TOP-SECRET");
+        secret.close();
+        home.writeConfig(document.replace("SECRET_PATH", secret.fileName().toUtf8()));
+
+        StderrCapture errors;
+        AppState state;
+        QVERIFY(!ConfigStore::buildXml(state).contains(QStringLiteral("TOP-SECRET")));
+    }
+
+    void locationFollowsQuorvixHome_data()
+    {
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("expectedDir");
+        const QString programDir = QCoreApplication::applicationDirPath();
+        QTest::newRow("trimmed") << QByteArray("  /tmp/quorvix cfg \t") << QStringLiteral("/tmp/quorvix cfg");
+        QTest::newRow("blank") << QByteArray("   ") << programDir;
+        QTest::newRow("empty") << QByteArray() << programDir;
+    }
+
+    void locationFollowsQuorvixHome()
+    {
+        QFETCH(QByteArray, home);
+        QFETCH(QString, expectedDir);
+        const QByteArray previous = qgetenv("QUORVIX_HOME");
+        qputenv("QUORVIX_HOME", home);
+        const QString dir = ConfigStore::baseDir();
+        const QString path = ConfigStore::defaultPath();
+        qputenv("QUORVIX_HOME", previous);
+        QCOMPARE(dir, expectedDir);
+        QCOMPARE(path, expectedDir + QStringLiteral("/config.xml"));
+    }
+
+    void firstSaveCreatesTheFolder()
+    {
+        ScratchHome scratch;
+        const QString nested = scratch.path() + QStringLiteral("/one/two");
+        qputenv("QUORVIX_HOME", nested.toUtf8());
+        AppState state;
+        QCOMPARE(state.configPath, nested + QStringLiteral("/config.xml"));
+        state.saveConfig();
+        QVERIFY(QFile::exists(state.configPath));
+        QVERIFY(!state.dirty);
+    }
+
+    void failedSaveKeepsTheSettingsUnsaved()
+    {
+        ScratchHome home;
+        QFile blocker(home.path() + QStringLiteral("/blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        AppState state;
+        // A folder that is a file cannot be written, even by root.
+        state.configPath = blocker.fileName() + QStringLiteral("/config.xml");
+        state.touch();
+        state.saveConfig();
+        QVERIFY(state.dirty);
+        QVERIFY(!state.lastSaved);
+        const QString last = sysTexts(state).last();
+        QVERIFY2(last.startsWith(QStringLiteral("配置保存失败：")) && last.size() > 7, qPrintable(last));
+    }
+
+    void failedWriteLeavesTheOldFile()
+    {
+        ScratchHome home;
+        AppState state;
+        state.saveConfig();
+        const QByteArray before = home.readConfig();
+        QVERIFY(!before.isEmpty());
+        const QString savedAt = *state.lastSaved;
+
+        customiseEverySetting(state);
+        state.clock = [] { return fixedSaveTime().addSecs(3600); };
+        state.touch();
+        {
+            FileSizeLimit limit(64);
+            state.saveConfig();
+        }
+        QVERIFY(state.dirty);
+        QCOMPARE(*state.lastSaved, savedAt);
+        QVERIFY(hasSysLineStartingWith(state, QStringLiteral("配置保存失败：")));
+        QCOMPARE(home.readConfig(), before);
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("config.xml")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigStore)
+#include "test_config_store.moc"

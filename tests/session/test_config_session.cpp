@@ -1,0 +1,148 @@
+#include "config/config_store.h"
+#include "session/app_state.h"
+#include "support/config_fixture.h"
+#include "support/scratch_home.h"
+#include "support/session_fixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+class TestConfigSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadsTheFileAtStart()
+    {
+        ScratchHome home;
+        home.writeConfig("<quorvix><app maxLines=\"500\"/><session channel=\"udp\"/></quorvix>");
+        AppState state;
+        QCOMPARE(state.configPath, home.configPath());
+        QCOMPARE(state.maxLines, 500);
+        QCOMPARE(state.channel, ChannelKind::udp);
+        QVERIFY(!state.dirty);
+        QVERIFY(!state.autoSaveTimer.isActive());
+        QCOMPARE(sysTexts(state),
+                 QStringList{QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
+    }
+
+    void touchesInABurstSaveOnceAfterTheLast()
+    {
+        ScratchHome home;
+        AppState state;
+        int saves = 0;
+        connect(&state, &AppState::changed, this, [&] { saves += state.dirty ? 0 : 1; });
+
+        state.touch();
+        QVERIFY(state.dirty);
+        QTest::qWait(500);
+        if (saves > 0)
+            QSKIP("the machine stalled past the save delay before the second touch");
+        QElapsedTimer sinceLastTouch;
+        sinceLastTouch.start();
+        state.touch();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.dirty, 10000);
+        // A timer may fire a little early, never by the 400 ms a missed restart would show.
+        QCOMPARE_GE(sinceLastTouch.elapsed(), 800);
+        QTest::qWait(1500);
+        QCOMPARE(saves, 1);
+        QVERIFY(state.lastSaved);
+        QVERIFY(home.readConfig().startsWith("<?xml"));
+    }
+
+    void withoutAutoSaveNothingIsSavedUntilAsked()
+    {
+        ScratchHome home;
+        AppState state;
+        state.autoSave = false;
+        state.clock = fixedSaveTime;
+        state.touch();
+        QTest::qWait(1500);
+        QVERIFY(state.dirty);
+        QVERIFY(!QFile::exists(home.configPath()));
+
+        QSignalSpy changes(&state, &AppState::changed);
+        state.saveConfig();
+        QVERIFY(!state.dirty);
+        QCOMPARE(state.lastSaved, QStringLiteral("09:30:15"));
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(QFile::exists(home.configPath()));
+    }
+
+    void setDarkCountsRevisionsOnlyForChanges()
+    {
+        ScratchHome home;
+        AppState state;
+        QSignalSpy revisions(&state, &AppState::themeRevisionChanged);
+        state.setDark(true);
+        QCOMPARE(state.themeRevision, 0);
+        QVERIFY(!state.dirty);
+        QVERIFY(revisions.isEmpty());
+
+        state.setDark(false);
+        state.setDark(true);
+        QCOMPARE(state.themeRevision, 2);
+        QCOMPARE(revisions.size(), 2);
+        QCOMPARE(revisions.at(1).at(0).toInt(), 2);
+        QVERIFY(state.dirty);
+        QVERIFY(state.autoSaveTimer.isActive());
+    }
+
+    void resetReturnsToStartValuesNotToTheFile()
+    {
+        ScratchHome home;
+        home.writeConfig("<quorvix><app maxLines=\"321\"/></quorvix>");
+        AppState state;
+        QCOMPARE(state.maxLines, 321);
+        customiseEverySetting(state);
+        state.timedSend = false;
+        state.toggleTimedSend();
+        QVERIFY(state.timedSendTimer.isActive());
+        const auto device = state.selectedDevice;
+        const auto tx = state.txChar;
+        state.addRx("abc", std::nullopt);
+        QSignalSpy revisions(&state, &AppState::themeRevisionChanged);
+
+        state.resetConfig();
+
+        QCOMPARE(revisions.size(), 1);
+        QVERIFY(state.dark);
+        QCOMPARE(sysTexts(state), QStringList{QStringLiteral("配置已恢复默认")});
+        QCOMPARE(state.logs.size(), std::size_t(1));
+        QVERIFY(state.dirty);
+        QVERIFY(state.autoSaveTimer.isActive());
+        QVERIFY(!state.timedSendTimer.isActive());
+        // The BLE choices stay; everything else matches a session that never read a file.
+        QCOMPARE(state.selectedDevice, device);
+        QCOMPARE(state.txChar, tx);
+        state.selectedDevice.reset();
+        state.txChar.reset();
+        state.rxChar.reset();
+        QFile::remove(home.configPath());
+        AppState pristine;
+        pristine.clock = fixedSaveTime;
+        QCOMPARE(ConfigStore::buildXml(state), ConfigStore::buildXml(pristine));
+    }
+
+    void resetClosesTheLinkWhenTheChannelChanges()
+    {
+        ScratchHome home;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+
+        state.resetConfig();
+        QCOMPARE(state.channel, ChannelKind::serial);
+        QVERIFY(!state.connected);
+        QCOMPARE(state.status, QStringLiteral("未连接"));
+        QTRY_VERIFY(!state.link);
+        QVERIFY(!state.statsTimer.isActive());
+        QCOMPARE(sysTexts(state), QStringList{QStringLiteral("配置已恢复默认")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigSession)
+#include "test_config_session.moc"
