@@ -1,6 +1,9 @@
 #include "probe/port_scanner.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <libserialport.h>
 
@@ -76,6 +79,11 @@ QFuture<PortScanResult> withWinDetails(QList<SerialPortInfo> ports);
 QFuture<PortScanResult> scan()
 {
     QList<SerialPortInfo> ports = libraryPorts();
+#ifdef Q_OS_LINUX
+    QFile consoles(QStringLiteral("/sys/class/tty/console/active"));
+    if (consoles.open(QIODevice::ReadOnly))
+        ports = withoutConsoles(std::move(ports), QString::fromLocal8Bit(consoles.readAll()));
+#endif
 #ifdef Q_OS_WIN
     if (!ports.isEmpty())
         return withWinDetails(std::move(ports));
@@ -94,6 +102,16 @@ SerialPortInfo describePort(const QString &path)
     info.name = path;
     info.path = path;
     return info;
+}
+
+QList<SerialPortInfo> withoutConsoles(QList<SerialPortInfo> ports, const QString &activeConsoles)
+{
+    const QStringList names = activeConsoles.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    ports.removeIf([&names](const SerialPortInfo &port) {
+        return std::any_of(names.begin(), names.end(),
+                           [&port](const QString &name) { return port.name == QStringLiteral("/dev/") + name; });
+    });
+    return ports;
 }
 
 QHash<QString, WinPortDetail> parseWinPortDetails(const QString &output)

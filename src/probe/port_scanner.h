@@ -37,6 +37,12 @@ QFuture<PortScanResult> scan();
 // pseudo-terminal, a link made by socat), with what the library knows of it.
 SerialPortInfo describePort(const QString &path);
 
+// `ports` without the system's active consoles, named by the kernel's list
+// of them ("ttyS0 tty0"): opening the console as a serial port would steal
+// the kernel's and the login prompt's bytes. A console stays reachable by
+// typing its path.
+QList<SerialPortInfo> withoutConsoles(QList<SerialPortInfo> ports, const QString &activeConsoles);
+
 // The Windows query's output, one "name|manufacturer|device id" per line,
 // as a table keyed by the upper-case port name (COM5).
 QHash<QString, WinPortDetail> parseWinPortDetails(const QString &output);

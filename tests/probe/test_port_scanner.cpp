@@ -87,6 +87,21 @@ private Q_SLOTS:
         QCOMPARE(port.source, PortSource::system);
         QVERIFY(port.vidPid.isEmpty());
     }
+
+    void leavesOutTheActiveConsoles()
+    {
+        auto named = [](std::initializer_list<const char *> names) {
+            QList<SerialPortInfo> ports;
+            for (const char *name : names)
+                ports.append(SerialPortInfo{QString::fromLatin1(name)});
+            return ports;
+        };
+        const auto scanned = named({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"});
+        QCOMPARE(PortScanner::withoutConsoles(scanned, QStringLiteral("ttyS0 tty0\n")),
+                 named({"/dev/ttyS1", "/dev/ttyUSB0"}));
+        QCOMPARE(PortScanner::withoutConsoles(scanned, QString()), scanned);
+        QCOMPARE(PortScanner::withoutConsoles(scanned, QStringLiteral("ttyS")), scanned);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPortScanner)
