@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QtMath>
 
 namespace {
 
@@ -58,6 +60,18 @@ void paintIcon(QPainter &painter, const QRectF &box, Icon icon, double size, con
         painter.drawText(square, Qt::AlignCenter, QString(QChar(static_cast<char16_t>(icon))));
     }
     painter.restore();
+}
+
+QIcon glyphIcon(Icon icon, double size, const QColor &color)
+{
+    // Drawn at twice the size, so it stays sharp on scaled screens.
+    const int side = qCeil(size);
+    QPixmap pixmap(2 * side, 2 * side);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintIcon(painter, QRectF(0, 0, side, side), icon, size, color);
+    return QIcon(pixmap);
 }
 
 Icon channelIcon(ChannelKind kind)

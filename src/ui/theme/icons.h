@@ -3,6 +3,7 @@
 #include "session/enums.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QRectF>
 
 class QPainter;
@@ -14,14 +15,20 @@ enum class Icon : char16_t {
     saveOutlined = 0x0001,
 
     bluetooth = 0xe1a7,
+    business = 0xe0af,
     cable = 0xefe6,
+    calculate = 0xea5f,
     check = 0xe5ca,
     close = 0xe5cd,
+    contentCopy = 0xe14d,
+    desktopWindows = 0xe30c,
     dns = 0xe875,
     expandMore = 0xe5cf,
     infoOutline = 0xe88f,
     menu = 0xe5d2,
+    phoneAndroid = 0xe324,
     remove = 0xe15b,
+    restartAlt = 0xf053,
     save = 0xe161,
     settingsEthernet = 0xe8be,
     terminal = 0xeb8e,
@@ -31,6 +38,9 @@ enum class Icon : char16_t {
 
 // Draws `icon` `size` logical pixels square, centred in `box`.
 void paintIcon(QPainter &painter, const QRectF &box, Icon icon, double size, const QColor &color);
+
+// `icon` drawn in `color`, for the stock widgets that take a QIcon.
+QIcon glyphIcon(Icon icon, double size, const QColor &color);
 
 // The icon that stands for a channel kind.
 Icon channelIcon(ChannelKind kind);

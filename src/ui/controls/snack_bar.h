@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class ToneLabel;
+
+// A transient notice floating at the bottom of the application's window. A new
+// notice replaces the one still showing.
+class SnackBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int showMs = 4000;
+
+    QString text() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    friend void showSnackBar(QWidget *from, const QString &text);
+    SnackBar(QWidget *window, const QString &text);
+    void place();
+
+    ToneLabel *label_;
+    QTimer expiry_;
+};
+
+// Shows `text` in the outermost window `from` belongs to (past any dialogs), so
+// that it outlives the dialog that asked for it.
+void showSnackBar(QWidget *from, const QString &text);
