@@ -34,7 +34,10 @@ AppState::AppState(QObject *parent) : QObject(parent)
 
     // Started from the event loop so that even an answer that is ready at once
     // reaches whoever built the session and connected to it.
-    QTimer::singleShot(0, this, [this] { refreshNetInfo(); });
+    QTimer::singleShot(0, this, [this] {
+        refreshPorts(true);
+        refreshNetInfo();
+    });
 }
 
 AppState::~AppState()

@@ -4,6 +4,7 @@
 #include "config/stored_settings.h"
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
+#include "probe/port_scanner.h"
 #include "session/enums.h"
 #include "session/records.h"
 
@@ -62,6 +63,11 @@ public:
     QString selectedPort;
     bool scanningPorts = false;
     bool rootChecked = false;
+    // Device paths chosen by hand that no scan lists; they stay in `ports`
+    // while they exist.
+    QStringList manualPorts;
+    // The port scan; tests replace it.
+    std::function<QFuture<PortScanResult>()> portScan = [] { return PortScanner::scan(); };
 
     // --- network -------------------------------------------------------------
     QString host = QStringLiteral("192.168.1.10");
@@ -219,6 +225,10 @@ public:
     void stopTimers();
     void dispose();
 
+    // --- serial ports --------------------------------------------------------
+    void selectPort(const QString &name);
+    QFuture<void> refreshPorts(bool silent = false);
+
     // --- receive pipeline ----------------------------------------------------
     void onRxRaw(const QByteArray &bytes, const QString &sender = {});
     void flushRx();
@@ -261,12 +271,14 @@ Q_SIGNALS:
 private:
     void onLinkState(BaseLink *source, LinkState state);
     void onOpenSucceeded(BaseLink *opened);
-    void onOpenFailed(BaseLink *failed, const QString &reason);
+    void onOpenFailed(BaseLink *failed, const QString &reason, const QString &hint = {});
     void finishClose(bool quiet);
     void unbindLink();
     void appendLog(LogLine line);
     void onTimedSendTick();
     void closeFrame(const QByteArray &frame, const QString &sender);
+    BaseLink *buildSerialLink(const SerialPortInfo &info) const;
+    void storePorts(const QList<SerialPortInfo> &scanned, bool silent);
 
     bool opening_ = false;
 

@@ -2,6 +2,7 @@
 
 #include "session/errors.h"
 #include "session/futures.h"
+#include "transport/serial_port_io.h"
 #include "transport/tcp_client_link.h"
 #include "transport/tcp_server_link.h"
 #include "transport/udp_link.h"
@@ -73,7 +74,8 @@ QFuture<void> AppState::openLink()
     return fresh->open()
         .then(this, [this, fresh] { onOpenSucceeded(fresh); })
         .onFailed(this, [this, fresh](const std::exception &error) {
-            onOpenFailed(fresh, QString::fromUtf8(error.what()));
+            const auto *refused = dynamic_cast<const PortOpenError *>(&error);
+            onOpenFailed(fresh, QString::fromUtf8(error.what()), refused ? refused->hint() : QString());
         });
 }
 
@@ -92,12 +94,14 @@ void AppState::onOpenSucceeded(BaseLink *opened)
     notifyListeners();
 }
 
-void AppState::onOpenFailed(BaseLink *failed, const QString &reason)
+void AppState::onOpenFailed(BaseLink *failed, const QString &reason, const QString &hint)
 {
     opening_ = false;
     connected = false;
     status = QStringLiteral("打开失败");
     addSys(QStringLiteral("打开失败：") + reason);
+    if (!hint.isEmpty())
+        addSys(hint);
     // The failed link was never stored in `link`: the quiet close below only
     // drops our subscriptions to it.
     if (failed) {
@@ -111,10 +115,12 @@ void AppState::onOpenFailed(BaseLink *failed, const QString &reason)
 BaseLink *AppState::buildLink()
 {
     switch (channel) {
-    case ChannelKind::serial:
-        if (!selectedPortInfo())
+    case ChannelKind::serial: {
+        const auto info = selectedPortInfo();
+        if (!info)
             throw StateError(QStringLiteral("未选择端口"));
-        break;
+        return buildSerialLink(*info);
+    }
     case ChannelKind::ble:
         throw StateError(QStringLiteral("BLE 请使用连接设备"));
     case ChannelKind::tcpClient:

@@ -187,6 +187,7 @@ private Q_SLOTS:
     void serialWithoutPortFailsWithStateError()
     {
         AppState state;
+        scanFinds(state);
         state.toggleConnection();
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
         QVERIFY(hasSysLine(state, QStringLiteral("打开失败：Bad state: 未选择端口")));

@@ -93,10 +93,14 @@ private Q_SLOTS:
         AppState state;
         feedProbes(state, {{QStringLiteral("eth0"), QStringLiteral("192.168.1.5")}});
         state.gatewayProbe = [] { return failedFuture<std::optional<QString>>(MessageError(QStringLiteral("boom"))); };
+        scanFinds(state);
+        // The refreshes started at construction run first; the port scan
+        // among them announces its own changes.
+        QTest::qWait(50);
+        QVERIFY(!state.netLoaded);
         QSignalSpy changes(&state, &AppState::changed);
 
         QCOMPARE(waitForError(state.refreshNetInfo()), std::nullopt);
-        QTest::qWait(50); // lets the refresh started at construction run as well
         QVERIFY(!state.netLoaded);
         QVERIFY(state.netIfaces.isEmpty());
         QCOMPARE(state.serverBind, QStringLiteral("0.0.0.0"));

@@ -30,6 +30,13 @@ inline bool hasSysLineStartingWith(const AppState &state, const QString &prefix)
     return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(prefix); });
 }
 
+// The session's port scans find `ports`, never the ports of this machine
+// (which a test must not open).
+inline void scanFinds(AppState &state, const QList<SerialPortInfo> &ports = {})
+{
+    state.portScan = [ports] { return QtFuture::makeReadyFuture(PortScanResult{ports, {}}); };
+}
+
 // A session pointed at a loopback TCP peer, never at the default host.
 inline void useTcpClient(AppState &state, quint16 port)
 {

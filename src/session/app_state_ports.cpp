@@ -1,0 +1,97 @@
+#include "session/app_state.h"
+
+#include "session/errors.h"
+#include "session/futures.h"
+#include "transport/root_serial_link.h"
+#include "transport/serial_link.h"
+#include "transport/serial_port_io.h"
+#include "transport/usb_serial_link.h"
+
+#include <algorithm>
+
+namespace {
+
+bool lists(const QList<SerialPortInfo> &ports, const QString &name)
+{
+    return std::any_of(ports.begin(), ports.end(), [&name](const SerialPortInfo &port) { return port.name == name; });
+}
+
+qsizetype countFrom(const QList<SerialPortInfo> &ports, PortSource source)
+{
+    return std::count_if(ports.begin(), ports.end(), [source](const SerialPortInfo &port) { return port.source == source; });
+}
+
+} // namespace
+
+BaseLink *AppState::buildSerialLink(const SerialPortInfo &info) const
+{
+    switch (info.source) {
+    case PortSource::usb:
+        // The desktop has no USB serial facility; the link reports so on open.
+        return new UsbSerialLink(info.vid, info.pid, serial, info.displayName, nullptr);
+    case PortSource::root:
+        return new RootSerialLink(info.path.isEmpty() ? info.name : info.path, serial);
+    case PortSource::system:
+        break;
+    }
+    return new SerialLink(info.name, serial);
+}
+
+void AppState::selectPort(const QString &name)
+{
+    // A pseudo-terminal or a link made by socat is opened by its path,
+    // though no scan lists it.
+    if (!lists(ports, name) && isDevicePath(name)) {
+        ports.append(PortScanner::describePort(name));
+        manualPorts.append(name);
+    }
+    selectedPort = name;
+    serial.port = name;
+    touch();
+}
+
+QFuture<void> AppState::refreshPorts(bool silent)
+{
+    if (scanningPorts)
+        return readyFuture();
+    scanningPorts = true;
+    notifyListeners();
+    return portScan()
+        .then(this, [this, silent](const PortScanResult &result) { storePorts(result.ports, silent); })
+        .onFailed(this, [this](const std::exception &error) {
+            addSys(QStringLiteral("端口扫描失败：") + QString::fromUtf8(error.what()));
+        })
+        .then(this, [this] {
+            scanningPorts = false;
+            notifyListeners();
+        });
+}
+
+void AppState::storePorts(const QList<SerialPortInfo> &scanned, bool silent)
+{
+    QList<SerialPortInfo> found = scanned;
+    // Ports chosen by hand, and a stored choice that is a device the scan
+    // misses, stay while their device exists.
+    QStringList kept = std::exchange(manualPorts, {});
+    if (!kept.contains(selectedPort))
+        kept.append(selectedPort);
+    for (const QString &path : std::as_const(kept)) {
+        if (!lists(found, path) && isDevicePath(path)) {
+            found.append(PortScanner::describePort(path));
+            manualPorts.append(path);
+        }
+    }
+    ports = found;
+
+    if (!ports.isEmpty() && !selectedPortInfo()) {
+        selectedPort = ports.first().name;
+        serial.port = selectedPort;
+    }
+    if (!silent) {
+        addSys(QStringLiteral("端口扫描：共 %1 个（系统 %2 / USB %3 / root %4）")
+                   .arg(ports.size())
+                   .arg(countFrom(ports, PortSource::system))
+                   .arg(countFrom(ports, PortSource::usb))
+                   .arg(countFrom(ports, PortSource::root)));
+    }
+}

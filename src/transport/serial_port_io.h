@@ -1,0 +1,53 @@
+#pragma once
+
+#include "session/errors.h"
+#include "session/records.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// An open serial device as the serial link drives it: readiness through a
+// file descriptor, a non-blocking read of what is waiting, a bounded write.
+// Destroying it closes the device and frees everything it holds.
+class SerialPortIo {
+public:
+    virtual ~SerialPortIo() = default;
+
+    virtual int descriptor() const = 0;
+    // The number of bytes waiting; throws when the device cannot answer.
+    virtual qint64 waiting() = 0;
+    // Up to `count` bytes without waiting; throws on a read error.
+    virtual QByteArray read(qint64 count) = 0;
+    // Returns how many bytes went out within `timeoutMs`; throws on an error.
+    virtual qint64 write(const QByteArray &bytes, int timeoutMs) = 0;
+};
+
+// The device could not be looked up or opened. `hint` tells the user how to
+// get access when the system refused it for lack of permission.
+class PortOpenError : public MessageError {
+public:
+    explicit PortOpenError(const QString &text, QString hint = {}) : MessageError(text), hint_(std::move(hint)) {}
+    const QString &hint() const noexcept { return hint_; }
+
+private:
+    QString hint_;
+};
+
+// The line that explains how to get access to `device`, named by its group.
+QString accessHint(const QString &device);
+
+// Opens `device` through libserialport with `params`. `portName` is the name
+// the user chose, for the message when the library gives none.
+std::unique_ptr<SerialPortIo> openLibraryPort(const QString &device, const QString &portName,
+                                              const SerialParams &params);
+
+// Opens a pseudo-terminal with termios alone: raw mode, speed and framing,
+// no modem lines (a pseudo-terminal has none).
+std::unique_ptr<SerialPortIo> openPseudoTerminal(const QString &device, const SerialParams &params);
+
+bool isPseudoTerminal(const QString &device);
+// An absolute path that leads to a character device: something a serial
+// link may open although no scan lists it.
+bool isDevicePath(const QString &path);
