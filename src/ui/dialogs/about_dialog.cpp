@@ -100,7 +100,7 @@ QWidget *makerBlock()
                                                       monoSmall().font)},
                                        {}, 8));
     box->column()->addWidget(
-        new ToneLabel(QStringLiteral("© 2025 Quorvix 开发组 保留所有权利"), &Pal::textMuted, uiFont(11)));
+        new ToneLabel(QStringLiteral("© 2026 Quorvix 开发组 保留所有权利"), &Pal::textMuted, uiFont(11)));
     return box;
 }
 
