@@ -2,39 +2,15 @@
 // a peer that goes away, and the one line the log gets. Also the repeating
 // quick commands, which live in the session too.
 #include "session/app_state.h"
-#include "support/session_fixture.h"
+#include "support/loopback_session.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
 
 #include <random>
 
 namespace {
-
-// A session with an open TCP client link to a loopback peer that collects
-// what it receives.
-struct Connected {
-    QTcpServer server;
-    AppState state;
-    QTcpSocket *peer = nullptr;
-    QByteArray received;
-
-    bool open()
-    {
-        if (!server.listen(QHostAddress::LocalHost))
-            return false;
-        useTcpClient(state, server.serverPort());
-        state.toggleConnection();
-        if (!QTest::qWaitFor([&] { return state.connected && server.hasPendingConnections(); }, 5000))
-            return false;
-        peer = server.nextPendingConnection();
-        QObject::connect(peer, &QTcpSocket::readyRead, peer, [this] { received += peer->readAll(); });
-        return true;
-    }
-};
 
 // A file of `size` bytes of noise, kept while the object lives.
 struct NoiseFile {
@@ -69,7 +45,7 @@ private Q_SLOTS:
 
     void fileArrivesWholeWithProgressToTheEnd()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         NoiseFile file(1024 * 1024 + 123);
         QSignalSpy progress(&c.state.fileSender, &FileSender::progressed);
@@ -96,7 +72,7 @@ private Q_SLOTS:
 
     void emptyFileSendsNothingAndSaysSo()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         NoiseFile file(0);
         c.state.sendFile(file.path());
@@ -106,7 +82,7 @@ private Q_SLOTS:
 
     void cancelStopsTheTransfer()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         // The peer reads nothing, so the transfer waits on a full socket.
         c.peer->setReadBufferSize(1);
@@ -126,7 +102,7 @@ private Q_SLOTS:
 
     void peerGoneStopsWithTheFailure()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         c.peer->setReadBufferSize(1);
         c.peer->disconnect();
@@ -141,7 +117,7 @@ private Q_SLOTS:
 
     void closingTheChannelCancels()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         c.peer->setReadBufferSize(1);
         c.peer->disconnect();
@@ -164,7 +140,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, connect);
         QFETCH(QString, line);
-        Connected c;
+        LoopbackSession c;
         if (connect)
             QVERIFY(c.open());
         c.state.sendFile(QStringLiteral("/nonexistent/quorvix-file"));
@@ -201,7 +177,7 @@ private Q_SLOTS:
 
     void quickCommandLoopRepeatsUntilStopped()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         c.state.quickCommands = {{QStringLiteral("tick"), QStringLiteral("T\\n"), false, true, 30}};
         c.state.toggleQuickLoop(0);
@@ -217,7 +193,7 @@ private Q_SLOTS:
 
     void closingTheChannelStopsEveryLoop()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30},
                                  {QStringLiteral("b"), QStringLiteral("B"), false, true, 30}};
@@ -231,7 +207,7 @@ private Q_SLOTS:
 
     void peerGoneStopsTheLoopAtItsNextTick()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30}};
         c.state.toggleQuickLoop(0);
@@ -242,7 +218,7 @@ private Q_SLOTS:
 
     void loopsFollowTheListAsItChanges()
     {
-        Connected c;
+        LoopbackSession c;
         QVERIFY(c.open());
         c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30},
                                  {QStringLiteral("b"), QStringLiteral("B"), false, true, 30},
