@@ -9,7 +9,10 @@
 #include "ui/right_panel.h"
 
 #include <QApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cstdio>
@@ -65,6 +68,26 @@ int main(int argc, char *argv[])
         QTest::qWait(300);
         save(&window.page(), dir, QStringLiteral("home"), dark);
         save(window.page().rightPanel()->sendArea(), dir, QStringLiteral("send_panel"), dark);
+
+        // A file under way to a loopback peer that reads nothing, so it stays under way.
+        QTcpServer peer;
+        peer.listen(QHostAddress::LocalHost);
+        state.channel = ChannelKind::tcpClient;
+        state.host = QStringLiteral("127.0.0.1");
+        state.port = peer.serverPort();
+        state.toggleConnection();
+        QTest::qWaitFor([&] { return state.connected && peer.hasPendingConnections(); });
+        QTcpSocket *reader = peer.nextPendingConnection();
+        reader->setReadBufferSize(1);
+        QTemporaryFile file;
+        file.open();
+        file.write(QByteArray(64 * 1024 * 1024, 'x'));
+        file.flush();
+        state.sendFile(file.fileName());
+        QTest::qWait(300);
+        save(window.page().rightPanel()->sendArea(), dir, QStringLiteral("send_panel_file"), dark);
+        state.toggleConnection();
+        QTest::qWait(100);
 
         saveDialogAndForm<QuickSendDialog>(window, state, dir, QStringLiteral("quick_send"), dark, 4);
         saveDialogAndForm<AutoReplyDialog>(window, state, dir, QStringLiteral("auto_reply"), dark, std::nullopt);

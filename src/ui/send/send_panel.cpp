@@ -118,7 +118,9 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
     // Named for finding them from outside, as tests and accessibility tools do.
     editor_->setObjectName(QStringLiteral("sendEditor"));
     sendButton_->setObjectName(QStringLiteral("sendButton"));
+    fileButton_->setObjectName(QStringLiteral("sendFile"));
     fileProgress_->setObjectName(QStringLiteral("fileProgress"));
+    cancelFile_->setObjectName(QStringLiteral("cancelFileSend"));
     interval_->setObjectName(QStringLiteral("interval"));
     lineEnding_->setObjectName(QStringLiteral("lineEnding"));
     crcMode_->setObjectName(QStringLiteral("crcMode"));
@@ -304,8 +306,10 @@ void SendPanel::refresh()
     fileButton_->setVisible(!sendingFile);
     fileProgress_->setVisible(sendingFile);
     cancelFile_->setVisible(sendingFile);
-    if (sendingFile)
+    if (sendingFile) {
         fileProgress_->setProgress(state_.fileSender.confirmed(), state_.fileSender.totalBytes());
+        fileProgress_->setToolTip(state_.fileSender.fileName());
+    }
 
     hexChip_->setSelected(hex);
     timedChip_->setSelected(state_.timedSend);
