@@ -31,6 +31,21 @@ struct NoiseFile {
     QString path() const { return file.fileName(); }
 };
 
+// A 64 MB file under way to a peer that reads nothing.
+struct StalledTransfer {
+    LoopbackSession c;
+    NoiseFile file{64 * 1024 * 1024};
+
+    bool start()
+    {
+        if (!c.open())
+            return false;
+        c.stall();
+        c.state.sendFile(file.path());
+        return QTest::qWaitFor([&] { return c.state.fileSender.confirmed() > 0; }, 5000);
+    }
+};
+
 QStringList linesAfter(const AppState &state, qsizetype from)
 {
     return sysTexts(state).mid(from);
@@ -47,6 +62,7 @@ private Q_SLOTS:
     {
         LoopbackSession c;
         QVERIFY(c.open());
+        c.collect();
         NoiseFile file(1024 * 1024 + 123);
         QSignalSpy progress(&c.state.fileSender, &FileSender::progressed);
         const qsizetype linesBefore = sysTexts(c.state).size();
@@ -74,6 +90,7 @@ private Q_SLOTS:
     {
         LoopbackSession c;
         QVERIFY(c.open());
+        c.collect();
         NoiseFile file(0);
         c.state.sendFile(file.path());
         QTRY_VERIFY(!c.state.fileSender.isActive());
@@ -82,18 +99,13 @@ private Q_SLOTS:
 
     void cancelStopsTheTransfer()
     {
-        LoopbackSession c;
-        QVERIFY(c.open());
-        // The peer reads nothing, so the transfer waits on a full socket.
-        c.peer->setReadBufferSize(1);
-        c.peer->disconnect();
-        NoiseFile file(64 * 1024 * 1024);
-        c.state.sendFile(file.path());
-        QTRY_VERIFY(c.state.fileSender.confirmed() > 0);
+        StalledTransfer t;
+        QVERIFY(t.start());
+        auto &c = t.c;
         c.state.cancelFileSend();
         QVERIFY(!c.state.fileSender.isActive());
         const qint64 handed = c.state.fileSender.handedOn();
-        QVERIFY(handed < file.content.size());
+        QVERIFY(handed < t.file.content.size());
         QVERIFY(hasSysLineStartingWith(c.state, QStringLiteral("已取消发送文件 ")));
         QTest::qWait(100);
         QCOMPARE(c.state.fileSender.handedOn(), handed);
@@ -102,28 +114,20 @@ private Q_SLOTS:
 
     void peerGoneStopsWithTheFailure()
     {
-        LoopbackSession c;
-        QVERIFY(c.open());
-        c.peer->setReadBufferSize(1);
-        c.peer->disconnect();
-        NoiseFile file(64 * 1024 * 1024);
-        c.state.sendFile(file.path());
-        QTRY_VERIFY(c.state.fileSender.confirmed() > 0);
+        StalledTransfer t;
+        QVERIFY(t.start());
+        auto &c = t.c;
         c.peer->abort();
         QTRY_VERIFY_WITH_TIMEOUT(!c.state.fileSender.isActive(), 10000);
         QVERIFY(hasSysLineStartingWith(c.state, QStringLiteral("发送失败：")));
-        QVERIFY(c.state.fileSender.handedOn() < file.content.size());
+        QVERIFY(c.state.fileSender.handedOn() < t.file.content.size());
     }
 
     void closingTheChannelCancels()
     {
-        LoopbackSession c;
-        QVERIFY(c.open());
-        c.peer->setReadBufferSize(1);
-        c.peer->disconnect();
-        NoiseFile file(64 * 1024 * 1024);
-        c.state.sendFile(file.path());
-        QTRY_VERIFY(c.state.fileSender.confirmed() > 0);
+        StalledTransfer t;
+        QVERIFY(t.start());
+        auto &c = t.c;
         c.state.toggleConnection();
         QVERIFY(!c.state.fileSender.isActive());
         QVERIFY(hasSysLineStartingWith(c.state, QStringLiteral("已取消发送文件 ")));
@@ -179,6 +183,7 @@ private Q_SLOTS:
     {
         LoopbackSession c;
         QVERIFY(c.open());
+        c.collect();
         c.state.quickCommands = {{QStringLiteral("tick"), QStringLiteral("T\\n"), false, true, 30}};
         c.state.toggleQuickLoop(0);
         QVERIFY(c.state.isQuickLoopRunning(0));
@@ -195,6 +200,7 @@ private Q_SLOTS:
     {
         LoopbackSession c;
         QVERIFY(c.open());
+        c.collect();
         c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30},
                                  {QStringLiteral("b"), QStringLiteral("B"), false, true, 30}};
         c.state.toggleQuickLoop(0);
@@ -209,6 +215,7 @@ private Q_SLOTS:
     {
         LoopbackSession c;
         QVERIFY(c.open());
+        c.collect();
         c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30}};
         c.state.toggleQuickLoop(0);
         c.peer->abort();
@@ -220,6 +227,7 @@ private Q_SLOTS:
     {
         LoopbackSession c;
         QVERIFY(c.open());
+        c.collect();
         c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30},
                                  {QStringLiteral("b"), QStringLiteral("B"), false, true, 30},
                                  {QStringLiteral("c"), QStringLiteral("C"), false, true, 30}};

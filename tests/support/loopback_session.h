@@ -7,12 +7,12 @@
 #include <QTcpSocket>
 #include <QTest>
 
-// A session whose TCP client channel is open to a loopback peer that collects
-// everything it receives in `received`.
+// A session whose TCP client channel is open to a loopback peer.
 struct LoopbackSession {
     QTcpServer server;
     AppState state;
     QTcpSocket *peer = nullptr;
+    // What the peer received, once it collects.
     QByteArray received;
 
     bool open()
@@ -24,11 +24,24 @@ struct LoopbackSession {
         if (!QTest::qWaitFor([&] { return state.connected && server.hasPendingConnections(); }, 5000))
             return false;
         peer = server.nextPendingConnection();
-        QObject::connect(peer, &QTcpSocket::readyRead, peer, [this] { received += peer->readAll(); });
         return true;
     }
 
-    // Waits for `count` bytes in all; what arrived by then.
+    // Reads `count` bytes from the peer's socket, or what arrived in time.
+    QByteArray readExactly(qint64 count)
+    {
+        if (!QTest::qWaitFor([&] { return peer->bytesAvailable() >= count; }, 5000))
+            return peer->readAll();
+        return peer->read(count);
+    }
+
+    // From now on everything arriving goes to `received`.
+    void collect()
+    {
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [this] { received += peer->readAll(); });
+    }
+
+    // Waits for `count` collected bytes in all; what was collected by then.
     QByteArray receive(qsizetype count)
     {
         // A short arrival shows in the comparison that follows.
@@ -36,10 +49,18 @@ struct LoopbackSession {
         return received;
     }
 
-    // Lets anything still on its way arrive; what arrived.
+    // Lets anything still on its way arrive; what was collected.
     QByteArray settle(int ms = 100)
     {
         QTest::qWait(ms);
         return received;
+    }
+
+    // The peer stops reading, so writes to it back up once the socket
+    // buffers are full.
+    void stall()
+    {
+        peer->disconnect();
+        peer->setReadBufferSize(1);
     }
 };

@@ -224,6 +224,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         Commands f;
         QVERIFY(f.link.open());
+        f.link.collect();
         f.state.quickCommands = {{u"c"_qs, data, commandHex, false, 1000}};
         f.state.hexSend = globalHex;
         f.state.lineEnding = ending;
@@ -247,6 +248,7 @@ private Q_SLOTS:
     {
         Commands f;
         QVERIFY(f.link.open());
+        f.link.collect();
         f.state.quickCommands = {{u"tick"_qs, u"T"_qs, false, true, 30}};
         f.show();
         QTest::mouseClick(actionsIn(f.dialog, u"开始循环"_qs).first(), Qt::LeftButton);

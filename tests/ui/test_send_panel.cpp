@@ -32,8 +32,10 @@ struct PanelFixture {
 
     explicit PanelFixture(bool connect = true)
     {
-        if (connect)
+        if (connect) {
             QVERIFY(link.open());
+            link.collect();
+        }
         build();
     }
     void build()
@@ -333,8 +335,7 @@ private Q_SLOTS:
     {
         PanelFixture f;
         // The peer reads nothing, so the transfer stays under way.
-        f.link.peer->setReadBufferSize(1);
-        f.link.peer->disconnect();
+        f.link.stall();
         QTemporaryFile file;
         QVERIFY(file.open());
         file.write(QByteArray(64 * 1024 * 1024, 'x'));
