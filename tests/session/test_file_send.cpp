@@ -102,6 +102,10 @@ private Q_SLOTS:
         StalledTransfer t;
         QVERIFY(t.start());
         auto &c = t.c;
+        // Against a full socket only a few chunks are read ahead of the link.
+        QTest::qWait(100);
+        const FileSender &sender = c.state.fileSender;
+        QVERIFY(sender.handedOn() - sender.confirmed() <= FileSender::maxInFlight * c.state.fileChunkSize());
         c.state.cancelFileSend();
         QVERIFY(!c.state.fileSender.isActive());
         const qint64 handed = c.state.fileSender.handedOn();
