@@ -102,7 +102,9 @@ void AppState::stopQuickLoop(int index)
 
 void AppState::onQuickLoopTick(int index)
 {
-    if (!connected) {
+    // The list may have been replaced as a whole (a reset, a reload).
+    const bool stillLoops = index < quickCommands.size() && quickCommands.at(index).loop;
+    if (!connected || !stillLoops) {
         stopQuickLoop(index);
         notifyListeners();
         return;

@@ -247,6 +247,11 @@ private Q_SLOTS:
         noLoop.loop = false;
         c.state.replaceQuickCommand(1, noLoop);
         QVERIFY(!c.state.isQuickLoopRunning(1));
+
+        // A list replaced as a whole ends the loops that lost their command.
+        c.state.toggleQuickLoop(0);
+        c.state.quickCommands.clear();
+        QTRY_VERIFY(!c.state.isQuickLoopRunning(0));
     }
 
     void loopNeedsAnOpenChannel()
