@@ -22,6 +22,8 @@ AppState::AppState(QObject *parent) : QObject(parent)
     });
     connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendNow(std::nullopt, true); });
     connect(&timedSendTimer, &QTimer::timeout, this, &AppState::onTimedSendTick);
+    connect(&fileSender, &FileSender::chunkHandedOn, this, [this](qint64 size) { txBytes += size; });
+    connect(&fileSender, &FileSender::finished, this, &AppState::onFileSendFinished);
     initBle();
 
     configPath = ConfigStore::defaultPath();
@@ -97,6 +99,8 @@ void AppState::dispose()
     if (disposed)
         return;
     disposed = true;
+    fileSender.cancel();
+    stopQuickLoops();
     for (QTimer *timer : {&timedSendTimer, &heartbeatTimer, &statsTimer, &autoSaveTimer, &rxFlushTimer,
                           &bleScanTimer, &advPumpTimer})
         timer->stop();

@@ -5,7 +5,9 @@
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
+#include "session/file_sender.h"
 #include "session/enums.h"
+#include "session/errors.h"
 #include "session/records.h"
 
 #include <QByteArray>
@@ -17,6 +19,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -246,6 +249,32 @@ public:
     void toggleTimedSend();
     void updateTimedInterval(int ms);
     void maybeAutoReply(const QByteArray &bytes);
+    static constexpr int minSendIntervalMs = 20;
+    static constexpr int maxSendIntervalMs = 600000;
+
+    // --- quick commands ------------------------------------------------------
+    // Sends the command once: its data with the escapes expanded unless it is
+    // hex; the global hex mode decides how that text is read.
+    void sendQuickCommand(int index);
+    void addQuickCommand(const QuickCommand &command);
+    // A running loop follows the new record: a new interval, or a stop when
+    // the record no longer loops.
+    void replaceQuickCommand(int index, const QuickCommand &command);
+    void removeQuickCommand(int index);
+    // Starts or stops sending the command every `intervalMs` while connected.
+    void toggleQuickLoop(int index);
+    bool isQuickLoopRunning(int index) const;
+    void stopQuickLoops();
+
+    // --- file send -----------------------------------------------------------
+    // One file at a time through the open channel; progress and cancel are the
+    // sender's. The log gets one line per file, the counters every chunk.
+    FileSender fileSender;
+    void sendFile(const QString &path);
+    void cancelFileSend();
+    // The channel's natural write size: MTU - 3 on BLE, what a serial port
+    // carries in a short moment at its baud rate, 4 KiB elsewhere.
+    qsizetype fileChunkSize() const;
 
     // --- network information -------------------------------------------------
     // The probes behind refreshNetInfo; tests replace them to feed known answers.
@@ -276,11 +305,21 @@ private:
     void unbindLink();
     void appendLog(LogLine line);
     void onTimedSendTick();
+    qsizetype bleChunkSize() const;
+    // Hands bytes to the link (or the BLE queue) and fails with the reason.
+    QFuture<void> writeChunk(const QByteArray &bytes);
+    void onFileSendFinished(FileSender::Outcome outcome, const QString &error);
+    void startQuickLoop(int index);
+    void stopQuickLoop(int index);
+    void onQuickLoopTick(int index);
     void closeFrame(const QByteArray &frame, const QString &sender);
     BaseLink *buildSerialLink(const SerialPortInfo &info) const;
     void storePorts(const QList<SerialPortInfo> &scanned, bool silent);
 
     bool opening_ = false;
+
+    // Running quick command loops by command index; the timers are children.
+    std::map<int, QTimer *> quickLoops_;
 
     void switchChannel(ChannelKind kind);
     void bumpThemeRevision();
@@ -310,7 +349,7 @@ private:
     QFuture<void> queueBleWrite(const QByteArray &bytes);
     void startBleWrite();
     void writeBleChunk(qsizetype offset);
-    void finishBleWrite();
+    void finishBleWrite(const std::optional<QuorvixError> &failure = std::nullopt);
 
     // Each connect or disconnect starts a new attempt; steps of an older one stop.
     int bleAttempt_ = 0;

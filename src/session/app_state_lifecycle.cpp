@@ -177,6 +177,8 @@ QFuture<void> AppState::closeLink(bool quiet)
     heartbeatTimer.stop();
     timedSendTimer.stop();
     timedSend = false;
+    stopQuickLoops();
+    fileSender.cancel();
 
     BaseLink *old = std::exchange(link, nullptr);
     unbindLink();

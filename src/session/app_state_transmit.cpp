@@ -1,6 +1,7 @@
 #include "session/app_state.h"
 
 #include "codec/crc.h"
+#include "codec/escapes.h"
 #include "codec/hex.h"
 #include "session/errors.h"
 #include "session/futures.h"
@@ -11,17 +12,9 @@
 
 namespace {
 
-constexpr int minIntervalMs = 20;
-constexpr int maxIntervalMs = 600000;
 constexpr qsizetype minBleChunk = 20;
 constexpr qsizetype maxBleChunk = 512;
 constexpr qsizetype attHeaderBytes = 3;
-
-// Only the escapes \r and \n are expanded; everything else stays as typed.
-QString expandEscapes(QString text)
-{
-    return text.replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-}
 
 // Hex text where it parses, the text's UTF-8 bytes otherwise.
 QByteArray hexOrText(const QString &text)
@@ -103,13 +96,12 @@ void AppState::startBleWrite()
         return;
     BleWrite &job = bleWriteQueue_.front();
     if (!selectedDevice || !txChar) {
-        addSys(QStringLiteral("BLE 未连接或未锁定发送通道"));
-        finishBleWrite();
+        const QString text = QStringLiteral("BLE 未连接或未锁定发送通道");
+        addSys(text);
+        finishBleWrite(MessageError(text));
         return;
     }
-    // The usable payload of one ATT write is MTU - 3.
-    const double boundedMtu = std::fmin(std::fmax(mtu, 0.0), double(maxBleChunk + attHeaderBytes));
-    job.chunkSize = std::clamp<qsizetype>(std::lround(boundedMtu) - attHeaderBytes, minBleChunk, maxBleChunk);
+    job.chunkSize = bleChunkSize();
     // `automatic`: a characteristic that offers acknowledged writes gets them.
     job.withoutResponse = writeMode == BleWriteMode::withoutResponse
                           || (writeMode == BleWriteMode::automatic && !txChar->props.testFlag(BleProp::write));
@@ -142,13 +134,24 @@ void AppState::writeBleChunk(qsizetype offset)
                   });
               })
         .onFailed(this, [this](const std::exception &error) {
-            addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
-            finishBleWrite();
+            const QString text = QString::fromUtf8(error.what());
+            addSys(QStringLiteral("发送失败：") + text);
+            finishBleWrite(TransportError(text));
         });
 }
 
-void AppState::finishBleWrite()
+qsizetype AppState::bleChunkSize() const
 {
+    // The usable payload of one ATT write is MTU - 3.
+    const double boundedMtu = std::fmin(std::fmax(mtu, 0.0), double(maxBleChunk + attHeaderBytes));
+    return std::clamp<qsizetype>(std::lround(boundedMtu) - attHeaderBytes, minBleChunk, maxBleChunk);
+}
+
+void AppState::finishBleWrite(const std::optional<QuorvixError> &failure)
+{
+    // The send's own future carries the failure to whoever waits for it.
+    if (failure)
+        bleWriteQueue_.front().done.setException(std::make_exception_ptr(*failure));
     bleWriteQueue_.front().done.finish();
     bleWriteQueue_.pop_front();
     startBleWrite();
@@ -159,7 +162,7 @@ void AppState::toggleTimedSend()
     timedSend = !timedSend;
     timedSendTimer.stop();
     if (timedSend)
-        timedSendTimer.start(std::clamp(intervalMs, minIntervalMs, maxIntervalMs));
+        timedSendTimer.start(std::clamp(intervalMs, minSendIntervalMs, maxSendIntervalMs));
     touch();
 }
 
@@ -168,7 +171,7 @@ void AppState::updateTimedInterval(int ms)
     intervalMs = ms;
     if (timedSend) {
         timedSendTimer.stop();
-        timedSendTimer.start(std::clamp(intervalMs, minIntervalMs, maxIntervalMs));
+        timedSendTimer.start(std::clamp(intervalMs, minSendIntervalMs, maxSendIntervalMs));
     }
     touch();
 }

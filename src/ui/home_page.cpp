@@ -5,6 +5,7 @@
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/drawer.h"
 #include "ui/right_panel.h"
+#include "ui/send/send_panel.h"
 #include "ui/status_bar.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/top_bar.h"
@@ -25,6 +26,7 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     new QVBoxLayout(left_);
     left_->layout()->setContentsMargins(0, 0, 0, 0);
     leftDivider_->setFixedWidth(1);
+    rightPanel_->setSendPanel(new SendPanel(state));
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);

@@ -1,43 +1,13 @@
 #include "session/app_state.h"
-#include "support/session_fixture.h"
+#include "support/loopback_session.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 Q_DECLARE_METATYPE(LineEnding)
 Q_DECLARE_METATYPE(CrcMode)
 Q_DECLARE_METATYPE(CrcPlacement)
 
-namespace {
-
-// A session with an open TCP client link to a loopback peer.
-struct Connected {
-    QTcpServer server;
-    AppState state;
-    QTcpSocket *peer = nullptr;
-
-    bool open()
-    {
-        if (!server.listen(QHostAddress::LocalHost))
-            return false;
-        useTcpClient(state, server.serverPort());
-        state.toggleConnection();
-        if (!QTest::qWaitFor([&] { return state.connected && server.hasPendingConnections(); }, 5000))
-            return false;
-        peer = server.nextPendingConnection();
-        return true;
-    }
-
-    QByteArray readExactly(qint64 count)
-    {
-        if (!QTest::qWaitFor([&] { return peer->bytesAvailable() >= count; }, 5000))
-            return peer->readAll();
-        return peer->read(count);
-    }
-};
-
-} // namespace
+using Connected = LoopbackSession;
 
 class TestTransmitPipeline : public QObject {
     Q_OBJECT

@@ -12,8 +12,8 @@
 #include "ui/controls/section_title.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/controls/spread_row.h"
-#include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
+#include "ui/dialogs/dialog_parts.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
@@ -21,7 +21,6 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QToolTip>
@@ -35,16 +34,6 @@ constexpr int languageWidth = 130;
 constexpr int logDirLabelWidth = 64;
 constexpr int pickButtonHeight = 30;
 constexpr int saveButtonHeight = 32;
-
-// A scroll area that asks for its content's whole height; the dialog's own
-// limit decides how much of it shows.
-class BodyScroll : public QScrollArea {
-public:
-    QSize sizeHint() const override
-    {
-        return widget()->sizeHint().grownBy(contentsMargins());
-    }
-};
 
 // A title above its hint on the left, the control on the right.
 QWidget *settingRow(const QString &title, const QString &hint, QWidget *control)
@@ -65,22 +54,6 @@ QWidget *settingRow(const QString &title, const QString &hint, QWidget *control)
     layout->addWidget(texts, 1);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     return row;
-}
-
-QWidget *divider()
-{
-    auto *line = new Surface(&Pal::divider);
-    line->setFixedHeight(1);
-    return line;
-}
-
-QWidget *inset(QWidget *content, QMargins margins)
-{
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(margins);
-    layout->addWidget(content);
-    return holder;
 }
 
 ChipButton *smallChip(const QString &label, std::optional<Icon> icon = std::nullopt)
@@ -111,16 +84,12 @@ SettingsDialog::SettingsDialog(AppState &state, QWidget *parent)
     saveStatus_->setObjectName(QStringLiteral("saveStatus"));
 
     QVBoxLayout *column = this->column();
-    column->addWidget(inset(header(Icon::tune, QStringLiteral("设置")), QMargins(18, 14, 10, 6)));
-    column->addWidget(divider());
+    column->addWidget(insetBy(header(Icon::tune, QStringLiteral("设置")), QMargins(18, 14, 10, 6)));
+    column->addWidget(dialogDivider());
     auto *scroll = new BodyScroll;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body());
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(scroll, 1);
-    column->addWidget(divider());
+    column->addWidget(dialogDivider());
     column->addWidget(footer());
 
     new RefreshGate(state_, this, [this] { refresh(); });
@@ -239,7 +208,7 @@ QWidget *SettingsDialog::footer()
         state_.saveConfig();
         accept();
     });
-    return inset(spreadRow({saveStatus_}, {close, save}, 6), QMargins(18, 8, 18, 10));
+    return insetBy(spreadRow({saveStatus_}, {close, save}, 6), QMargins(18, 8, 18, 10));
 }
 
 int SettingsDialog::maxLinesAt(int sliderPosition)

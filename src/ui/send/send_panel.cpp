@@ -1,0 +1,330 @@
+#include "ui/send/send_panel.h"
+
+#include "codec/crc.h"
+#include "session/app_state.h"
+#include "ui/controls/app_button.h"
+#include "ui/controls/chip_button.h"
+#include "ui/controls/icon_action.h"
+#include "ui/controls/mini_dropdown.h"
+#include "ui/controls/num_box.h"
+#include "ui/controls/tone_label.h"
+#include "ui/controls/v_divider.h"
+#include "ui/dialogs/auto_reply_dialog.h"
+#include "ui/dialogs/crc_dialog.h"
+#include "ui/dialogs/quick_send_dialog.h"
+#include "ui/refresh_gate.h"
+#include "ui/send/crc_preview.h"
+#include "ui/send/file_progress_bar.h"
+#include "ui/send/send_preview.h"
+#include "ui/theme/text_styles.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int inset = 6;
+constexpr int editorGap = 8;
+constexpr int sendButtonHeight = 28;
+constexpr int smallButtonHeight = 24;
+constexpr int clearButtonWidth = 32;
+constexpr int optionGap = 6;
+constexpr int dividerHeight = 16;
+
+const QString hexHint = QStringLiteral("HEX 模式：输入 16 进制，如 AA 55 01 0D 0A");
+const QString textHint = QStringLiteral("输入要发送的内容，支持 \\r \\n 转义");
+
+// The application's button looks at the panel's smaller sizes.
+void compact(AppButton *button, int height, double fontSize)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { min-height: 0; font-size: %1px; }").arg(fontSize));
+    button->setFixedHeight(height);
+}
+
+QWidget *dim(const QString &text)
+{
+    return new ToneLabel(text, &Pal::textDim, uiFont(11.5));
+}
+
+// A label a few pixels before its control.
+QWidget *labelled(const QString &label, QWidget *control)
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(dim(label));
+    row->addWidget(control);
+    return holder;
+}
+
+// One row that scrolls sideways without a bar; the wheel scrolls it too.
+class SidewaysScroll : public QScrollArea {
+public:
+    SidewaysScroll()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const QPoint delta = event->angleDelta();
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        event->accept();
+    }
+};
+
+template <typename E> MiniDropdown *enumDropdown(int width, double fontSize, const std::function<QString(E)> &text)
+{
+    auto *dropdown = new MiniDropdown;
+    dropdown->setFixedWidth(width);
+    dropdown->setFont(uiFont(fontSize));
+    for (std::size_t i = 0; i < enumCount<E>(); ++i)
+        dropdown->addItem(text(static_cast<E>(i)), static_cast<int>(i));
+    return dropdown;
+}
+
+} // namespace
+
+SendPanel::SendPanel(AppState &state, QWidget *parent)
+    : QWidget(parent), state_(state), editor_(new QPlainTextEdit(state.sendText)),
+      sendButton_(new AppButton(AppButton::Look::filled, {}, Icon::send)),
+      fileButton_(new AppButton(AppButton::Look::outlined, QStringLiteral("发送文件"))),
+      fileProgress_(new FileProgressBar), cancelFile_(new IconAction(Icon::close, QStringLiteral("取消发送"))),
+      hexChip_(new ChipButton(QStringLiteral("HEX 发送"))), timedChip_(new ChipButton(QStringLiteral("定时发送"))),
+      interval_(new NumBox(state.intervalMs, 20, 60000)),
+      lineEnding_(enumDropdown<LineEnding>(86, 11.5,
+                                           [](LineEnding ending) {
+                                               return ending == LineEnding::none ? QStringLiteral("不加")
+                                                                                 : label(ending);
+                                           })),
+      crcMode_(enumDropdown<CrcMode>(130, 11.5, [](CrcMode mode) { return label(mode); })),
+      placement_(enumDropdown<CrcPlacement>(118, 11, [](CrcPlacement placement) { return label(placement); })),
+      offset_(nullptr), offsetBox_(new NumBox(state.crcOffset, 0, 65535)),
+      swapChip_(new ChipButton(QStringLiteral("高低互换"))), crcPreview_(new CrcPreview),
+      byteCount_(new ToneLabel({}, &Pal::textMuted, monoSmall().font))
+{
+    // Named for finding them from outside, as tests and accessibility tools do.
+    editor_->setObjectName(QStringLiteral("sendEditor"));
+    sendButton_->setObjectName(QStringLiteral("sendButton"));
+    fileButton_->setObjectName(QStringLiteral("sendFile"));
+    fileProgress_->setObjectName(QStringLiteral("fileProgress"));
+    cancelFile_->setObjectName(QStringLiteral("cancelFileSend"));
+    interval_->setObjectName(QStringLiteral("interval"));
+    lineEnding_->setObjectName(QStringLiteral("lineEnding"));
+    crcMode_->setObjectName(QStringLiteral("crcMode"));
+    placement_->setObjectName(QStringLiteral("crcPlacement"));
+    offsetBox_->setObjectName(QStringLiteral("crcOffset"));
+    crcPreview_->setObjectName(QStringLiteral("crcPreview"));
+    byteCount_->setObjectName(QStringLiteral("byteCount"));
+
+    editor_->setFont(monoLog().font);
+    // With the style's own padding this insets the text 10 px left and right, 8 top and bottom.
+    editor_->document()->setDocumentMargin(2);
+    editor_->setTabChangesFocus(true);
+    connect(editor_, &QPlainTextEdit::textChanged, this, &SendPanel::onEdited);
+
+    auto *editorArea = new QHBoxLayout;
+    editorArea->setContentsMargins(0, 0, 0, 0);
+    editorArea->setSpacing(editorGap);
+    editorArea->addWidget(editor_, 1);
+    editorArea->addWidget(buttonColumn());
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(inset);
+    column->addLayout(editorArea, 1);
+    column->addWidget(optionsRow());
+
+    connect(&state_.fileSender, &FileSender::progressed, fileProgress_, &FileProgressBar::setProgress);
+    new RefreshGate(state_, this, [this] { refresh(); });
+    refresh();
+}
+
+QWidget *SendPanel::buttonColumn()
+{
+    compact(sendButton_, sendButtonHeight, 12);
+    connect(sendButton_, &QAbstractButton::clicked, this, &SendPanel::send);
+
+    compact(fileButton_, smallButtonHeight, 11.5);
+    connect(fileButton_, &QAbstractButton::clicked, this, &SendPanel::pickFile);
+    fileProgress_->setFixedHeight(smallButtonHeight);
+    cancelFile_->setFixedSize(smallButtonHeight, smallButtonHeight);
+    connect(cancelFile_, &QAbstractButton::clicked, this, [this] { state_.cancelFileSend(); });
+
+    auto *clear = new AppButton(AppButton::Look::outlined, {}, Icon::backspace);
+    clear->setObjectName(QStringLiteral("clearEditor"));
+    clear->setIconSize(QSize(13, 13));
+    clear->setStyleSheet(QStringLiteral("QPushButton { min-height: 0; padding: 0; }"));
+    clear->setFixedSize(clearButtonWidth, smallButtonHeight);
+    connect(clear, &QAbstractButton::clicked, this, &SendPanel::clearEditor);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->setContentsMargins(0, 0, 0, 0);
+    fileRow->setSpacing(4);
+    fileRow->addWidget(fileButton_, 1);
+    fileRow->addWidget(fileProgress_, 1);
+    fileRow->addWidget(cancelFile_);
+    fileRow->addWidget(clear);
+
+    auto *holder = new QWidget;
+    holder->setFixedWidth(buttonColumnWidth);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(inset);
+    layout->addWidget(sendButton_);
+    layout->addLayout(fileRow);
+    layout->addStretch(1);
+    return holder;
+}
+
+QWidget *SendPanel::optionsRow()
+{
+    connect(hexChip_, &QAbstractButton::clicked, this, [this] { store(&AppState::hexSend, !state_.hexSend); });
+
+    timedChip_->setGlyph(Icon::timer);
+    connect(timedChip_, &QAbstractButton::clicked, this, [this] { state_.toggleTimedSend(); });
+    interval_->setFixedWidth(72);
+    connect(interval_, &NumBox::changed, this, [this](int ms) { state_.updateTimedInterval(ms); });
+
+    const auto storeChoice = [this](MiniDropdown *dropdown, auto field) {
+        connect(dropdown, &MiniDropdown::changed, this, [this, field](const QVariant &value) {
+            if (value.isValid())
+                store(field, static_cast<std::remove_reference_t<decltype(state_.*field)>>(value.toInt()));
+        });
+    };
+    storeChoice(lineEnding_, &AppState::lineEnding);
+    storeChoice(crcMode_, &AppState::txCrc);
+    storeChoice(placement_, &AppState::crcPlacement);
+
+    offsetBox_->setFixedWidth(58);
+    connect(offsetBox_, &NumBox::changed, this, [this](int offset) { store(&AppState::crcOffset, offset); });
+    offset_ = labelled(QStringLiteral("偏移"), offsetBox_);
+
+    connect(swapChip_, &QAbstractButton::clicked, this, [this] { store(&AppState::txCrcSwap, !state_.txCrcSwap); });
+    connect(crcPreview_, &QAbstractButton::clicked, this, [this] { showCrcDialog(this, editor_->toPlainText()); });
+
+    auto *quick = new ChipButton(QStringLiteral("快捷指令"));
+    quick->setGlyph(Icon::bolt);
+    connect(quick, &QAbstractButton::clicked, this, [this] { showQuickSendDialog(this, state_); });
+    auto *autoReply = new ChipButton(QStringLiteral("自动应答"));
+    autoReply->setGlyph(Icon::reply);
+    connect(autoReply, &QAbstractButton::clicked, this, [this] { showAutoReplyDialog(this, state_); });
+
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(optionGap);
+    const QList<QWidget *> items{
+        hexChip_,
+        new VDivider(dividerHeight),
+        timedChip_,
+        interval_,
+        new ToneLabel(QStringLiteral("ms"), &Pal::textMuted, uiFont(11)),
+        new VDivider(dividerHeight),
+        labelled(QStringLiteral("行尾"), lineEnding_),
+        new VDivider(dividerHeight),
+        labelled(QStringLiteral("CRC"), crcMode_),
+        placement_,
+        offset_,
+        swapChip_,
+        crcPreview_,
+        new VDivider(dividerHeight),
+        quick,
+        autoReply,
+        byteCount_,
+    };
+    for (QWidget *item : items)
+        layout->addWidget(item, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+
+    // The row scrolls sideways when the column is too narrow for it.
+    auto *scroll = new SidewaysScroll;
+    scroll->setWidget(row);
+    scroll->setFixedHeight(optionsHeight);
+    return scroll;
+}
+
+template <typename T> void SendPanel::store(T AppState::*field, T value)
+{
+    state_.*field = value;
+    state_.touch();
+}
+
+QByteArray SendPanel::previewBytes() const
+{
+    return previewPayload(editor_->toPlainText(), state_.hexSend, state_.lineEnding);
+}
+
+void SendPanel::onEdited()
+{
+    // Typing alone does not mark the configuration unsaved; the text goes
+    // with the next save.
+    state_.sendText = editor_->toPlainText();
+    refresh();
+}
+
+void SendPanel::send()
+{
+    const QString text = editor_->toPlainText();
+    if (text.trimmed().isEmpty() && state_.lineEnding == LineEnding::none)
+        return;
+    state_.sendNow(text);
+}
+
+void SendPanel::clearEditor()
+{
+    editor_->clear();
+    store(&AppState::sendText, QString());
+}
+
+void SendPanel::pickFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("发送文件"));
+    if (!path.isEmpty())
+        state_.sendFile(path);
+}
+
+void SendPanel::refresh()
+{
+    const bool hex = state_.hexSend;
+    editor_->setPlaceholderText(hex ? hexHint : textHint);
+    sendButton_->setText(hex ? QStringLiteral("发送 HEX") : QStringLiteral("发送"));
+
+    const bool sendingFile = state_.fileSender.isActive();
+    fileButton_->setVisible(!sendingFile);
+    fileProgress_->setVisible(sendingFile);
+    cancelFile_->setVisible(sendingFile);
+    if (sendingFile) {
+        fileProgress_->setProgress(state_.fileSender.confirmed(), state_.fileSender.totalBytes());
+        fileProgress_->setToolTip(state_.fileSender.fileName());
+    }
+
+    hexChip_->setSelected(hex);
+    timedChip_->setSelected(state_.timedSend);
+    interval_->setValue(state_.intervalMs);
+    lineEnding_->setValue(static_cast<int>(state_.lineEnding));
+    crcMode_->setValue(static_cast<int>(state_.txCrc));
+    placement_->setValue(static_cast<int>(state_.crcPlacement));
+    offset_->setVisible(state_.crcPlacement == CrcPlacement::insert);
+    offsetBox_->setValue(state_.crcOffset);
+    swapChip_->setSelected(state_.txCrcSwap);
+
+    const QByteArray preview = previewBytes();
+    crcPreview_->setVisible(state_.txCrc != CrcMode::none);
+    crcPreview_->setText(label(state_.txCrc) + QStringLiteral(" = ")
+                         + Crc::compute(state_.txCrc, preview, state_.txCrcSwap).hexText());
+    crcPreview_->updateGeometry();
+    byteCount_->setText(QString::number(preview.size()) + QStringLiteral(" B"));
+}
