@@ -6,6 +6,7 @@
 #include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
 #include "session/enums.h"
+#include "session/log_file_writer.h"
 #include "session/records.h"
 
 #include <QByteArray>
@@ -47,6 +48,11 @@ public:
     int maxLines = 20000;
     bool logToFile = false;
     QString logDir;
+    // While logToFile is on, every appended line also goes to a file of its
+    // own per opened channel.
+    LogFileWriter logFile;
+    // logDir, or a "logs" folder beside config.xml while it is empty.
+    QString logFolder() const;
     QString language = QStringLiteral("zh");
 
     // --- channel and link ----------------------------------------------------
@@ -275,6 +281,7 @@ private:
     void finishClose(bool quiet);
     void unbindLink();
     void appendLog(LogLine line);
+    void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
     void closeFrame(const QByteArray &frame, const QString &sender);
     BaseLink *buildSerialLink(const SerialPortInfo &info) const;
