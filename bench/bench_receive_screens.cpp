@@ -63,7 +63,8 @@ int main(int argc, char *argv[])
             state.paused = mode.paused;
             state.rxCrc = CrcMode::crc16Modbus;
             state.rxCrcSwap = true;
-            state.frameMarker = QStringLiteral(" 0D 0A");
+            // Text mode shows the checksum verdicts alone, the others with the marker too.
+            state.frameMarker = mode.hex || mode.mixed ? QStringLiteral(" 0D 0A") : QString();
             fill(state);
             AppWindow window(state);
             window.open();
