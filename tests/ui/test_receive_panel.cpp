@@ -268,6 +268,21 @@ private Q_SLOTS:
         }
     }
 
+    void paintsLinesTrimmedSinceTheLastRefresh()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        state.maxLines = 20;
+        fixture.addLines(20);
+        QTRY_VERIFY(fixture.view()->isAtEnd());
+        fixture.view()->scrollBy(-10000);
+        // Lines come and go without an announcement before the next paint.
+        for (int i = 0; i < 50; ++i)
+            state.addSys(u"unseen"_qs);
+        fixture.view()->viewport()->repaint();
+        QCOMPARE(fixture.view()->topLine(), state.appendedLines - 20);
+    }
+
     void scrollBarCountsLines()
     {
         PanelFixture fixture;

@@ -130,8 +130,15 @@ void LogView::scrollContentsBy(int, int)
         setTop({firstLine() + static_cast<quint64>(bar->value()), 0});
 }
 
+void LogView::keepTopInLog()
+{
+    if (top_.line < firstLine())
+        top_ = {firstLine(), 0};
+}
+
 void LogView::scrollBy(double pixels)
 {
+    keepTopInLog();
     Position position = top_;
     if (pixels > 0) {
         while (pixels > 0 && position.line < endLine()) {
@@ -179,6 +186,7 @@ void LogView::paintEvent(QPaintEvent *)
         paintEmptyState(painter, pal);
         return;
     }
+    keepTopInLog();
 
     const TextPoint start = anchor_ ? std::min(*anchor_, cursor_) : TextPoint{};
     const TextPoint end = anchor_ ? std::max(*anchor_, cursor_) : TextPoint{};
@@ -197,10 +205,8 @@ void LogView::paintEvent(QPaintEvent *)
         kept.insert(rows_.extract(line));
     }
     // The rows at the end stay laid out: the next refresh measures them again.
-    for (quint64 line = end_.line; line < endLine(); ++line) {
-        if (auto node = rows_.extract(line))
-            kept.insert(std::move(node));
-    }
+    std::erase_if(rows_, [this](const auto &entry) { return entry.first < end_.line; });
+    kept.merge(rows_);
     rows_ = std::move(kept);
 }
 
@@ -231,6 +237,7 @@ LogView::TextPoint LogView::pointAt(QPoint point)
 {
     if (state_.logs.empty())
         return {};
+    keepTopInLog();
     double y = endInset - top_.offset;
     if (point.y() < y)
         return {top_.line, 0};

@@ -70,6 +70,8 @@ private:
     double rowWidth() const;
     Position endPosition();
     void setTop(Position position);
+    // Lines may be trimmed between a refresh and the next paint or event.
+    void keepTopInLog();
     void syncScrollBar();
     TextPoint pointAt(QPoint point);
     void paintEmptyState(QPainter &painter, const Pal &pal);
