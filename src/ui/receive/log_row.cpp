@@ -126,7 +126,7 @@ LogRow::LogRow(const LogLine &line, const RowOptions &options, double width) : d
 
     double bottom = padding + bodyLine;
     for (const Part &part : parts_)
-        bottom = std::max(bottom, part.origin.y() + part.layout->boundingRect().bottom());
+        bottom = std::max(bottom, part.origin.y() + part.height);
     height_ = bottom + padding;
 }
 
@@ -152,6 +152,7 @@ LogRow::Part LogRow::layOut(const QString &text, const QFont &font, double lineH
         line.setPosition(QPointF(0, index * pitch + (pitch - line.height()) / 2));
     }
     part.layout->endLayout();
+    part.height = part.layout->lineCount() * pitch;
     part.origin = origin;
     part.tone = tone;
     return part;

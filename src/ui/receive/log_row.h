@@ -64,7 +64,8 @@ private:
     struct Part {
         std::unique_ptr<QTextLayout> layout;
         QPointF origin;
-        int start = 0; // in text_
+        double height = 0; // its lines at the style's line height
+        int start = 0;     // in text_
         PalRole tone;
     };
     static Part layOut(const QString &text, const QFont &font, double lineHeight, PalRole tone, QPointF origin,
