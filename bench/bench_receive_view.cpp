@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -69,16 +70,16 @@ void timeSteps(const char *what, int count, const std::function<void()> &step,
     std::printf("  %-34s mean %6.2f ms  worst %6.2f ms  (%d runs)\n", what, total / count, worst, count);
 }
 
-void fullLog()
+void fullLog(int maxLines, int lineBytes)
 {
     AppState state;
-    state.maxLines = 100000;
+    state.maxLines = maxLines;
     state.hexView = true;
     state.autoReplies.clear();
-    const QByteArray frame = QByteArray::fromHex(QByteArray("0123456789ABCDEF").repeated(8)); // 64 bytes
+    const QByteArray frame(lineBytes, '\x5A');
     for (int i = 0; i < state.maxLines; ++i)
         state.addRx(frame, QStringLiteral("127.0.0.1:9000"));
-    std::printf("full log: %zu lines of 64 bytes, hex view, window 1440 x 900\n", state.logs.size());
+    std::printf("full log: %zu lines of %d bytes, hex view, window 1440 x 900\n", state.logs.size(), lineBytes);
 
     AppWindow window(state);
     QElapsedTimer open;
@@ -120,6 +121,28 @@ void fullLog()
         view->refresh();
         viewport->repaint();
     });
+}
+
+// Nanoseconds per received 64-byte line in hex view, without and with a log file.
+void logFileCost()
+{
+    constexpr int lines = 200000;
+    const QByteArray frame(64, '\x5A');
+    for (const bool toFile : {false, true}) {
+        QTemporaryDir folder;
+        AppState state;
+        state.autoReplies.clear();
+        state.hexView = true;
+        state.logToFile = toFile;
+        state.logDir = folder.path();
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < lines; ++i)
+            state.addRx(frame, QStringLiteral("127.0.0.1:9000"));
+        state.logFile.close();
+        std::printf("per line %s a log file: %6.0f ns\n", toFile ? "with" : "without",
+                    static_cast<double>(timer.nsecsElapsed()) / lines);
+    }
 }
 
 // A loopback peer on its own thread writing as fast as the socket takes it.
@@ -274,7 +297,10 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
-    fullLog();
+    fullLog(100000, 64);
+    // The lines a flood makes: every frame closed at the session's frame limit.
+    fullLog(20000, static_cast<int>(AppState::maxFrameBytes));
+    logFileCost();
     flood(seconds, true);
     flood(seconds, false);
     return 0;
