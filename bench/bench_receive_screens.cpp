@@ -78,12 +78,13 @@ int main(int argc, char *argv[])
             window.page().rightPanel()->receiveArea()->grab().save(path);
             std::printf("%s\n", qPrintable(path));
         }
+        // Empty, and narrower than the option bar, which then scrolls sideways.
         AppState empty;
         empty.dark = dark;
         empty.logs.clear();
         AppWindow window(empty);
         window.open();
-        window.page().resize(1440, 900);
+        window.page().resize(720, 600);
         QTest::qWait(300);
         const QString path =
             dir.filePath(QStringLiteral("receive_%1_empty.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));

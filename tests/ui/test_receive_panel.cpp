@@ -22,7 +22,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +76,22 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->height(), page.rightPanel()->receiveArea()->height());
         QCOMPARE(panel->configBar()->height(), ConfigBar::barHeight);
         QCOMPARE(panel->footer()->height(), Footer::barHeight);
+    }
+
+    void narrowOptionBarScrollsSidewaysByWheel()
+    {
+        PanelFixture fixture;
+        fixture.panel.resize(500, 400);
+        auto *strip = fixture.bar()->findChild<QScrollArea *>();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QWheelEvent turn(QPointF(10, 10), strip->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(strip->viewport(), &turn);
+        QVERIFY(bar->value() > 0);
+        // Every control stays whole inside the bar's height.
+        QCOMPARE(strip->viewport()->height(), ConfigBar::barHeight - 1);
     }
 
     void viewChipsExcludeEachOther()

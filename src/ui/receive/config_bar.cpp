@@ -91,7 +91,10 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
 
     auto *frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 1);
-    frame->addWidget(sideScroll(content));
+    // The bar is too low for a scroll bar under the controls; the wheel scrolls it.
+    QScrollArea *strip = sideScroll(content);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame->addWidget(strip);
     refresh();
 }
 
