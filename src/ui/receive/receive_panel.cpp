@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
@@ -58,10 +59,16 @@ void ReceivePanel::askExport()
                                   .filePath(QStringLiteral("quorvix-log-")
                                             + state_.clock().toString(QStringLiteral("yyyyMMdd-HHmmss"))
                                             + QStringLiteral(".txt"));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出接收区"), suggested,
-                                                      QStringLiteral("文本 (*.txt);;CSV (*.csv)"));
-    if (!path.isEmpty())
-        exportTo(path);
+    const QString csvFilter = QStringLiteral("CSV (*.csv)");
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出接收区"), suggested,
+                                                QStringLiteral("文本 (*.txt);;") + csvFilter, &filter);
+    if (path.isEmpty())
+        return;
+    // A name typed without an ending takes the one of the chosen kind.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == csvFilter ? QStringLiteral(".csv") : QStringLiteral(".txt");
+    exportTo(path);
 }
 
 void ReceivePanel::exportTo(const QString &path)
