@@ -81,13 +81,23 @@ void fullLog(int maxLines, int lineBytes)
         state.addRx(frame, QStringLiteral("127.0.0.1:9000"));
     std::printf("full log: %zu lines of %d bytes, hex view, window 1440 x 900\n", state.logs.size(), lineBytes);
 
-    AppWindow window(state);
     QElapsedTimer open;
     open.start();
+    AppWindow window(state);
     window.open();
     window.page().resize(1440, 900);
     window.page().repaint();
     std::printf("  %-34s %6.2f ms\n", "open the window (build + paint)", msSince(open));
+    {
+        // The receive panel alone, as the window's other parts are not the log's cost.
+        QElapsedTimer build;
+        build.start();
+        ReceivePanel panel(state);
+        panel.resize(1079, 700);
+        panel.show();
+        panel.repaint();
+        std::printf("  %-34s %6.2f ms\n", "open the receive panel alone", msSince(build));
+    }
 
     auto *view = window.page().findChild<LogView *>();
     QWidget *viewport = view->viewport();
