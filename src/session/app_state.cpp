@@ -1,7 +1,11 @@
 #include "session/app_state.h"
 
 #include "config/config_store.h"
+#include "session/log_text.h"
 #include "transport/base_link.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
@@ -24,6 +28,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
     connect(&timedSendTimer, &QTimer::timeout, this, &AppState::onTimedSendTick);
     connect(&fileSender, &FileSender::chunkHandedOn, this, [this](qint64 size) { txBytes += size; });
     connect(&fileSender, &FileSender::finished, this, &AppState::onFileSendFinished);
+    connect(&logFile, &LogFileWriter::failed, this, &AppState::onLogFileFailed);
     initBle();
 
     configPath = ConfigStore::defaultPath();
@@ -73,6 +78,25 @@ void AppState::appendLog(LogLine line)
     logs.push_back(std::move(line));
     ++appendedLines;
     trim();
+    if (logToFile)
+        logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), {hexView, mixedView}));
+    else if (logFile.isOpen())
+        logFile.close();
+}
+
+QString AppState::logFolder() const
+{
+    if (!logDir.isEmpty())
+        return logDir;
+    return QFileInfo(configPath).dir().filePath(QStringLiteral("logs"));
+}
+
+void AppState::onLogFileFailed(const QString &reason)
+{
+    // Switched off rather than failing on every line; the user sees why once.
+    logToFile = false;
+    addSys(QStringLiteral("日志文件写入失败：") + reason);
+    touch();
 }
 
 void AppState::addSys(const QString &text)
@@ -105,6 +129,7 @@ void AppState::dispose()
                           &bleScanTimer, &advPumpTimer})
         timer->stop();
     unbindLink();
+    logFile.close();
     if (BaseLink *old = std::exchange(link, nullptr))
         old->close().then(old, [old] { old->deleteLater(); });
 }

@@ -5,9 +5,10 @@
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
-#include "session/file_sender.h"
 #include "session/enums.h"
 #include "session/errors.h"
+#include "session/file_sender.h"
+#include "session/log_file_writer.h"
 #include "session/records.h"
 
 #include <QByteArray>
@@ -50,6 +51,11 @@ public:
     int maxLines = 20000;
     bool logToFile = false;
     QString logDir;
+    // While logToFile is on, every appended line also goes to a file of its
+    // own per opened channel.
+    LogFileWriter logFile;
+    // logDir, or a "logs" folder beside config.xml while it is empty.
+    QString logFolder() const;
     QString language = QStringLiteral("zh");
 
     // --- channel and link ----------------------------------------------------
@@ -304,6 +310,7 @@ private:
     void finishClose(bool quiet);
     void unbindLink();
     void appendLog(LogLine line);
+    void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
     qsizetype bleChunkSize() const;
     // Hands bytes to the link (or the BLE queue) and fails with the reason.

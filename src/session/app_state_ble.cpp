@@ -360,6 +360,7 @@ void AppState::onBleConnected(const BleDevice &device)
     storedLastDevice = device.id;
     storedTxChar = txChar ? txChar->uuid : QString();
     storedRxChar = rxChar ? rxChar->uuid : QString();
+    logFile.close();
     addSys(QStringLiteral("BLE 已连接 ") + device.name + QStringLiteral("（") + device.id + QStringLiteral("），服务 ")
            + QString::number(bleServices.size()) + QStringLiteral(" 个"));
     notifyListeners();
@@ -405,6 +406,7 @@ void AppState::disconnectBle()
     const QString name = selectedDevice ? selectedDevice->name : QString();
     disconnectBleQuiet();
     addSys(QStringLiteral("BLE 已断开 ") + name);
+    logFile.close();
     connected = false;
     status = QStringLiteral("未连接");
     notifyListeners();

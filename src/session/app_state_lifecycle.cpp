@@ -90,6 +90,8 @@ void AppState::onOpenSucceeded(BaseLink *opened)
         heartbeatTimer.stop();
         heartbeatTimer.start(std::clamp(heartbeatMs, minHeartbeatMs, maxHeartbeatMs));
     }
+    // Each open of a channel gets a log file of its own.
+    logFile.close();
     addSys(QStringLiteral("已打开 ") + opened->label());
     notifyListeners();
 }
@@ -200,6 +202,7 @@ void AppState::finishClose(bool quiet)
     status = QStringLiteral("未连接");
     if (!quiet)
         addSys(QStringLiteral("已关闭 ") + label(channel));
+    logFile.close();
     notifyListeners();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/drawer.h"
+#include "ui/receive/receive_panel.h"
 #include "ui/right_panel.h"
 #include "ui/send/send_panel.h"
 #include "ui/status_bar.h"
@@ -26,7 +27,6 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     new QVBoxLayout(left_);
     left_->layout()->setContentsMargins(0, 0, 0, 0);
     leftDivider_->setFixedWidth(1);
-    rightPanel_->setSendPanel(new SendPanel(state));
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -41,6 +41,9 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     column->addWidget(topBar_);
     column->addLayout(body, 1);
     column->addWidget(statusBar_);
+
+    rightPanel_->setReceivePanel(new ReceivePanel(state));
+    rightPanel_->setSendPanel(new SendPanel(state));
 
     connect(topBar_, &TopBar::menuRequested, drawer_, &Drawer::open);
     connect(topBar_, &TopBar::settingsRequested, this, [this, &state] { showSettingsDialog(this, state); });

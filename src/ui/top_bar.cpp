@@ -5,6 +5,7 @@
 #include "ui/channel_tab.h"
 #include "ui/connection.h"
 #include "ui/controls/icon_action.h"
+#include "ui/controls/side_scroll.h"
 #include "ui/refresh_gate.h"
 #include "ui/window_button.h"
 #include "ui/window_channel.h"
@@ -24,7 +25,7 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
     : Surface(&Pal::bar, Qt::BottomEdge, parent), state_(state), window_(window), brand_(new BrandGroup),
       menu_(new IconAction(Icon::menu, QStringLiteral("通道配置"))),
       save_(new IconAction(Icon::saveOutlined, QStringLiteral("保存配置"))),
-      about_(new IconAction(Icon::infoOutline, QStringLiteral("关于"))), strip_(new QScrollArea(this))
+      about_(new IconAction(Icon::infoOutline, QStringLiteral("关于"))), strip_(sideScroll(new QWidget))
 {
     setFixedHeight(barHeight);
     menu_->setIconSize(QSize(16, 16));
@@ -56,7 +57,7 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
 
     // The strip lies over the whole bar; where it leaves room, presses fall
     // through to the bar and move the window.
-    auto *tabRow = new QWidget;
+    QWidget *tabRow = strip_->widget();
     auto *tabLayout = new QHBoxLayout(tabRow);
     tabLayout->setSpacing(tabSpacing);
     const int width = ChannelTab::tabWidth();
@@ -66,11 +67,7 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
         tabLayout->addWidget(tab);
         tabs_ << tab;
     }
-    strip_->setWidget(tabRow);
-    strip_->setFrameShape(QFrame::NoFrame);
-    strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip_->setWidgetResizable(true);
-    strip_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    strip_->setParent(this);
 
     new RefreshGate(state, this, [this] { refresh(); });
     refresh();

@@ -15,6 +15,8 @@ enum class Icon : char16_t {
     saveOutlined = 0x0001,
 
     add = 0xe145,
+    arrowDownward = 0xe5db,
+    arrowUpward = 0xe5d8,
     attachFile = 0xe226,
     backspace = 0xe14a,
     bluetooth = 0xe1a7,
@@ -29,9 +31,11 @@ enum class Icon : char16_t {
     desktopWindows = 0xe30c,
     dns = 0xe875,
     edit = 0xe3c9,
+    errorOutline = 0xe001,
     expandMore = 0xe5cf,
     infoOutline = 0xe88f,
     menu = 0xe5d2,
+    pause = 0xe034,
     phoneAndroid = 0xe324,
     playArrow = 0xe037,
     remove = 0xe15b,
@@ -45,6 +49,8 @@ enum class Icon : char16_t {
     terminal = 0xeb8e,
     timer = 0xe425,
     tune = 0xe429,
+    verticalAlignBottom = 0xe258,
+    verticalAlignCenter = 0xe259,
     wifiTethering = 0xe1e2,
 };
 

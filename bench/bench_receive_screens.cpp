@@ -1,0 +1,95 @@
+// Renders the receive panel offscreen in both themes, in each view mode and
+// with verdict tags, and writes the PNGs to a temporary folder for a visual check.
+#include "host/app_window.h"
+#include "session/app_state.h"
+#include "ui/home_page.h"
+#include "ui/right_panel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+void fill(AppState &state)
+{
+    state.logs.clear();
+    const QDateTime at = QDateTime::currentDateTime();
+    const auto add = [&](LogDir dir, std::optional<QString> source, std::optional<QByteArray> data,
+                         std::optional<QString> text) {
+        state.logs.push_back({at, dir, std::move(source), std::move(data), std::move(text)});
+        ++state.appendedLines;
+    };
+    const QString peer = QStringLiteral("127.0.0.1:9000");
+    add(LogDir::sys, std::nullopt, std::nullopt, QStringLiteral("已打开 TCP 客户端 127.0.0.1:9000"));
+    add(LogDir::tx, peer, QByteArray("AT+VER?\r\n"), std::nullopt);
+    add(LogDir::rx, peer, QByteArray("VER 1.0.1\r\n"), std::nullopt);
+    add(LogDir::rx, peer, QByteArray::fromHex("0103000000018405"), std::nullopt);
+    add(LogDir::rx, peer, QByteArray::fromHex("010300000001840A"), std::nullopt);
+    add(LogDir::rx, peer, QByteArray::fromHex("AA550100002A0D0A"), std::nullopt);
+    add(LogDir::rx, peer, QByteArray(180, 'x') + QByteArray::fromHex("00FF7F0D0A"), std::nullopt);
+    add(LogDir::err, std::nullopt, std::nullopt, QStringLiteral("发送失败：Broken pipe"));
+    state.rxBytes = 56789;
+    state.rxFrames = 321;
+    state.txBytes = 1234;
+    state.txFrames = 12;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    dir.setAutoRemove(false);
+
+    struct Mode {
+        const char *name;
+        bool hex;
+        bool mixed;
+        bool paused;
+    };
+    for (const bool dark : {true, false}) {
+        for (const Mode mode : {Mode{"text", false, false, false}, Mode{"hex", true, false, false},
+                                Mode{"mixed", false, true, true}}) {
+            AppState state;
+            state.dark = dark;
+            state.hexView = mode.hex;
+            state.mixedView = mode.mixed;
+            state.paused = mode.paused;
+            state.rxCrc = CrcMode::crc16Modbus;
+            state.rxCrcSwap = true;
+            // Text mode shows the checksum verdicts alone, the others with the marker too.
+            state.frameMarker = mode.hex || mode.mixed ? QStringLiteral(" 0D 0A") : QString();
+            fill(state);
+            AppWindow window(state);
+            window.open();
+            window.page().resize(1440, 900);
+            QTest::qWait(300);
+            state.notifyListeners();
+            QTest::qWait(100);
+            const QString path = dir.filePath(QStringLiteral("receive_%1_%2.png")
+                                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                                  .arg(QLatin1StringView(mode.name)));
+            window.page().rightPanel()->receiveArea()->grab().save(path);
+            std::printf("%s\n", qPrintable(path));
+        }
+        // Empty, and narrower than the option bar, which then scrolls sideways.
+        AppState empty;
+        empty.dark = dark;
+        empty.logs.clear();
+        AppWindow window(empty);
+        window.open();
+        window.page().resize(720, 600);
+        QTest::qWait(300);
+        const QString path =
+            dir.filePath(QStringLiteral("receive_%1_empty.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        window.page().rightPanel()->receiveArea()->grab().save(path);
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}

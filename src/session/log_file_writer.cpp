@@ -1,0 +1,77 @@
+#include "session/log_file_writer.h"
+
+#include <QDir>
+
+LogFileWriter::LogFileWriter(QObject *parent) : QObject(parent)
+{
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, &LogFileWriter::flush);
+}
+
+LogFileWriter::~LogFileWriter()
+{
+    // Nobody is left to hear of a failure now; the lines are written if they can be.
+    blockSignals(true);
+    close();
+}
+
+QString LogFileWriter::fileName(const QDateTime &time)
+{
+    return QStringLiteral("quorvix-") + time.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".log");
+}
+
+void LogFileWriter::append(const QString &folder, const QDateTime &time, const QString &text)
+{
+    if (!file_.isOpen() && !open(folder, time))
+        return;
+    pending_ += text.toUtf8();
+    pending_ += '\n';
+    if (pending_.size() >= batchBytes)
+        flush();
+    else if (!flushTimer_.isActive())
+        flushTimer_.start(flushDelayMs);
+}
+
+bool LogFileWriter::open(const QString &folder, const QDateTime &time)
+{
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        fail(QStringLiteral("无法创建目录 ") + QDir::toNativeSeparators(folder));
+        return false;
+    }
+    // Two opens within one second get names of their own; nothing is overwritten.
+    const QString base = fileName(time);
+    QString candidate = dir.filePath(base);
+    for (int n = 2; QFile::exists(candidate); ++n)
+        candidate = dir.filePath(base.chopped(4) + u'_' + QString::number(n) + QStringLiteral(".log"));
+    file_.setFileName(candidate);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        fail(QDir::toNativeSeparators(candidate) + QStringLiteral("：") + file_.errorString());
+        return false;
+    }
+    return true;
+}
+
+void LogFileWriter::flush()
+{
+    flushTimer_.stop();
+    if (!file_.isOpen() || pending_.isEmpty())
+        return;
+    const QByteArray batch = std::exchange(pending_, QByteArray());
+    if (file_.write(batch) != batch.size())
+        fail(QDir::toNativeSeparators(file_.fileName()) + QStringLiteral("：") + file_.errorString());
+}
+
+void LogFileWriter::close()
+{
+    flush();
+    file_.close();
+}
+
+void LogFileWriter::fail(const QString &reason)
+{
+    flushTimer_.stop();
+    pending_.clear();
+    file_.close();
+    Q_EMIT failed(reason);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+
+// Appends log lines to a file in a folder, one file per run of lines (a new
+// one after startNewFile()). Lines are gathered and written in batches, a
+// short while after the first of a batch or once a batch is large, so a flood
+// does not cost a system call per line. A file that cannot be created or
+// written is reported once through failed(), and the lines that were waiting
+// for it are dropped.
+class LogFileWriter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int flushDelayMs = 200;
+    static constexpr qsizetype batchBytes = 256 * 1024;
+
+    explicit LogFileWriter(QObject *parent = nullptr);
+    ~LogFileWriter() override;
+
+    // Adds `text` as one line. Without an open file, one is created in
+    // `folder` (made when missing), named after `time`.
+    void append(const QString &folder, const QDateTime &time, const QString &text);
+    // Writes what is waiting; the file stays open.
+    void flush();
+    // Writes what is waiting and closes the file; the next line starts a new one.
+    void close();
+
+    bool isOpen() const { return file_.isOpen(); }
+    QString path() const { return file_.fileName(); }
+
+    // "quorvix-20250102-030405.log"; a second file of the same second gets "_2", and so on.
+    static QString fileName(const QDateTime &time);
+
+Q_SIGNALS:
+    void failed(const QString &reason);
+
+private:
+    bool open(const QString &folder, const QDateTime &time);
+    void fail(const QString &reason);
+
+    QFile file_;
+    QByteArray pending_;
+    QTimer flushTimer_;
+};

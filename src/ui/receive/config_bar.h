@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/controls/surface.h"
+
+class AppInput;
+class AppState;
+class ChipButton;
+class MiniDropdown;
+class NumBox;
+
+// The receive options in one row above the log: view mode, clearing, the
+// checksum verdict and the frame marker. Every control writes its session
+// field and touches the session; refresh() shows the session's values.
+class ConfigBar : public Surface {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 34;
+
+    explicit ConfigBar(AppState &state, QWidget *parent = nullptr);
+
+    void refresh();
+
+    ChipButton *clearOnReceiveChip() const { return clearOnReceive_; }
+    ChipButton *hexChip() const { return hex_; }
+    ChipButton *mixedChip() const { return mixed_; }
+    ChipButton *timestampChip() const { return timestamp_; }
+    ChipButton *delayedClearChip() const { return delayedClear_; }
+    NumBox *delayedClearBox() const { return delayedClearMs_; }
+    MiniDropdown *crcDropdown() const { return crc_; }
+    ChipButton *crcSwapChip() const { return crcSwap_; }
+    AppInput *markerInput() const { return marker_; }
+
+private:
+    // A chip that inverts `field`; turning it on turns `exclusive` off.
+    ChipButton *chip(const QString &label, const QString &toolTip, bool AppState::*field,
+                     bool AppState::*exclusive = nullptr);
+
+    AppState &state_;
+    ChipButton *clearOnReceive_;
+    ChipButton *hex_;
+    ChipButton *mixed_;
+    ChipButton *timestamp_;
+    ChipButton *delayedClear_;
+    NumBox *delayedClearMs_;
+    MiniDropdown *crc_;
+    ChipButton *crcSwap_;
+    AppInput *marker_;
+};

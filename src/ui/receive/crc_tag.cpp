@@ -1,0 +1,34 @@
+#include "ui/receive/crc_tag.h"
+
+#include "codec/crc.h"
+#include "codec/hex.h"
+
+CrcTag CrcTag::of(const LogLine &line, const QString &frameMarker, CrcMode mode, bool swap)
+{
+    CrcTag tag;
+    if (line.dir != LogDir::rx || !line.data)
+        return tag;
+    const QByteArray &data = *line.data;
+    QStringList texts;
+
+    if (!frameMarker.trimmed().isEmpty()) {
+        const auto marker = Hex::parseStrict(frameMarker);
+        if (marker && !marker->isEmpty() && marker->size() <= data.size()) {
+            const bool ends = data.endsWith(*marker);
+            texts << (ends ? QStringLiteral("帧尾✓") : QStringLiteral("帧尾✗"));
+            tag.passed = tag.passed && ends;
+        }
+    }
+
+    const int checkWidth = width(mode);
+    // The checksum always closes the line, marker or not.
+    if (mode != CrcMode::none && data.size() > checkWidth) {
+        const QByteArray covered = data.first(data.size() - checkWidth);
+        const bool matches = Crc::compute(mode, covered, swap).bytes == data.last(checkWidth);
+        texts << (matches ? QStringLiteral("CRC✓") : QStringLiteral("CRC✗"));
+        tag.passed = tag.passed && matches;
+    }
+
+    tag.text = texts.join(u' ');
+    return tag;
+}

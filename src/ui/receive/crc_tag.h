@@ -1,0 +1,17 @@
+#pragma once
+
+#include "session/enums.h"
+#include "session/records.h"
+
+#include <QString>
+
+// The verdict a received line carries at its end: does it end with the frame
+// marker, and does its trailing checksum match the bytes before it.
+struct CrcTag {
+    QString text; // empty when no test ran
+    bool passed = true;
+
+    // Only received lines with bytes are judged. A marker that is not strict
+    // hexadecimal, is empty, or is longer than the line is not tested.
+    static CrcTag of(const LogLine &line, const QString &frameMarker, CrcMode mode, bool swap);
+};

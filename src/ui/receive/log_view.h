@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ui/receive/log_row.h"
+
+#include <QAbstractScrollArea>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class AppState;
+struct LogLine;
+
+// The receive log as one scrolling, selectable list. Only the rows in view are
+// laid out and painted, so its cost does not grow with the log: the position
+// is a line and a pixel offset into it, and the scroll bar counts lines.
+// Lines are known by their sequence number (the session's count of appended
+// lines), which stays with a line while older ones are trimmed away.
+class LogView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int sideInset = 10;
+    static constexpr int endInset = 6; // above the first line and below the last
+
+    explicit LogView(AppState &state, QWidget *parent = nullptr);
+    ~LogView() override;
+
+    // Takes in the session's current lines and options and follows new lines
+    // to the end while auto-scroll is on and display is not paused.
+    void refresh();
+
+    void scrollToEnd();
+    // Moves the view `pixels` towards the end (negative: towards the start).
+    void scrollBy(double pixels);
+    bool isAtEnd();
+    // The sequence number of the line at the top of the view.
+    quint64 topLine() const { return top_.line; }
+
+    QString selectedText() const;
+    void selectAll();
+    void copySelection() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Position {
+        quint64 line = 0;
+        double offset = 0; // pixels of that line above the view
+        auto operator<=>(const Position &) const = default;
+    };
+    struct TextPoint {
+        quint64 line = 0;
+        int position = 0; // in the row's text
+        auto operator<=>(const TextPoint &) const = default;
+    };
+
+    quint64 firstLine() const;
+    quint64 endLine() const; // one past the newest
+    const LogLine &lineAt(quint64 line) const;
+    LogRow &row(quint64 line);
+    double rowWidth() const;
+    Position endPosition();
+    void setTop(Position position);
+    // Lines may be trimmed between a refresh and the next paint or event.
+    void keepTopInLog();
+    void syncScrollBar();
+    TextPoint pointAt(QPoint point);
+    void paintEmptyState(QPainter &painter, const Pal &pal);
+
+    AppState &state_;
+    RowOptions options_;
+    std::unordered_map<quint64, std::unique_ptr<LogRow>> rows_;
+    Position top_;
+    Position end_;
+    // The session's appendedLines when the view last followed it to the end.
+    std::optional<quint64> followed_;
+    std::optional<TextPoint> anchor_;
+    TextPoint cursor_;
+    bool selecting_ = false;
+};

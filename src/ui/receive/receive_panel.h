@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class AppState;
+class ConfigBar;
+class Footer;
+class LogView;
+class PausedBadge;
+
+// The upper part of the work column: receive options, the log, and the footer
+// with counters and actions. Everything it shows comes from the session.
+class ReceivePanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int badgeTop = 8;
+    static constexpr int badgeRight = 12;
+
+    explicit ReceivePanel(AppState &state, QWidget *parent = nullptr);
+
+    // Writes the log to `path` (CSV when it ends in .csv, text otherwise) and
+    // tells the user where it went or why it did not.
+    void exportTo(const QString &path);
+
+    ConfigBar *configBar() const { return configBar_; }
+    LogView *logView() const { return logView_; }
+    Footer *footer() const { return footer_; }
+    PausedBadge *pausedBadge() const { return badge_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void askExport();
+    void placeBadge();
+
+    AppState &state_;
+    ConfigBar *configBar_;
+    LogView *logView_;
+    Footer *footer_;
+    PausedBadge *badge_;
+};

@@ -1,0 +1,109 @@
+// The log written to a file the user chose: the text and CSV layouts byte for
+// byte, CSV quoting, and what a failed write reports.
+#include "session/log_export.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDateTime at(QDate(2025, 3, 4), QTime(9, 5, 7, 42));
+
+// A received, a sent, a system and an error line, with the characters CSV must quote.
+std::deque<LogLine> sampleLog()
+{
+    return {
+        {at, LogDir::rx, u"COM3 · 115200 8N1"_qs, QByteArray("OK\r\n"), std::nullopt},
+        {at.addMSecs(1), LogDir::tx, u"127.0.0.1:9000"_qs, QByteArray::fromHex("AA2C22"), std::nullopt},
+        {at.addMSecs(2), LogDir::sys, std::nullopt, std::nullopt, u"已打开 TCP \"a\", b"_qs},
+        {at.addMSecs(3), LogDir::err, std::nullopt, std::nullopt, u"发送失败：x\ny"_qs},
+    };
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLogExport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void textFollowsTheBodyFormat_data()
+    {
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<bool>("mixed");
+        QTest::addColumn<QString>("expected");
+        const QString tail = u"09:05:07.044 SYS 已打开 TCP \"a\", b\n"
+                             u"09:05:07.045 ERR 发送失败：x\ny\n"_qs;
+        QTest::newRow("text") << false << false
+                              << u"09:05:07.042 RX  [COM3 · 115200 8N1] OK\\r\\n\n"
+                                 u"09:05:07.043 TX  [127.0.0.1:9000] .,\"\n"_qs + tail;
+        QTest::newRow("hex") << true << false
+                             << u"09:05:07.042 RX  [COM3 · 115200 8N1] 4F 4B 0D 0A\n"
+                                u"09:05:07.043 TX  [127.0.0.1:9000] AA 2C 22\n"_qs + tail;
+        QTest::newRow("mixed") << false << true
+                               << u"09:05:07.042 RX  [COM3 · 115200 8N1] 4F 4B 0D 0A  |OK\\r\\n|\n"
+                                  u"09:05:07.043 TX  [127.0.0.1:9000] AA 2C 22  |.,\"|\n"_qs + tail;
+    }
+
+    void textFollowsTheBodyFormat()
+    {
+        QFETCH(bool, hex);
+        QFETCH(bool, mixed);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"log.txt"_qs);
+        QCOMPARE(LogExport::write(path, sampleLog(), LogExport::Format::text, {hex, mixed}), std::nullopt);
+        QCOMPARE(QString::fromUtf8(readAll(path)), expected);
+    }
+
+    void csvHasColumnsAndQuoting()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"log.csv"_qs);
+        // The view's format does not change the CSV: it carries both renderings.
+        QCOMPARE(LogExport::write(path, sampleLog(), LogExport::Format::csv, {true, false}), std::nullopt);
+        const QString expected = u"\uFEFFtime,direction,source,hex,text\r\n"
+                                 u"2025-03-04 09:05:07.042,RX,COM3 · 115200 8N1,4F 4B 0D 0A,OK\\r\\n\r\n"
+                                 u"2025-03-04 09:05:07.043,TX,127.0.0.1:9000,AA 2C 22,\".,\"\"\"\r\n"
+                                 u"2025-03-04 09:05:07.044,SYS,,,\"已打开 TCP \"\"a\"\", b\"\r\n"
+                                 u"2025-03-04 09:05:07.045,ERR,,,\"发送失败：x\ny\"\r\n"_qs;
+        QCOMPARE(readAll(path), expected.toUtf8());
+    }
+
+    void csvFieldQuotesOnlyWhatItMust_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << u"AA 55"_qs << u"AA 55"_qs;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("comma") << u"a,b"_qs << u"\"a,b\""_qs;
+        QTest::newRow("quote") << u"say \"hi\""_qs << u"\"say \"\"hi\"\"\""_qs;
+        QTest::newRow("line feed") << u"a\nb"_qs << u"\"a\nb\""_qs;
+        QTest::newRow("carriage return") << u"a\rb"_qs << u"\"a\rb\""_qs;
+    }
+
+    void csvFieldQuotesOnlyWhatItMust()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QCOMPARE(LogExport::csvField(value), field);
+    }
+
+    void failedWriteSaysWhyAndLeavesNoFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"missing/folder/log.txt"_qs);
+        const auto failure = LogExport::write(path, sampleLog(), LogExport::Format::text, {});
+        QVERIFY(failure.has_value());
+        QVERIFY(!failure->isEmpty());
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogExport)
+#include "test_log_export.moc"

@@ -1,0 +1,137 @@
+// Log files: with logToFile on, every appended line also lands in a file of
+// its own per opened channel; a folder that cannot take the file is reported
+// once and switches the feature off.
+#include "session/app_state.h"
+#include "support/future_wait.h"
+#include "support/session_fixture.h"
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList logFiles(const QString &folder)
+{
+    return QDir(folder).entryList({u"*.log"_qs}, QDir::Files, QDir::Name);
+}
+
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class TestLogFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
+    void eachOpenWritesAFileOfItsOwn()
+    {
+        QTemporaryDir folder;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+        state.logToFile = true;
+        state.logDir = folder.path();
+        state.hexView = true;
+
+        for (const QByteArray &payload : {QByteArray("\x01\x02", 2), QByteArray("\xAA", 1)}) {
+            QCOMPARE(waitForError(state.openLink()), std::nullopt);
+            QTRY_VERIFY(server.hasPendingConnections());
+            QTcpSocket *peer = server.nextPendingConnection();
+            peer->write(payload);
+            const qint64 before = state.rxFrames;
+            QTRY_COMPARE(state.rxFrames, before + 1);
+            QCOMPARE(waitForError(state.closeLink()), std::nullopt);
+            QVERIFY(!state.logFile.isOpen());
+        }
+
+        const QStringList files = logFiles(folder.path());
+        QCOMPARE(files.size(), 2);
+        const QString label = u"TCP 127.0.0.1:"_qs + QString::number(server.serverPort());
+        const QStringList first = fileLines(folder.filePath(files.at(0)));
+        QCOMPARE(first.size(), 3);
+        QVERIFY(first.at(0).endsWith(u" SYS 已打开 "_qs + label));
+        QVERIFY(first.at(1).endsWith(u" RX  [127.0.0.1:"_qs + QString::number(server.serverPort()) + u"] 01 02"_qs));
+        QVERIFY(first.at(2).endsWith(u" SYS 已关闭 TCP 客户端"_qs));
+        const QStringList second = fileLines(folder.filePath(files.at(1)));
+        QCOMPARE(second.size(), 3);
+        QVERIFY(second.at(1).endsWith(u"] AA"_qs));
+        QVERIFY(state.logToFile);
+    }
+
+    void linesReachTheFileSoonWithoutAClose()
+    {
+        QTemporaryDir home;
+        AppState state;
+        state.configPath = QDir(home.path()).filePath(u"config.xml"_qs);
+        state.logToFile = true;
+        // No folder chosen: a "logs" folder beside config.xml.
+        state.injectDemoRx();
+        state.addSys(u"第二行"_qs);
+        const QString folder = QDir(home.path()).filePath(u"logs"_qs);
+        QCOMPARE(logFiles(folder).size(), 1);
+        const QString path = QDir(folder).filePath(logFiles(folder).first());
+        QCOMPARE(state.logFile.path(), path);
+        QTRY_COMPARE(fileLines(path).size(), 2);
+        QVERIFY(fileLines(path).at(0).endsWith(u" RX  [未选择端口] .U....*\\r\\n"_qs));
+        QVERIFY(fileLines(path).at(1).endsWith(u" SYS 第二行"_qs));
+    }
+
+    void switchedOffAFileIsClosedAndNothingMoreWritten()
+    {
+        QTemporaryDir folder;
+        AppState state;
+        state.logToFile = true;
+        state.logDir = folder.path();
+        state.addSys(u"写入"_qs);
+        QVERIFY(state.logFile.isOpen());
+        state.logToFile = false;
+        state.addSys(u"不写入"_qs);
+        QVERIFY(!state.logFile.isOpen());
+        const QStringList files = logFiles(folder.path());
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(fileLines(folder.filePath(files.first())).size(), 1);
+    }
+
+    void unwritableFolderIsReportedOnceAndSwitchesOff()
+    {
+        QTemporaryDir scratch;
+        // A regular file where the folder should be: no file can go below it.
+        const QString blocked = scratch.filePath(u"not-a-folder"_qs);
+        QFile plain(blocked);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+
+        AppState state;
+        state.logToFile = true;
+        state.logDir = blocked;
+        state.dirty = false;
+        for (int i = 0; i < 3; ++i)
+            state.injectDemoRx();
+
+        QVERIFY(!state.logToFile);
+        QVERIFY(state.dirty);
+        QCOMPARE(state.rxFrames, 3);
+        int failures = 0;
+        for (const QString &text : sysTexts(state))
+            failures += text.startsWith(u"日志文件写入失败："_qs) ? 1 : 0;
+        QCOMPARE(failures, 1);
+        QVERIFY(hasSysLineStartingWith(state, u"日志文件写入失败：无法创建目录 "_qs));
+        QVERIFY(!state.logFile.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogFile)
+#include "test_log_file.moc"

@@ -1,0 +1,395 @@
+// The receive panel: its option bar writes the session, its footer shows the
+// session's counts and runs the log actions, its log view follows new lines,
+// pauses, empties and copies, and the export writes what the log holds.
+#include "session/app_state.h"
+#include "support/session_fixture.h"
+#include "ui/controls/app_input.h"
+#include "ui/controls/chip_button.h"
+#include "ui/controls/icon_action.h"
+#include "ui/controls/mini_dropdown.h"
+#include "ui/controls/num_box.h"
+#include "ui/controls/snack_bar.h"
+#include "ui/home_page.h"
+#include "ui/receive/config_bar.h"
+#include "ui/receive/footer.h"
+#include "ui/receive/log_view.h"
+#include "ui/receive/paused_badge.h"
+#include "ui/receive/receive_panel.h"
+#include "ui/right_panel.h"
+#include "ui/window_channel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A panel on screen over a session whose log holds only what the test adds.
+struct PanelFixture {
+    AppState state;
+    ReceivePanel panel;
+
+    PanelFixture() : panel(state)
+    {
+        state.logs.clear();
+        state.dirty = false;
+        state.notifyListeners();
+        panel.resize(900, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    }
+    ConfigBar *bar() const { return panel.configBar(); }
+    Footer *footer() const { return panel.footer(); }
+    LogView *view() const { return panel.logView(); }
+    void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Lines "line 0", "line 1", ... as system lines, then one announcement.
+    void addLines(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            state.addSys(u"line "_qs + QString::number(i));
+        state.notifyListeners();
+    }
+};
+
+} // namespace
+
+class TestReceivePanel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
+    void fillsTheUpperPartOfTheWorkColumn()
+    {
+        AppState state;
+        WindowChannel channel;
+        HomePage page(state, channel);
+        page.resize(1440, 900);
+        page.show();
+        auto *panel = page.rightPanel()->receiveArea()->findChild<ReceivePanel *>();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->height(), page.rightPanel()->receiveArea()->height());
+        QCOMPARE(panel->configBar()->height(), ConfigBar::barHeight);
+        QCOMPARE(panel->footer()->height(), Footer::barHeight);
+    }
+
+    void narrowOptionBarScrollsSidewaysByWheel()
+    {
+        PanelFixture fixture;
+        fixture.panel.resize(500, 400);
+        auto *strip = fixture.bar()->findChild<QScrollArea *>();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QWheelEvent turn(QPointF(10, 10), strip->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(strip->viewport(), &turn);
+        QVERIFY(bar->value() > 0);
+        // Every control stays whole inside the bar's height.
+        QCOMPARE(strip->viewport()->height(), ConfigBar::barHeight - 1);
+    }
+
+    void viewChipsExcludeEachOther()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        fixture.click(fixture.bar()->hexChip());
+        QVERIFY(state.hexView && !state.mixedView);
+        QVERIFY(state.dirty);
+        fixture.click(fixture.bar()->mixedChip());
+        QVERIFY(state.mixedView && !state.hexView);
+        fixture.click(fixture.bar()->hexChip());
+        QVERIFY(state.hexView && !state.mixedView);
+        // Turning one off leaves the other off.
+        fixture.click(fixture.bar()->hexChip());
+        QVERIFY(!state.hexView && !state.mixedView);
+        QTRY_VERIFY(!fixture.bar()->hexChip()->isSelected() && !fixture.bar()->mixedChip()->isSelected());
+    }
+
+    void chipsInvertTheirOption_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("收到清除") << 0;
+        QTest::newRow("时间戳") << 1;
+        QTest::newRow("延迟清除") << 2;
+        QTest::newRow("高低互换") << 3;
+    }
+
+    void chipsInvertTheirOption()
+    {
+        QFETCH(int, index);
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        const std::array<std::pair<ChipButton *, bool AppState::*>, 4> chips{{
+            {fixture.bar()->clearOnReceiveChip(), &AppState::clearOnReceive},
+            {fixture.bar()->timestampChip(), &AppState::showTimestamp},
+            {fixture.bar()->delayedClearChip(), &AppState::delayedClear},
+            {fixture.bar()->crcSwapChip(), &AppState::rxCrcSwap},
+        }};
+        const auto [chip, field] = chips.at(index);
+        const bool before = state.*field;
+        QCOMPARE(chip->isSelected(), before);
+        fixture.click(chip);
+        QCOMPARE(state.*field, !before);
+        QVERIFY(state.dirty);
+        QTRY_COMPARE(chip->isSelected(), !before);
+    }
+
+    void delayBoxKeepsWithinItsBounds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("below") << u"5"_qs << 100;
+        QTest::newRow("within") << u"2500"_qs << 2500;
+        QTest::newRow("above") << u"9999999"_qs << 600000;
+    }
+
+    void delayBoxKeepsWithinItsBounds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        PanelFixture fixture;
+        QLineEdit *editor = fixture.bar()->delayedClearBox()->editor();
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(fixture.state.delayedClearMs, stored);
+    }
+
+    void checksumAndMarkerReachTheSessionAndTheFooter()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        MiniDropdown *crc = fixture.bar()->crcDropdown();
+        QCOMPARE(crc->count(), 7);
+        QCOMPARE(crc->itemText(0), u"关闭"_qs);
+        QCOMPARE(crc->itemText(6), u"CRC32"_qs);
+        QVERIFY(fixture.footer()->crcText().isEmpty());
+        Q_EMIT crc->activated(crc->findData(static_cast<int>(CrcMode::crc16Modbus)));
+        QCOMPARE(state.rxCrc, CrcMode::crc16Modbus);
+        QTRY_COMPARE(fixture.footer()->crcText(), u"CRC16/MODBUS"_qs);
+        fixture.click(fixture.bar()->crcSwapChip());
+        QTRY_COMPARE(fixture.footer()->crcText(), u"CRC16/MODBUS ↔"_qs);
+
+        // The marker is kept as typed, blanks included; blanks alone hide it.
+        QTest::keyClicks(fixture.bar()->markerInput()->editor(), u"  "_qs);
+        QCOMPARE(state.frameMarker, u"  "_qs);
+        QTest::qWait(40);
+        QVERIFY(fixture.footer()->markerText().isEmpty());
+        QTest::keyClicks(fixture.bar()->markerInput()->editor(), u"0D 0A"_qs);
+        QCOMPARE(state.frameMarker, u"  0D 0A"_qs);
+        QTRY_COMPARE(fixture.footer()->markerText(), u"帧尾   0D 0A"_qs);
+    }
+
+    void footerCountsLinesAndTraffic()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        state.maxLines = 500;
+        state.injectDemoRx();
+        state.injectDemoRx();
+        state.txBytes = 12;
+        state.txFrames = 3;
+        state.notifyListeners();
+        QTRY_COMPARE(fixture.footer()->linesText(), u"2 行 / 上限 500"_qs);
+        QCOMPARE(fixture.footer()->rxText(), u"RX 18 B · 2 帧"_qs);
+        QCOMPARE(fixture.footer()->txText(), u"TX 12 B · 3 帧"_qs);
+    }
+
+    void clearEmptiesTheLogAndTheCounters()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        state.injectDemoRx();
+        QTRY_COMPARE(fixture.footer()->linesText().left(2), u"1 "_qs);
+        fixture.click(fixture.footer()->clearAction());
+        QVERIFY(state.logs.empty());
+        QCOMPARE(state.rxBytes + state.rxFrames + state.txBytes + state.txFrames, 0);
+        QTRY_COMPARE(fixture.footer()->rxText(), u"RX 0 B · 0 帧"_qs);
+        QCOMPARE(fixture.footer()->clearAction()->toolTip(), u"清空接收区"_qs);
+    }
+
+    void pauseShowsTheBadgeAndStopsReceivedLines()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        IconAction *pause = fixture.footer()->pauseAction();
+        QCOMPARE(pause->toolTip(), u"暂停刷新"_qs);
+        QVERIFY(!fixture.panel.pausedBadge()->isVisible());
+        fixture.click(pause);
+        QVERIFY(state.paused);
+        QVERIFY(!state.dirty); // pausing is not a setting
+        QTRY_VERIFY(fixture.panel.pausedBadge()->isVisible());
+        QCOMPARE(pause->toolTip(), u"恢复刷新"_qs);
+        QCOMPARE(pause->tone(), &Pal::accent);
+
+        // The badge floats at the top right of the (empty) log.
+        const QRect badge = fixture.panel.pausedBadge()->geometry();
+        const QRect area = fixture.view()->viewport()->geometry();
+        QCOMPARE(badge.top(), area.top() + ReceivePanel::badgeTop);
+        QCOMPARE(badge.right(), area.right() - ReceivePanel::badgeRight);
+
+        state.onRxRaw("dropped");
+        QTest::qWait(AppState::rxIdleGapMs * 3);
+        QCOMPARE(state.rxFrames, 0);
+        fixture.click(fixture.footer()->demoAction());
+        QCOMPARE(state.rxFrames, 1);
+        fixture.click(pause);
+        QTRY_VERIFY(!fixture.panel.pausedBadge()->isVisible());
+    }
+
+    void autoScrollActionTogglesAndIsSaved()
+    {
+        PanelFixture fixture;
+        IconAction *action = fixture.footer()->autoScrollAction();
+        QCOMPARE(action->toolTip(), u"自动滚动：开"_qs);
+        QCOMPARE(action->glyph(), Icon::verticalAlignBottom);
+        fixture.click(action);
+        QVERIFY(!fixture.state.autoScroll);
+        QVERIFY(fixture.state.dirty);
+        QTRY_COMPARE(action->toolTip(), u"自动滚动：关"_qs);
+        QCOMPARE(action->glyph(), Icon::verticalAlignCenter);
+        QCOMPARE(action->tone(), &Pal::textMuted);
+    }
+
+    void followsNewLinesAlsoAtTheLimit()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        state.maxLines = 100;
+        fixture.addLines(300);
+        QCOMPARE(state.logs.size(), 100u);
+        QTRY_VERIFY(fixture.view()->isAtEnd());
+        QVERIFY(fixture.view()->topLine() > state.appendedLines - 100);
+
+        // Scrolled away by hand, the next line (the count unchanged) pulls the view back.
+        fixture.view()->scrollBy(-2000);
+        QVERIFY(!fixture.view()->isAtEnd());
+        fixture.addLines(1);
+        QCOMPARE(state.logs.size(), 100u);
+        QTRY_VERIFY(fixture.view()->isAtEnd());
+
+        // Paused or with auto-scroll off, new lines leave the view where it is.
+        for (bool AppState::*stop : {&AppState::paused, &AppState::autoScroll}) {
+            state.paused = false;
+            state.autoScroll = true;
+            state.*stop = !(state.*stop);
+            fixture.view()->scrollBy(-500);
+            const quint64 top = fixture.view()->topLine();
+            fixture.addLines(1);
+            QTest::qWait(50);
+            QCOMPARE(fixture.view()->topLine(), top);
+        }
+    }
+
+    void paintsLinesTrimmedSinceTheLastRefresh()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        state.maxLines = 20;
+        fixture.addLines(20);
+        QTRY_VERIFY(fixture.view()->isAtEnd());
+        fixture.view()->scrollBy(-10000);
+        // Lines come and go without an announcement before the next paint.
+        for (int i = 0; i < 50; ++i)
+            state.addSys(u"unseen"_qs);
+        fixture.view()->viewport()->repaint();
+        QCOMPARE(fixture.view()->topLine(), state.appendedLines - 20);
+    }
+
+    void scrollBarCountsLines()
+    {
+        PanelFixture fixture;
+        fixture.addLines(1000);
+        QTRY_VERIFY(fixture.view()->isAtEnd());
+        QScrollBar *bar = fixture.view()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 900 && bar->maximum() < 1000);
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setValue(10);
+        QCOMPARE(fixture.view()->topLine(), fixture.state.appendedLines - 1000 + 10);
+    }
+
+    void emptyLogShowsTheWaitingState()
+    {
+        PanelFixture fixture;
+        QTest::qWait(40);
+        const QImage empty = fixture.view()->viewport()->grab().toImage();
+        fixture.addLines(1);
+        QTest::qWait(40);
+        const QImage filled = fixture.view()->viewport()->grab().toImage();
+        // The waiting texts sit in the middle; a one-line log leaves it blank.
+        const QRect middle(empty.width() / 2 - 60, empty.height() / 2 - 30, 120, 60);
+        const auto inkIn = [&](const QImage &image) {
+            const QRgb background = image.pixel(2, image.height() - 2);
+            int ink = 0;
+            for (int y = middle.top(); y <= middle.bottom(); ++y)
+                for (int x = middle.left(); x <= middle.right(); ++x)
+                    ink += image.pixel(x, y) != background ? 1 : 0;
+            return ink;
+        };
+        QVERIFY(inkIn(empty) > 50);
+        QCOMPARE(inkIn(filled), 0);
+    }
+
+    void dragSelectsAcrossRowsAndCopies()
+    {
+        PanelFixture fixture;
+        fixture.state.showTimestamp = false;
+        fixture.addLines(5);
+        QTest::qWait(50); // the view takes in the options with its next refresh
+        QWidget *area = fixture.view()->viewport();
+        // From the left edge of the first row to past the end of the third.
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(LogView::sideInset, LogView::endInset + 4));
+        QTest::mouseMove(area, QPoint(area->width() - 20, LogView::endInset + 50));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() - 20, LogView::endInset + 50));
+        QCOMPARE(fixture.view()->selectedText(), u"line 0\nline 1\nline 2"_qs);
+
+        QTest::keyClick(fixture.view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"line 0\nline 1\nline 2"_qs);
+        QTest::keyClick(fixture.view(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(fixture.view()->selectedText().count(u'\n'), 4);
+    }
+
+    void exportWritesTheLogAndSaysWhere_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("text") << u"log.txt"_qs << u"已导出 2 行到 "_qs;
+        QTest::newRow("csv") << u"log.CSV"_qs << u"已导出 2 行到 "_qs;
+        QTest::newRow("missing folder") << u"missing/log.txt"_qs << u"导出失败："_qs;
+    }
+
+    void exportWritesTheLogAndSaysWhere()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, start);
+        PanelFixture fixture;
+        fixture.state.hexView = true;
+        fixture.state.injectDemoRx();
+        fixture.state.addSys(u"完"_qs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        fixture.panel.exportTo(path);
+        auto *notice = fixture.panel.window()->findChild<SnackBar *>();
+        QVERIFY(notice);
+        QVERIFY2(notice->text().startsWith(start), qPrintable(notice->text()));
+        QFile file(path);
+        if (start.startsWith(u"导出失败"_qs)) {
+            QVERIFY(!file.exists());
+            return;
+        }
+        QVERIFY(notice->text().endsWith(QDir::toNativeSeparators(path)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString content = QString::fromUtf8(file.readAll());
+        QVERIFY(content.contains(u"AA 55 01 00 00 00 2A 0D 0A"_qs));
+        QVERIFY(content.contains(u"完"_qs));
+        QCOMPARE(content.startsWith(u"time,direction"_qs) || content.startsWith(QChar(0xFEFF)), name.endsWith(u"CSV"_qs));
+    }
+};
+
+QTEST_MAIN(TestReceivePanel)
+#include "test_receive_panel.moc"
