@@ -4,6 +4,7 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/drawer.h"
+#include "ui/left_panel.h"
 #include "ui/right_panel.h"
 #include "ui/status_bar.h"
 #include "ui/theme/theme_controller.h"
@@ -40,6 +41,7 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     column->addLayout(body, 1);
     column->addWidget(statusBar_);
 
+    setLeftPanel(new LeftPanel(state));
     connect(topBar_, &TopBar::menuRequested, drawer_, &Drawer::open);
     connect(topBar_, &TopBar::settingsRequested, this, [this, &state] { showSettingsDialog(this, state); });
     connect(topBar_, &TopBar::aboutRequested, this, [this, &state] { showAboutDialogCustom(this, state); });
