@@ -75,6 +75,25 @@ struct OpenServer {
     }
 };
 
+// The server tab shown over an open server with two clients, oldest first.
+struct ServerTabWithClients : OpenServer {
+    TcpServerTab *tab;
+    ThemedWindow window;
+    std::unique_ptr<QTcpSocket> first;
+    std::unique_ptr<QTcpSocket> second;
+    QString firstPeer;
+    QString secondPeer;
+
+    ServerTabWithClients() : tab(new TcpServerTab(state())), window(state(), tab)
+    {
+        first = connectClient();
+        second = connectClient();
+        QVERIFY(first && second);
+        firstPeer = peerOf(*first);
+        secondPeer = peerOf(*second);
+    }
+};
+
 } // namespace
 
 class TestNetworkTabs : public QObject {
@@ -272,16 +291,12 @@ private Q_SLOTS:
 
     void serverTabListsRealClients()
     {
-        OpenServer server;
-        auto *tab = new TcpServerTab(server.state());
-        ThemedWindow window(server.state(), tab);
-        auto first = server.connectClient();
-        auto second = server.connectClient();
-        QVERIFY(first && second);
-        const QString firstPeer = server.peerOf(*first);
-        const QString secondPeer = server.peerOf(*second);
+        ServerTabWithClients server;
+        TcpServerTab *tab = server.tab;
+        const QString &firstPeer = server.firstPeer;
+        const QString &secondPeer = server.secondPeer;
 
-        first->write("0123456789");
+        server.first->write("0123456789");
         QTRY_COMPARE(server.state().clients().first().rxBytes, 10);
         QTRY_COMPARE(tab->countText(), u"2 个"_qs);
         const QList<QStringList> rows = tab->clientRows();
@@ -298,17 +313,15 @@ private Q_SLOTS:
 
     void sendTargetNarrowsWrites()
     {
-        OpenServer server;
-        auto *tab = new TcpServerTab(server.state());
-        ThemedWindow window(server.state(), tab);
-        auto first = server.connectClient();
-        auto second = server.connectClient();
-        QVERIFY(first && second);
+        ServerTabWithClients server;
+        TcpServerTab *tab = server.tab;
+        QTcpSocket *first = server.first.get();
+        QTcpSocket *second = server.second.get();
         QTRY_COMPARE(tab->targetBox()->count(), 3);
 
         // The second client only.
         Q_EMIT tab->targetBox()->activated(2);
-        QCOMPARE(server.state().serverTarget, server.peerOf(*second));
+        QCOMPARE(server.state().serverTarget, server.secondPeer);
         QVERIFY(server.state().dirty);
         server.state().sendNow(u"to-second"_qs);
         QTRY_COMPARE(second->bytesAvailable(), 9);
@@ -339,14 +352,12 @@ private Q_SLOTS:
 
     void closeButtonDropsThatClient()
     {
-        OpenServer server;
-        auto *tab = new TcpServerTab(server.state());
-        ThemedWindow window(server.state(), tab);
-        auto first = server.connectClient();
-        auto second = server.connectClient();
-        QVERIFY(first && second);
-        const QString firstPeer = server.peerOf(*first);
-        const QString secondPeer = server.peerOf(*second);
+        ServerTabWithClients server;
+        TcpServerTab *tab = server.tab;
+        QTcpSocket *first = server.first.get();
+        QTcpSocket *second = server.second.get();
+        const QString &firstPeer = server.firstPeer;
+        const QString &secondPeer = server.secondPeer;
         QTRY_VERIFY(tab->closeButtonOf(firstPeer));
 
         QTest::mouseClick(tab->closeButtonOf(firstPeer), Qt::LeftButton);

@@ -205,9 +205,6 @@ bool SerialTab::showsDetails() const
 
 QString SerialTab::detail(const QString &key) const
 {
-    for (const KeyVal *row : detailRows_) {
-        if (row->key() == key)
-            return row->value();
-    }
-    return {};
+    const KeyVal *row = TabKit::rowWithKey(detailRows_, key);
+    return row ? row->value() : QString();
 }

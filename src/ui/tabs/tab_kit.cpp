@@ -1,5 +1,8 @@
 #include "ui/tabs/tab_kit.h"
 
+#include "session/app_state.h"
+#include "ui/controls/app_input.h"
+#include "ui/controls/key_val.h"
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/num_box.h"
 #include "ui/controls/panel.h"
@@ -91,9 +94,34 @@ QWidget *hairline(double thickness)
     return new Hairline(thickness);
 }
 
-QWidget *mutedText(const QString &text)
+void store(AppInput *input, AppState &state, QString AppState::*field)
 {
-    return new ToneLabel(text, &Pal::textMuted, uiFont(11));
+    QObject::connect(input, &AppInput::changed, &state, [&state, field](const QString &text) {
+        state.*field = text;
+        state.touch();
+    });
+}
+
+void store(NumBox *box, AppState &state, int AppState::*field)
+{
+    QObject::connect(box, &NumBox::changed, &state, [&state, field](int value) {
+        state.*field = value;
+        state.touch();
+    });
+}
+
+void store(MiniSwitch *control, AppState &state, bool AppState::*field)
+{
+    QObject::connect(control, &MiniSwitch::changed, &state, [&state, field](bool on) {
+        state.*field = on;
+        state.touch();
+    });
+}
+
+KeyVal *rowWithKey(const QList<KeyVal *> &rows, const QString &key)
+{
+    const auto found = std::find_if(rows.begin(), rows.end(), [&key](const KeyVal *row) { return row->key() == key; });
+    return found == rows.end() ? nullptr : *found;
 }
 
 } // namespace TabKit

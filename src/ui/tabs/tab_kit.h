@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class AppInput;
+class AppState;
+class KeyVal;
 class MiniSwitch;
 class NumBox;
 class Panel;
@@ -36,7 +39,12 @@ QWidget *switchLine(const QString &text, double textSize, PalRole tone, MiniSwit
 // A horizontal `divider` line `thickness` thick.
 QWidget *hairline(double thickness = 1.0);
 
-// A muted text (11, `textMuted`) for counts and notes.
-QWidget *mutedText(const QString &text);
+// Each edit of the control writes the session's field and marks the settings changed.
+void store(AppInput *input, AppState &state, QString AppState::*field);
+void store(NumBox *box, AppState &state, int AppState::*field);
+void store(MiniSwitch *control, AppState &state, bool AppState::*field);
+
+// The row of `rows` whose key is `key`, or none.
+KeyVal *rowWithKey(const QList<KeyVal *> &rows, const QString &key);
 
 } // namespace TabKit

@@ -71,27 +71,12 @@ TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
     hint->setContentsMargins(0, 8, 0, 0);
     column->addWidget(hint);
 
-    connect(host_, &AppInput::changed, this, [this](const QString &text) {
-        state_.host = text;
-        state_.touch();
-    });
-    connect(port_, &NumBox::changed, this, [this](int value) {
-        state_.port = value;
-        state_.touch();
-    });
+    TabKit::store(host_, state_, &AppState::host);
+    TabKit::store(port_, state_, &AppState::port);
+    TabKit::store(timeout_, state_, &AppState::timeoutMs);
+    TabKit::store(heartbeat_, state_, &AppState::heartbeat);
+    TabKit::store(heartbeatMs_, state_, &AppState::heartbeatMs);
     connect(localBind_, &QLineEdit::textEdited, this, [this](const QString &text) { state_.localBind = text; });
-    connect(timeout_, &NumBox::changed, this, [this](int value) {
-        state_.timeoutMs = value;
-        state_.touch();
-    });
-    connect(heartbeat_, &MiniSwitch::changed, this, [this](bool on) {
-        state_.heartbeat = on;
-        state_.touch();
-    });
-    connect(heartbeatMs_, &NumBox::changed, this, [this](int value) {
-        state_.heartbeatMs = value;
-        state_.touch();
-    });
 
     new RefreshGate(state_, this, [this] { refresh(); });
     refresh();
@@ -119,9 +104,5 @@ bool TcpClientTab::showsHeartbeatInterval() const
 
 KeyVal *TcpClientTab::statusRow(const QString &key) const
 {
-    for (KeyVal *row : {status_, remote_, traffic_}) {
-        if (row->key() == key)
-            return row;
-    }
-    return nullptr;
+    return TabKit::rowWithKey({status_, remote_, traffic_}, key);
 }

@@ -85,18 +85,9 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
 
     column->addWidget(new Hint(QStringLiteral("客户端断开保留记录行与计数，直到手动清空。")));
 
-    connect(bind_, &AppInput::changed, this, [this](const QString &text) {
-        state_.serverBind = text;
-        state_.touch();
-    });
-    connect(port_, &NumBox::changed, this, [this](int value) {
-        state_.serverPort = value;
-        state_.touch();
-    });
-    connect(autoAccept_, &MiniSwitch::changed, this, [this](bool on) {
-        state_.serverAutoAccept = on;
-        state_.touch();
-    });
+    TabKit::store(bind_, state_, &AppState::serverBind);
+    TabKit::store(port_, state_, &AppState::serverPort);
+    TabKit::store(autoAccept_, state_, &AppState::serverAutoAccept);
     connect(target_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         const QString chosen = value.toString();
         state_.serverTarget = chosen.isEmpty() ? allTargets : chosen;

@@ -75,28 +75,13 @@ UdpTab::UdpTab(AppState &state, QWidget *parent)
         status->column()->addWidget(row);
     column->addWidget(status);
 
-    const auto storeText = [this](AppInput *input, QString AppState::*field) {
-        connect(input, &AppInput::changed, this, [this, field](const QString &text) {
-            state_.*field = text;
-            state_.touch();
-        });
-    };
-    const auto storeSwitch = [this](MiniSwitch *control, bool AppState::*field) {
-        connect(control, &MiniSwitch::changed, this, [this, field](bool on) {
-            state_.*field = on;
-            state_.touch();
-        });
-    };
-    storeText(localPort_, &AppState::udpLocalPort);
-    storeText(host_, &AppState::udpHost);
-    storeText(group_, &AppState::udpGroup);
-    storeSwitch(prefix_, &AppState::showSourcePrefix);
-    storeSwitch(broadcast_, &AppState::udpBroadcast);
-    storeSwitch(multicast_, &AppState::udpMulticast);
-    connect(port_, &NumBox::changed, this, [this](int value) {
-        state_.udpPort = value;
-        state_.touch();
-    });
+    TabKit::store(localPort_, state_, &AppState::udpLocalPort);
+    TabKit::store(host_, state_, &AppState::udpHost);
+    TabKit::store(group_, state_, &AppState::udpGroup);
+    TabKit::store(port_, state_, &AppState::udpPort);
+    TabKit::store(prefix_, state_, &AppState::showSourcePrefix);
+    TabKit::store(broadcast_, state_, &AppState::udpBroadcast);
+    TabKit::store(multicast_, state_, &AppState::udpMulticast);
 
     new RefreshGate(state_, this, [this] { refresh(); });
     refresh();
@@ -126,9 +111,5 @@ bool UdpTab::showsGroupRow() const
 
 KeyVal *UdpTab::statusRow(const QString &key) const
 {
-    for (KeyVal *row : {localStatus_, targetStatus_, connection_}) {
-        if (row->key() == key)
-            return row;
-    }
-    return nullptr;
+    return TabKit::rowWithKey({localStatus_, targetStatus_, connection_}, key);
 }
