@@ -4,6 +4,7 @@
 // a visual check. Also measures what the panel costs the event loop while the
 // session announces a flood of changes: the cost of one announcement, and of
 // one refresh of the whole panel.
+#include "config/config_store.h"
 #include "session/app_state.h"
 #include "transport/tcp_server_link.h"
 #include "ui/home_page.h"
@@ -111,6 +112,8 @@ int main(int argc, char *argv[])
     for (const bool dark : {true, false}) {
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         for (const auto &[kind, name] : channels) {
+            // Each picture starts from the defaults, not from what the last one saved.
+            QFile::remove(ConfigStore::defaultPath());
             AppState state;
             state.portScan = [] { return QtFuture::makeReadyFuture(PortScanResult{samplePorts(), {}}); };
             feedNetwork(state);
@@ -179,6 +182,7 @@ int main(int argc, char *argv[])
         }
 
         // The serial tab with nothing found, while a scan runs.
+        QFile::remove(ConfigStore::defaultPath());
         AppState state;
         auto held = std::make_shared<QPromise<PortScanResult>>();
         state.portScan = [held] {
