@@ -4,6 +4,7 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/drawer.h"
+#include "ui/left_panel.h"
 #include "ui/receive/receive_panel.h"
 #include "ui/right_panel.h"
 #include "ui/send/send_panel.h"
@@ -42,6 +43,7 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     column->addLayout(body, 1);
     column->addWidget(statusBar_);
 
+    setLeftPanel(new LeftPanel(state));
     rightPanel_->setReceivePanel(new ReceivePanel(state));
     rightPanel_->setSendPanel(new SendPanel(state));
 

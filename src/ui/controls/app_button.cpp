@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int glyphSize = 14;
-
 const char16_t *lookName(AppButton::Look look)
 {
     switch (look) {
@@ -26,7 +24,14 @@ AppButton::AppButton(Look look, const QString &label, std::optional<Icon> icon, 
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
     if (glyph_)
-        setIconSize(QSize(glyphSize, glyphSize));
+        setIconSize(QSize(defaultGlyphSize, defaultGlyphSize));
+}
+
+void AppButton::setGlyph(Icon icon, int size)
+{
+    glyph_ = icon;
+    setIconSize(QSize(size, size));
+    applyIconTone();
 }
 
 bool AppButton::event(QEvent *event)
@@ -40,5 +45,5 @@ void AppButton::applyIconTone()
 {
     const Pal pal = Pal::of(this);
     const QColor tone = look_ == Look::filled ? pal.onAccent : look_ == Look::text ? pal.accent : pal.text;
-    setIcon(glyphIcon(*glyph_, glyphSize, tone));
+    setIcon(glyphIcon(*glyph_, iconSize().width(), tone));
 }

@@ -13,7 +13,13 @@ class AppButton : public QPushButton {
 public:
     enum class Look { filled, outlined, text };
 
+    static constexpr int defaultGlyphSize = 14;
+
     AppButton(Look look, const QString &label, std::optional<Icon> icon = std::nullopt, QWidget *parent = nullptr);
+
+    // Replaces the icon, drawn `size` logical pixels square.
+    void setGlyph(Icon icon, int size = defaultGlyphSize);
+    std::optional<Icon> glyph() const { return glyph_; }
 
 protected:
     bool event(QEvent *event) override;

@@ -16,7 +16,11 @@ public:
 
     void setValue(const QString &value);
     void setValueTone(PalRole tone);
+    QString key() const;
+    QString value() const;
+    PalRole valueTone() const;
 
 private:
+    ToneLabel *key_;
     ToneLabel *value_;
 };

@@ -12,6 +12,7 @@ public:
     ToneLabel(const QString &text, PalRole tone, const QFont &font, QWidget *parent = nullptr);
 
     void setTone(PalRole tone);
+    PalRole tone() const { return tone_; }
     void setElided(bool elided);
 
     QSize minimumSizeHint() const override;

@@ -1,0 +1,108 @@
+#include "ui/tabs/tcp_client_tab.h"
+
+#include "session/app_state.h"
+#include "ui/controls/app_input.h"
+#include "ui/controls/field_row.h"
+#include "ui/controls/hint.h"
+#include "ui/controls/key_val.h"
+#include "ui/controls/mini_switch.h"
+#include "ui/controls/num_box.h"
+#include "ui/controls/panel.h"
+#include "ui/controls/section_title.h"
+#include "ui/local_net_card.h"
+#include "ui/refresh_gate.h"
+#include "ui/tabs/tab_kit.h"
+#include "ui/theme/text_styles.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int localBindHeight = 30;
+constexpr int maxPort = 65535;
+constexpr int maxWaitMs = 600000;
+
+} // namespace
+
+TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
+    : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), host_(new AppInput(state.host)),
+      port_(TabKit::numBox(state.port, 0, maxPort)), localBind_(new QLineEdit),
+      timeout_(TabKit::numBox(state.timeoutMs, 0, maxWaitMs)), heartbeat_(new MiniSwitch(state.heartbeat)),
+      heartbeatMs_(TabKit::numBox(state.heartbeatMs, 0, maxWaitMs)),
+      status_(new KeyVal(QStringLiteral("连接状态"), {})), remote_(new KeyVal(QStringLiteral("远端"), {})),
+      traffic_(new KeyVal(QStringLiteral("收发"), {}))
+{
+    auto *column = TabKit::tabColumn(this);
+    column->addWidget(netCard_);
+
+    host_->setHint(QStringLiteral("IP 或域名"));
+    // Starts empty whenever the tab is built; what is typed goes to the
+    // session as it is typed, without marking the settings changed.
+    localBind_->setFixedHeight(localBindHeight);
+    localBind_->setFont(uiFont(12.5));
+    localBind_->setPlaceholderText(QStringLiteral("可选，留空自动"));
+
+    column->addWidget(new SectionTitle(QStringLiteral("目标")));
+    Panel *target = TabKit::rowsPanel();
+    target->column()->addWidget(new FieldRow(QStringLiteral("地址"), host_));
+    target->column()->addWidget(
+        new FieldRow(QStringLiteral("端口"), TabKit::withNote(port_, QStringLiteral("支持 IPv4 / IPv6"))));
+    target->column()->addWidget(new FieldRow(QStringLiteral("本地绑定"), localBind_));
+    target->column()->addWidget(new FieldRow(QStringLiteral("超时"), TabKit::withNote(timeout_, QStringLiteral("ms"))));
+    column->addWidget(target);
+
+    column->addWidget(new SectionTitle(QStringLiteral("心跳")));
+    Panel *beat = TabKit::rowsPanel();
+    beat->column()->addWidget(
+        TabKit::switchLine(QStringLiteral("定时发送心跳包（可选）"), 12, &Pal::textDim, heartbeat_, 26));
+    intervalRow_ = new FieldRow(QStringLiteral("间隔"), TabKit::withNote(heartbeatMs_, QStringLiteral("ms")));
+    beat->column()->addWidget(intervalRow_);
+    column->addWidget(beat);
+
+    column->addWidget(new SectionTitle(QStringLiteral("状态")));
+    Panel *status = TabKit::rowsPanel();
+    status->column()->setSpacing(4);
+    for (KeyVal *row : {status_, remote_, traffic_})
+        status->column()->addWidget(row);
+    column->addWidget(status);
+
+    auto *hint = new Hint(QStringLiteral("对端关闭时会话转红色提示，可一键重连；发送失败不会被静默丢弃。"));
+    hint->setContentsMargins(0, 8, 0, 0);
+    column->addWidget(hint);
+
+    TabKit::store(host_, state_, &AppState::host);
+    TabKit::store(port_, state_, &AppState::port);
+    TabKit::store(timeout_, state_, &AppState::timeoutMs);
+    TabKit::store(heartbeat_, state_, &AppState::heartbeat);
+    TabKit::store(heartbeatMs_, state_, &AppState::heartbeatMs);
+    connect(localBind_, &QLineEdit::textEdited, this, [this](const QString &text) { state_.localBind = text; });
+
+    new RefreshGate(state_, this, [this] { refresh(); });
+    refresh();
+}
+
+void TcpClientTab::refresh()
+{
+    host_->setValue(state_.host);
+    port_->setValue(state_.port);
+    timeout_->setValue(state_.timeoutMs);
+    heartbeat_->setChecked(state_.heartbeat);
+    heartbeatMs_->setValue(state_.heartbeatMs);
+    intervalRow_->setVisible(state_.heartbeat);
+
+    status_->setValue(state_.status);
+    status_->setValueTone(state_.connected ? &Pal::ok : &Pal::textDim);
+    remote_->setValue(state_.host + u':' + QString::number(state_.port));
+    traffic_->setValue(QStringLiteral("TX %1 B / RX %2 B").arg(state_.txBytes).arg(state_.rxBytes));
+}
+
+bool TcpClientTab::showsHeartbeatInterval() const
+{
+    return !intervalRow_->isHidden();
+}
+
+KeyVal *TcpClientTab::statusRow(const QString &key) const
+{
+    return TabKit::rowWithKey({status_, remote_, traffic_}, key);
+}

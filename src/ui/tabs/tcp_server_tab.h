@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+class AppInput;
+class AppState;
+class ChipButton;
+class IconAction;
+class LocalNetCard;
+class MiniDropdown;
+class MiniSwitch;
+class NumBox;
+class Panel;
+class ToneLabel;
+
+// The TCP server channel's tab: the local network card, where to listen, the
+// connected clients, the send target and the source-prefix chip.
+class TcpServerTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit TcpServerTab(AppState &state, QWidget *parent = nullptr);
+
+    LocalNetCard *netCard() const { return netCard_; }
+    AppInput *bindInput() const { return bind_; }
+    NumBox *portBox() const { return port_; }
+    MiniSwitch *autoAcceptSwitch() const { return autoAccept_; }
+    MiniDropdown *targetBox() const { return target_; }
+    ChipButton *prefixChip() const { return prefix_; }
+    QString countText() const;
+    // The shown client rows, oldest first: peer, then the line below it.
+    QList<QStringList> clientRows() const;
+    // The close button of the row showing `peer`.
+    IconAction *closeButtonOf(const QString &peer) const;
+
+private:
+    struct ClientRow {
+        QString peer;
+        QWidget *holder = nullptr;
+        ToneLabel *detail = nullptr;
+        IconAction *close = nullptr;
+    };
+    void refresh();
+    void rebuildClients(const QStringList &peers);
+    void rebuildTargets(const QStringList &peers);
+
+    AppState &state_;
+    LocalNetCard *netCard_;
+    AppInput *bind_;
+    NumBox *port_;
+    MiniSwitch *autoAccept_;
+    ToneLabel *count_;
+    Panel *clients_;
+    QList<ClientRow> rows_;
+    MiniDropdown *target_;
+    QStringList targetPeers_;
+    ChipButton *prefix_;
+};

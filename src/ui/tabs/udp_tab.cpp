@@ -1,0 +1,115 @@
+#include "ui/tabs/udp_tab.h"
+
+#include "session/app_state.h"
+#include "ui/controls/app_input.h"
+#include "ui/controls/field_row.h"
+#include "ui/controls/hint.h"
+#include "ui/controls/key_val.h"
+#include "ui/controls/mini_switch.h"
+#include "ui/controls/num_box.h"
+#include "ui/controls/panel.h"
+#include "ui/controls/section_title.h"
+#include "ui/local_net_card.h"
+#include "ui/refresh_gate.h"
+#include "ui/tabs/tab_kit.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int maxPort = 65535;
+constexpr int switchRowHeight = 28;
+constexpr int groupLabelWidth = 64;
+
+} // namespace
+
+UdpTab::UdpTab(AppState &state, QWidget *parent)
+    : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), localPort_(new AppInput(state.udpLocalPort)),
+      prefix_(new MiniSwitch(state.showSourcePrefix)), host_(new AppInput(state.udpHost)),
+      port_(TabKit::numBox(state.udpPort, 0, maxPort)), broadcast_(new MiniSwitch(state.udpBroadcast)),
+      multicast_(new MiniSwitch(state.udpMulticast)), group_(new AppInput(state.udpGroup)),
+      localStatus_(new KeyVal(QStringLiteral("本地端口"), {})), targetStatus_(new KeyVal(QStringLiteral("目标"), {})),
+      connection_(new KeyVal(QStringLiteral("连接状态"), {}))
+{
+    auto *column = TabKit::tabColumn(this);
+    column->addWidget(netCard_);
+
+    localPort_->setHint(QStringLiteral("0 表示随机端口"));
+    column->addWidget(new SectionTitle(QStringLiteral("本地")));
+    Panel *local = TabKit::rowsPanel();
+    local->column()->addWidget(new FieldRow(QStringLiteral("本地端口"), localPort_));
+    local->column()->addWidget(new FieldRow(
+        QStringLiteral("来源前缀"),
+        TabKit::switchLine(QStringLiteral("RX 行显示对方 IP:port"), 11, &Pal::textDim, prefix_, 26)));
+    column->addWidget(local);
+
+    host_->setHint(QStringLiteral("目标 IP 或组播地址"));
+    column->addWidget(new SectionTitle(QStringLiteral("目标")));
+    Panel *target = TabKit::rowsPanel();
+    target->column()->addWidget(new FieldRow(QStringLiteral("地址"), host_));
+    target->column()->addWidget(new FieldRow(QStringLiteral("端口"), TabKit::withNote(port_, {})));
+    column->addWidget(target);
+
+    group_->setHint(QStringLiteral("239.255.0.1"));
+    column->addWidget(new SectionTitle(QStringLiteral("广播 / 组播")));
+    Panel *cast = TabKit::rowsPanel();
+    cast->column()->setSpacing(0);
+    cast->column()->addWidget(
+        TabKit::switchLine(QStringLiteral("广播发送"), 11.5, &Pal::textDim, broadcast_, switchRowHeight));
+    cast->column()->addWidget(TabKit::hairline());
+    cast->column()->addWidget(
+        TabKit::switchLine(QStringLiteral("加入组播组"), 11.5, &Pal::textDim, multicast_, switchRowHeight));
+    groupRow_ = new FieldRow(QStringLiteral("组播地址"), group_, groupLabelWidth);
+    groupRow_->setContentsMargins(0, 6, 0, 0);
+    cast->column()->addWidget(groupRow_);
+    column->addWidget(cast);
+
+    auto *hint = new Hint(QStringLiteral("广播需要网络支持；组播为 P1 功能，界面已预留。"));
+    hint->setContentsMargins(0, 8, 0, 0);
+    column->addWidget(hint);
+
+    column->addWidget(new SectionTitle(QStringLiteral("状态")));
+    Panel *status = TabKit::rowsPanel();
+    status->column()->setSpacing(4);
+    for (KeyVal *row : {localStatus_, targetStatus_, connection_})
+        status->column()->addWidget(row);
+    column->addWidget(status);
+
+    TabKit::store(localPort_, state_, &AppState::udpLocalPort);
+    TabKit::store(host_, state_, &AppState::udpHost);
+    TabKit::store(group_, state_, &AppState::udpGroup);
+    TabKit::store(port_, state_, &AppState::udpPort);
+    TabKit::store(prefix_, state_, &AppState::showSourcePrefix);
+    TabKit::store(broadcast_, state_, &AppState::udpBroadcast);
+    TabKit::store(multicast_, state_, &AppState::udpMulticast);
+
+    new RefreshGate(state_, this, [this] { refresh(); });
+    refresh();
+}
+
+void UdpTab::refresh()
+{
+    localPort_->setValue(state_.udpLocalPort);
+    prefix_->setChecked(state_.showSourcePrefix);
+    host_->setValue(state_.udpHost);
+    port_->setValue(state_.udpPort);
+    broadcast_->setChecked(state_.udpBroadcast);
+    multicast_->setChecked(state_.udpMulticast);
+    group_->setValue(state_.udpGroup);
+    groupRow_->setVisible(state_.udpMulticast);
+
+    localStatus_->setValue(state_.udpLocalPort == u"0" ? QStringLiteral("随机") : state_.udpLocalPort);
+    targetStatus_->setValue(state_.udpHost + u':' + QString::number(state_.udpPort));
+    connection_->setValue(state_.status);
+    connection_->setValueTone(state_.connected ? &Pal::ok : &Pal::textDim);
+}
+
+bool UdpTab::showsGroupRow() const
+{
+    return !groupRow_->isHidden();
+}
+
+KeyVal *UdpTab::statusRow(const QString &key) const
+{
+    return TabKit::rowWithKey({localStatus_, targetStatus_, connection_}, key);
+}
