@@ -29,6 +29,15 @@ AppButton::AppButton(Look look, const QString &label, std::optional<Icon> icon, 
         setIconSize(QSize(glyphSize, glyphSize));
 }
 
+void AppButton::setGlyph(Icon icon)
+{
+    if (glyph_ == icon)
+        return;
+    glyph_ = icon;
+    setIconSize(QSize(glyphSize, glyphSize));
+    applyIconTone();
+}
+
 bool AppButton::event(QEvent *event)
 {
     if (glyph_)

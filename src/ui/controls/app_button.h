@@ -15,6 +15,8 @@ public:
 
     AppButton(Look look, const QString &label, std::optional<Icon> icon = std::nullopt, QWidget *parent = nullptr);
 
+    void setGlyph(Icon icon);
+
 protected:
     bool event(QEvent *event) override;
 

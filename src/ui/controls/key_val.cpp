@@ -6,14 +6,14 @@
 #include <QHBoxLayout>
 
 KeyVal::KeyVal(const QString &key, const QString &value, PalRole valueTone, QWidget *parent)
-    : QWidget(parent), value_(new ToneLabel(value, valueTone, monoSmall().font))
+    : QWidget(parent), key_(new ToneLabel(key, &Pal::textMuted, uiFont(11))),
+      value_(new ToneLabel(value, valueTone, monoSmall().font))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *keyLabel = new ToneLabel(key, &Pal::textMuted, uiFont(11));
-    keyLabel->setFixedWidth(keyWidth);
-    row->addWidget(keyLabel, 0, Qt::AlignTop);
+    key_->setFixedWidth(keyWidth);
+    row->addWidget(key_, 0, Qt::AlignTop);
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     value_->setWordWrap(true);
     value_->setTextFormat(Qt::PlainText);
@@ -28,4 +28,9 @@ void KeyVal::setValue(const QString &value)
 void KeyVal::setValueTone(PalRole tone)
 {
     value_->setTone(tone);
+}
+
+void KeyVal::setKeyWidth(int width)
+{
+    key_->setFixedWidth(width);
 }

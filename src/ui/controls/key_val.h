@@ -6,7 +6,7 @@
 
 class ToneLabel;
 
-// A key in a fixed column and its value as selectable monospace text.
+// A key in a fixed column (70 wide unless set) and its value as selectable monospace text.
 class KeyVal : public QWidget {
     Q_OBJECT
 public:
@@ -16,7 +16,9 @@ public:
 
     void setValue(const QString &value);
     void setValueTone(PalRole tone);
+    void setKeyWidth(int width);
 
 private:
+    ToneLabel *key_;
     ToneLabel *value_;
 };

@@ -36,16 +36,6 @@ constexpr int logDirLabelWidth = 64;
 constexpr int pickButtonHeight = 30;
 constexpr int saveButtonHeight = 32;
 
-// A scroll area that asks for its content's whole height; the dialog's own
-// limit decides how much of it shows.
-class BodyScroll : public QScrollArea {
-public:
-    QSize sizeHint() const override
-    {
-        return widget()->sizeHint().grownBy(contentsMargins());
-    }
-};
-
 // A title above its hint on the left, the control on the right.
 QWidget *settingRow(const QString &title, const QString &hint, QWidget *control)
 {
@@ -65,22 +55,6 @@ QWidget *settingRow(const QString &title, const QString &hint, QWidget *control)
     layout->addWidget(texts, 1);
     layout->addWidget(control, 0, Qt::AlignVCenter);
     return row;
-}
-
-QWidget *divider()
-{
-    auto *line = new Surface(&Pal::divider);
-    line->setFixedHeight(1);
-    return line;
-}
-
-QWidget *inset(QWidget *content, QMargins margins)
-{
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(margins);
-    layout->addWidget(content);
-    return holder;
 }
 
 ChipButton *smallChip(const QString &label, std::optional<Icon> icon = std::nullopt)
@@ -112,15 +86,9 @@ SettingsDialog::SettingsDialog(AppState &state, QWidget *parent)
 
     QVBoxLayout *column = this->column();
     column->addWidget(inset(header(Icon::tune, QStringLiteral("设置")), QMargins(18, 14, 10, 6)));
-    column->addWidget(divider());
-    auto *scroll = new BodyScroll;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body());
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    column->addWidget(scroll, 1);
-    column->addWidget(divider());
+    column->addWidget(horizontalDivider());
+    column->addWidget(scrollingBody(body()), 1);
+    column->addWidget(horizontalDivider());
     column->addWidget(footer());
 
     new RefreshGate(state_, this, [this] { refresh(); });
