@@ -29,6 +29,7 @@ enum class Icon : char16_t {
     dataObject = 0xead3,
     desktopWindows = 0xe30c,
     dns = 0xe875,
+    expandLess = 0xe5ce,
     expandMore = 0xe5cf,
     infoOutline = 0xe88f,
     link = 0xe157,
