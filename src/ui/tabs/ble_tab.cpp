@@ -75,6 +75,13 @@ BleTab::BleTab(AppState &state, QWidget *parent)
       noServices_(new Hint(QStringLiteral("连接设备后显示全部 service / characteristic 及属性。")))
 {
     connection_ = connectionPanel();
+    // Named for finding them from outside, as tests and accessibility tools do.
+    scanCount_->setObjectName(QStringLiteral("scanCount"));
+    scanButton_->setObjectName(QStringLiteral("scanButton"));
+    serviceCount_->setObjectName(QStringLiteral("serviceCount"));
+    connectionName_->setObjectName(QStringLiteral("connectionName"));
+    mtuNow_->setObjectName(QStringLiteral("mtuNow"));
+    autoReconnect_->setObjectName(QStringLiteral("autoReconnect"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -86,6 +93,7 @@ BleTab::BleTab(AppState &state, QWidget *parent)
         "Android 12+ 需 BLUETOOTH_SCAN / BLUETOOTH_CONNECT 权限；≤11 需定位权限；Windows 需系统蓝牙已开启。")));
 
     auto *clear = new IconAction(Icon::clearAll, QStringLiteral("清空列表"));
+    clear->setObjectName(QStringLiteral("clearDevices"));
     connect(clear, &QAbstractButton::clicked, this, [this] { store(&AppState::bleDevices, QList<BleDevice>{}); });
     column->addWidget(new SectionTitle(QStringLiteral("设备列表"), clear));
     auto *devices = new Panel(0);
