@@ -50,6 +50,11 @@ DeviceTile::DeviceTile(QWidget *parent)
     auto *data = new IconLabel(Icon::dataObject, 13, &Pal::textMuted, QSize(16, 16));
     data->setToolTip(QStringLiteral("查看广播数据"));
     first->addWidget(data);
+    // Fixed to the widest reading, so that a new reading repaints the tile
+    // without laying the whole list out again (a scan changes it many times a second).
+    rssi_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rssi_->setFixedSize(rssi_->fontMetrics().horizontalAdvance(QStringLiteral("-127 dBm")) + 1,
+                        rssi_->sizeHint().height());
     first->addWidget(rssi_);
 
     QHBoxLayout *second = line(column, 6);
