@@ -57,22 +57,16 @@ int main(int argc, char *argv[])
             showSettingsDialog(&page, state);
         });
         capture(dir, QStringLiteral("adv"), dark, [](HomePage &page, AppState &) {
-            BleDevice device;
-            device.id = QStringLiteral("C4:7C:8D:6A:12:34");
-            device.name = QStringLiteral("Z-Sensor");
-            device.rssi = -58;
-            device.connectable = true;
+            BleDevice device{QStringLiteral("C4:7C:8D:6A:12:34"), QStringLiteral("Z-Sensor"), -58, {}, true};
             device.advType = 0;
             device.advData = QByteArray::fromHex("02010603030F18020AF4051206000C00");
             device.scanRspData = QByteArray::fromHex("0909 5A2D53656E736F72 05FF4C000215");
             showAdvDialog(&page, device);
         });
+        // Without raw bytes: the table rebuilt from the parsed fields.
         capture(dir, QStringLiteral("adv_fallback"), dark, [](HomePage &page, AppState &) {
-            BleDevice device;
-            device.id = QStringLiteral("E8:31:CD:00:7A:02");
-            device.name = QStringLiteral("ABC");
-            device.rssi = -81;
-            device.services = {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB")};
+            BleDevice device{QStringLiteral("E8:31:CD:00:7A:02"), QStringLiteral("ABC"), -81,
+                             {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB")}, false};
             device.manufacturerData = {{0x004C, QByteArray::fromHex("0215")}};
             showAdvDialog(&page, device);
         });

@@ -1,5 +1,6 @@
 // The advertising data dialog: what it shows of a device's payloads, the table
 // it rebuilds from parsed fields, and the text it copies.
+#include "support/widget_lookup.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/controls/tone_label.h"
 #include "ui/dialogs/ad_table.h"
@@ -80,14 +81,7 @@ struct Opened {
         }
         return shown;
     }
-    QPushButton *button(const QString &text) const
-    {
-        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-            if (button->text() == text)
-                return button;
-        }
-        return nullptr;
-    }
+    QPushButton *button(const QString &text) const { return buttonWithText(dialog, text); }
 };
 
 } // namespace

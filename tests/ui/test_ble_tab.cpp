@@ -4,6 +4,7 @@
 // through a flood of advertising reports.
 #include "support/ble_session_fixture.h"
 #include "support/session_fixture.h"
+#include "support/widget_lookup.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
 #include "ui/controls/icon_action.h"
@@ -59,14 +60,6 @@ struct TabFixture {
         for (ChipButton *chip : tab.findChildren<ChipButton *>()) {
             if (chip->label() == label)
                 return chip;
-        }
-        return nullptr;
-    }
-    QPushButton *button(QWidget *in, const QString &text) const
-    {
-        for (QPushButton *button : in->findChildren<QPushButton *>()) {
-            if (button->text() == text && button->isVisible())
-                return button;
         }
         return nullptr;
     }
@@ -351,13 +344,13 @@ private Q_SLOTS:
     {
         TabFixture f;
         DeviceTile *tile = f.tab.deviceTiles().first();
-        f.button(tile, u"连接"_qs)->click();
+        buttonWithText(tile, u"连接"_qs)->click();
         QTRY_VERIFY(f.state.connected);
         f.settle();
         QCOMPARE(f.session.central->connects, QStringList{u"C4:7C:8D:6A:12:34"_qs});
         QVERIFY(tile->isSelected());
-        QVERIFY(!f.button(tile, u"连接"_qs));
-        QVERIFY(f.button(f.tab.deviceTiles().at(1), u"连接"_qs));
+        QVERIFY(!buttonWithText(tile, u"连接"_qs));
+        QVERIFY(buttonWithText(f.tab.deviceTiles().at(1), u"连接"_qs));
         QVERIFY(f.tab.showsConnection());
         QCOMPARE(f.text("connectionName"), u"Z-Sensor"_qs);
         QCOMPARE(f.text("serviceCount"), u"3 个服务"_qs);
@@ -386,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(!f.tab.rxLock()->isLocked());
         QVERIFY(uartTx->lockRxAction()->isEnabled());
 
-        f.button(&f.tab, u"断开"_qs)->click();
+        buttonWithText(&f.tab, u"断开"_qs)->click();
         QVERIFY(!f.state.connected);
         QTRY_COMPARE(f.session.central->disconnects, QStringList{u"C4:7C:8D:6A:12:34"_qs});
         f.settle();

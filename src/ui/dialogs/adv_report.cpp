@@ -7,6 +7,8 @@
 
 namespace AdvReport {
 
+using namespace AdCodec;
+
 namespace {
 
 constexpr std::array<std::pair<int, const char16_t *>, 26> adTypeNames{{
@@ -45,18 +47,6 @@ constexpr std::array<const char16_t *, 5> advTypeNames{
 constexpr std::array<const char16_t *, 5> flagNames{
     u"LE Limited Discoverable Mode", u"LE General Discoverable Mode", u"BR/EDR Not Supported",
     u"Simultaneous LE and BR/EDR (Controller)", u"Simultaneous LE and BR/EDR (Host)"};
-
-enum AdType : int {
-    flags = 0x01,
-    uuids16Incomplete = 0x02,
-    uuids16Complete = 0x03,
-    nameShortened = 0x08,
-    nameComplete = 0x09,
-    txPower = 0x0A,
-    intervalRange = 0x12,
-    serviceData16 = 0x16,
-    manufacturerSpecific = 0xFF,
-};
 
 const QString baseUuidTail = QStringLiteral("-0000-1000-8000-00805F9B34FB");
 const QString unnamed = QStringLiteral("（未命名）");

@@ -154,13 +154,7 @@ QWidget *BleTab::scanPanel()
     connect(dedupChip_, &QAbstractButton::clicked, this, [this] { store(&AppState::dedup, !state_.dedup); });
 
     auto *box = panel();
-    auto *scanRow = new QWidget;
-    auto *scanLayout = new QHBoxLayout(scanRow);
-    scanLayout->setContentsMargins(0, 0, 0, 0);
-    scanLayout->setSpacing(6);
-    scanLayout->addWidget(scanButton_, 1);
-    scanLayout->addWidget(connectableChip_);
-    box->column()->addWidget(scanRow);
+    box->column()->addWidget(fillRow({scanButton_, connectableChip_}, scanButton_, 6));
     box->column()->addWidget(nameFilter_);
     box->column()->addWidget(serviceFilter_);
     box->column()->addWidget(manufacturerFilter_);
@@ -175,13 +169,6 @@ QWidget *BleTab::connectionPanel()
     connectionName_->setElided(true);
     auto *disconnect = new AppButton(AppButton::Look::text, QStringLiteral("断开"), Icon::linkOff);
     connect(disconnect, &QAbstractButton::clicked, this, [this] { state_.disconnectBle(); });
-    auto *statusRow = new QWidget;
-    auto *statusLayout = new QHBoxLayout(statusRow);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(8);
-    statusLayout->addWidget(connectionDot_);
-    statusLayout->addWidget(connectionName_, 1);
-    statusLayout->addWidget(disconnect);
 
     QList<QWidget *> mtuRow;
     for (const int size : mtuChoices) {
@@ -212,7 +199,7 @@ QWidget *BleTab::connectionPanel()
     reconnectRow->setFixedHeight(switchRowHeight);
 
     auto *box = panel();
-    box->column()->addWidget(statusRow);
+    box->column()->addWidget(fillRow({connectionDot_, connectionName_, disconnect}, connectionName_, 8));
     box->column()->addWidget(new FieldRow(QStringLiteral("MTU"), spreadRow(mtuRow, {}, 4)));
     box->column()->addWidget(new FieldRow(QStringLiteral("写入方式"), writeMode_));
     box->column()->addWidget(new FieldRow(

@@ -3,6 +3,7 @@
 #include "ui/controls/app_input.h"
 #include "ui/controls/field_row.h"
 #include "ui/controls/mini_switch.h"
+#include "ui/controls/spread_row.h"
 
 #include <QHBoxLayout>
 
@@ -10,15 +11,9 @@ FilterField::FilterField(const QString &label, const QString &hint, QWidget *par
     : QWidget(parent), input_(new AppInput({})), switch_(new MiniSwitch)
 {
     input_->setHint(hint);
-    auto *field = new QWidget;
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(input_, 1);
-    row->addWidget(switch_);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new FieldRow(label, field, labelWidth));
+    layout->addWidget(new FieldRow(label, fillRow({input_, switch_}, input_, 8), labelWidth));
     connect(input_, &AppInput::changed, this, &FilterField::edited);
     connect(switch_, &MiniSwitch::changed, this, &FilterField::toggled);
 }

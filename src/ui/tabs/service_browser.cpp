@@ -4,13 +4,13 @@
 #include "ui/controls/icon_label.h"
 #include "ui/controls/ink_button.h"
 #include "ui/controls/painting.h"
+#include "ui/controls/spread_row.h"
 #include "ui/controls/tone_label.h"
 #include "ui/controls/tone_tag.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/text_styles.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -32,19 +32,16 @@ constexpr std::array<std::pair<BleProp, PalRole>, 5> propertyTones{{
     {BleProp::indicate, &Pal::ok},
 }};
 
-QHBoxLayout *row(int spacing)
+// The name on one line with `trailing` at its right, and the UUID below it.
+void addTitleLines(QVBoxLayout *column, const QString &name, double nameSize, const QList<QWidget *> &trailing,
+                   const QString &uuid)
 {
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-ToneLabel *uuidLabel(const QString &uuid)
-{
-    auto *label = new ToneLabel(uuid, &Pal::textMuted, monoSmall().sized(10.5).font);
-    label->setElided(true);
-    return label;
+    auto *nameLabel = new ToneLabel(name, &Pal::text, uiFont(nameSize));
+    nameLabel->setElided(true);
+    column->addWidget(fillRow(QList<QWidget *>{nameLabel} + trailing, nameLabel, 6));
+    auto *uuidLabel = new ToneLabel(uuid, &Pal::textMuted, monoSmall().sized(10.5).font);
+    uuidLabel->setElided(true);
+    column->addWidget(uuidLabel);
 }
 
 } // namespace
@@ -96,14 +93,8 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(10, 7, 8, 7);
         column->setSpacing(2);
-        QHBoxLayout *title = row(6);
-        auto *name = new ToneLabel(service.name, &Pal::text, uiFont(12.5));
-        name->setElided(true);
-        title->addWidget(name, 1);
-        title->addWidget(new ToneTag(service.shortUuid(), &Pal::accent));
-        title->addWidget(arrow_);
-        column->addLayout(title);
-        column->addWidget(uuidLabel(service.uuid));
+        addTitleLines(column, service.name, 12.5, {new ToneTag(service.shortUuid(), &Pal::accent), arrow_},
+                      service.uuid);
     }
 
     void setExpanded(bool expanded) { arrow_->setIcon(expanded ? Icon::expandLess : Icon::expandMore); }
@@ -128,13 +119,7 @@ CharTile::CharTile(const BleChar &characteristic, QWidget *parent)
     column->setContentsMargins(8, 6, 8, 4);
     column->setSpacing(3);
 
-    QHBoxLayout *title = row(6);
-    auto *name = new ToneLabel(characteristic.name, &Pal::text, uiFont(12));
-    name->setElided(true);
-    title->addWidget(name, 1);
-    title->addWidget(badge_);
-    column->addLayout(title);
-    column->addWidget(uuidLabel(characteristic.uuid));
+    addTitleLines(column, characteristic.name, 12, {badge_}, characteristic.uuid);
 
     auto *tags = new QWidget;
     auto *flow = new FlowLayout(tags, 4);
@@ -144,11 +129,7 @@ CharTile::CharTile(const BleChar &characteristic, QWidget *parent)
     }
     column->addWidget(tags);
 
-    QHBoxLayout *actions = row(4);
-    actions->addWidget(lockTx_);
-    actions->addWidget(lockRx_);
-    actions->addStretch(1);
-    column->addLayout(actions);
+    column->addWidget(spreadRow({lockTx_, lockRx_}, {}, 4));
     connect(lockTx_, &QAbstractButton::clicked, this, [this] { Q_EMIT lockTxRequested(char_); });
     connect(lockRx_, &QAbstractButton::clicked, this, [this] { Q_EMIT lockRxRequested(char_); });
     setRoles(false, false);
