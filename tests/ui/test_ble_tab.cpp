@@ -11,6 +11,7 @@
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/num_box.h"
+#include "ui/controls/status_dot.h"
 #include "ui/controls/tone_label.h"
 #include "ui/dialogs/adv_dialog.h"
 #include "ui/tabs/ble_tab.h"
@@ -118,6 +119,23 @@ private Q_SLOTS:
         QCOMPARE(TabFixture::shown(f.tab.serviceFilter()), QString());
         QVERIFY(!TabFixture::editable(f.tab.serviceFilter()));
         QCOMPARE(TabFixture::shown(f.tab.manufacturerFilter()), u"4C 00 02 15"_qs);
+
+        // A device being connected: the connection section says so in the warn colour.
+        f.state.selectedDevice = f.state.bleDevices.at(1);
+        f.state.bleConnecting = true;
+        f.state.notifyListeners();
+        f.settle();
+        QVERIFY(f.tab.showsConnection());
+        QCOMPARE(f.text("connectionName"), u"连接中…"_qs);
+        QCOMPARE(f.tab.findChild<StatusDot *>()->tone(), &Pal::warn);
+        QVERIFY(f.tab.deviceTiles().at(1)->isSelected());
+        QVERIFY(!f.tab.deviceTiles().at(0)->isSelected());
+        f.state.bleConnecting = false;
+        f.state.notifyListeners();
+        f.settle();
+        QCOMPARE(f.text("connectionName"), u"HM-10"_qs);
+        QCOMPARE(f.tab.findChild<StatusDot *>()->tone(), &Pal::ok);
+        f.state.selectedDevice.reset();
 
         // An empty list says how to fill it.
         f.state.bleScanning = false;
