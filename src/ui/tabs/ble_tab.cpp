@@ -24,6 +24,7 @@
 
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace {
