@@ -3,6 +3,7 @@
 #include "host/app_window.h"
 #include "session/app_state.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/adv_dialog.h"
 #include "ui/dialogs/crc_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
 
@@ -54,6 +55,20 @@ int main(int argc, char *argv[])
         capture(dir, QStringLiteral("settings"), dark, [](HomePage &page, AppState &state) {
             state.lastSaved = QStringLiteral("09:30:15");
             showSettingsDialog(&page, state);
+        });
+        capture(dir, QStringLiteral("adv"), dark, [](HomePage &page, AppState &) {
+            BleDevice device{QStringLiteral("C4:7C:8D:6A:12:34"), QStringLiteral("Z-Sensor"), -58, {}, true};
+            device.advType = 0;
+            device.advData = QByteArray::fromHex("02010603030F18020AF4051206000C00");
+            device.scanRspData = QByteArray::fromHex("0909 5A2D53656E736F72 05FF4C000215");
+            showAdvDialog(&page, device);
+        });
+        // Without raw bytes: the table rebuilt from the parsed fields.
+        capture(dir, QStringLiteral("adv_fallback"), dark, [](HomePage &page, AppState &) {
+            BleDevice device{QStringLiteral("E8:31:CD:00:7A:02"), QStringLiteral("ABC"), -81,
+                             {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB")}, false};
+            device.manufacturerData = {{0x004C, QByteArray::fromHex("0215")}};
+            showAdvDialog(&page, device);
         });
         capture(dir, QStringLiteral("about"), dark,
                 [](HomePage &page, AppState &state) { showAboutDialogCustom(&page, state); });

@@ -1,16 +1,97 @@
 // Renders the main window offscreen in both themes and at a wide and a narrow
-// size, and writes the PNGs to a temporary folder for a visual check.
+// size, and the BLE tab in a channel-panel column (about 340 wide) while
+// scanning and while connected with its services browsed, and writes the PNGs
+// to a temporary folder for a visual check.
 #include "host/app_window.h"
 #include "session/app_state.h"
+#include "ui/controls/surface.h"
 #include "ui/status_bar.h"
+#include "ui/tabs/ble_tab.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/top_bar.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int columnWidth = 340;
+
+BleDevice device(const QString &id, const QString &name, int rssi, bool connectable, const QStringList &services = {})
+{
+    BleDevice d;
+    d.id = id;
+    d.name = name;
+    d.rssi = rssi;
+    d.connectable = connectable;
+    d.services = services;
+    return d;
+}
+
+void scanned(AppState &state)
+{
+    state.bleScanning = true;
+    state.serviceFilter = QStringLiteral("6E400001");
+    state.bleDevices = {
+        device(QStringLiteral("C4:7C:8D:6A:12:34"), QStringLiteral("Z-Sensor"), -52, true,
+               {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E")}),
+        device(QStringLiteral("E8:31:CD:00:7A:02"), QStringLiteral("HM-10 透传模块"), -68, true,
+               {QStringLiteral("0x180F"), QStringLiteral("0xFFE0")}),
+        device(QStringLiteral("F0:11:22:33:44:55"), QStringLiteral("（未命名）"), -75, false),
+        device(QStringLiteral("D2:AA:BB:CC:DD:EE"), QStringLiteral("Beacon-With-A-Rather-Long-Advertised-Name"), -88,
+               false),
+    };
+}
+
+void connectedWithServices(AppState &state)
+{
+    scanned(state);
+    state.bleScanning = false;
+    state.selectedDevice = state.bleDevices.first();
+    state.connected = true;
+    state.mtu = 246.6;
+    using P = GattProperty;
+    const QList<GattService> services{
+        {QStringLiteral("0000180f-0000-1000-8000-00805f9b34fb"),
+         {{QStringLiteral("00002a19-0000-1000-8000-00805f9b34fb"), {P::read, P::notify}}}},
+        {QStringLiteral("6e400001-b5a3-f393-e0a9-e50e24dcca9e"),
+         {{QStringLiteral("6e400002-b5a3-f393-e0a9-e50e24dcca9e"), {P::write, P::writeNoResponse}},
+          {QStringLiteral("6e400003-b5a3-f393-e0a9-e50e24dcca9e"), {P::notify}}}},
+    };
+    for (const GattService &service : services)
+        state.bleServices << AppState::mapBleService(service);
+    state.pickBleChannels();
+}
+
+void capture(const QTemporaryDir &dir, const QString &name, bool dark, const std::function<void(AppState &)> &setUp)
+{
+    AppState state;
+    state.dark = dark;
+    setUp(state);
+    Surface column(&Pal::bar);
+    new ThemeController(state, &column);
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(10, 0, 10, 14);
+    auto *tab = new BleTab(state);
+    layout->addWidget(tab);
+    column.show();
+    QTest::qWait(300);
+    // As high as the content needs at this width, as in the panel's scroller.
+    column.resize(columnWidth, column.heightForWidth(columnWidth));
+    QTest::qWait(50);
+    const QString path =
+        dir.filePath(QStringLiteral("ble_%1_%2.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    column.grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -40,6 +121,8 @@ int main(int argc, char *argv[])
             window.page().topBar()->grab().save(QString(path).replace(QStringLiteral("home_"), QStringLiteral("top_bar_")));
             window.page().statusBar()->grab().save(QString(path).replace(QStringLiteral("home_"), QStringLiteral("status_bar_")));
         }
+        capture(dir, QStringLiteral("scanning"), dark, scanned);
+        capture(dir, QStringLiteral("connected"), dark, connectedWithServices);
     }
     return 0;
 }

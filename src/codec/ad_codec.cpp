@@ -4,21 +4,6 @@
 
 namespace {
 
-enum AdType : int {
-    uuids16Incomplete = 0x02,
-    uuids16Complete = 0x03,
-    uuids32Incomplete = 0x04,
-    uuids32Complete = 0x05,
-    uuids128Incomplete = 0x06,
-    uuids128Complete = 0x07,
-    nameShortened = 0x08,
-    nameComplete = 0x09,
-    serviceData16 = 0x16,
-    serviceData32 = 0x20,
-    serviceData128 = 0x21,
-    manufacturerSpecific = 0xFF,
-};
-
 // The payload is little-endian; UUID texts read most significant byte first.
 QString reversedHex(QByteArrayView bytes)
 {

@@ -30,6 +30,25 @@ struct ParsedAdv {
 // malformed input yields fewer fields, never an error.
 namespace AdCodec {
 
+// AD type codes (Bluetooth assigned numbers) that the program decodes.
+enum AdType : int {
+    flags = 0x01,
+    uuids16Incomplete = 0x02,
+    uuids16Complete = 0x03,
+    uuids32Incomplete = 0x04,
+    uuids32Complete = 0x05,
+    uuids128Incomplete = 0x06,
+    uuids128Complete = 0x07,
+    nameShortened = 0x08,
+    nameComplete = 0x09,
+    txPower = 0x0A,
+    intervalRange = 0x12,
+    serviceData16 = 0x16,
+    serviceData32 = 0x20,
+    serviceData128 = 0x21,
+    manufacturerSpecific = 0xFF,
+};
+
 // The AD structures in order; stops at a zero length and drops a structure
 // that would run past the end.
 QList<AdSection> walk(const QByteArray &payload);

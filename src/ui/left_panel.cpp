@@ -6,6 +6,7 @@
 #include "ui/controls/status_dot.h"
 #include "ui/controls/tone_label.h"
 #include "ui/refresh_gate.h"
+#include "ui/tabs/ble_tab.h"
 #include "ui/tabs/serial_tab.h"
 #include "ui/tabs/tcp_client_tab.h"
 #include "ui/tabs/tcp_server_tab.h"
@@ -21,8 +22,7 @@ QWidget *createChannelTab(AppState &state, ChannelKind kind)
 {
     switch (kind) {
     case ChannelKind::serial: return new SerialTab(state);
-    // The BLE tab is built beside this panel and takes this place when it arrives.
-    case ChannelKind::ble: return new QWidget;
+    case ChannelKind::ble: return new BleTab(state);
     case ChannelKind::tcpClient: return new TcpClientTab(state);
     case ChannelKind::tcpServer: return new TcpServerTab(state);
     case ChannelKind::udp: return new UdpTab(state);

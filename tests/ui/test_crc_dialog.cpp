@@ -1,5 +1,6 @@
 // The checksum calculator: what it reads from the hex text, what it shows for
 // each algorithm and byte order, what it copies, and how it opens and closes.
+#include "support/widget_lookup.h"
 #include "ui/controls/chip_button.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/snack_bar.h"
@@ -33,15 +34,7 @@ struct Calculator {
         Q_EMIT list->activated(list->findData(static_cast<int>(mode)));
     }
     void toggleSwap() const { QTest::mouseClick(dialog->findChild<ChipButton *>(), Qt::LeftButton); }
-    QPushButton *button(const QString &text) const { return buttonIn(dialog, text); }
-    static QPushButton *buttonIn(QWidget *dialog, const QString &text)
-    {
-        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-            if (button->text() == text)
-                return button;
-        }
-        return nullptr;
-    }
+    QPushButton *button(const QString &text) const { return buttonWithText(dialog, text); }
 };
 
 } // namespace
@@ -188,7 +181,7 @@ private Q_SLOTS:
         else if (dismissal == u"escape")
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
-            QTest::mouseClick(Calculator::buttonIn(dialog, u"关闭"_qs), Qt::LeftButton);
+            QTest::mouseClick(buttonWithText(dialog, u"关闭"_qs), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 5000);
         // Nothing of it stays over the window.
         QVERIFY(window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());

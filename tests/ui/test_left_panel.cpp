@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::addColumn<ChannelKind>("kind");
         QTest::addColumn<QByteArray>("tabClass");
         QTest::newRow("serial") << ChannelKind::serial << QByteArray("SerialTab");
-        QTest::newRow("ble") << ChannelKind::ble << QByteArray("QWidget");
+        QTest::newRow("ble") << ChannelKind::ble << QByteArray("BleTab");
         QTest::newRow("tcp client") << ChannelKind::tcpClient << QByteArray("TcpClientTab");
         QTest::newRow("tcp server") << ChannelKind::tcpServer << QByteArray("TcpServerTab");
         QTest::newRow("udp") << ChannelKind::udp << QByteArray("UdpTab");

@@ -44,3 +44,8 @@ PalRole KeyVal::valueTone() const
 {
     return value_->tone();
 }
+
+void KeyVal::setKeyWidth(int width)
+{
+    key_->setFixedWidth(width);
+}

@@ -6,7 +6,7 @@
 
 class ToneLabel;
 
-// A key in a fixed column and its value as selectable monospace text.
+// A key in a fixed column (70 wide unless set) and its value as selectable monospace text.
 class KeyVal : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +19,7 @@ public:
     QString key() const;
     QString value() const;
     PalRole valueTone() const;
+    void setKeyWidth(int width);
 
 private:
     ToneLabel *key_;

@@ -19,3 +19,10 @@ void Surface::paintEvent(QPaintEvent *)
     if (dividerEdges_ & Qt::RightEdge)
         painter.fillRect(width() - 1, 0, 1, height(), pal.divider);
 }
+
+QWidget *horizontalDivider()
+{
+    auto *line = new Surface(&Pal::divider);
+    line->setFixedHeight(1);
+    return line;
+}

@@ -20,3 +20,6 @@ private:
     PalRole fill_;
     Qt::Edges dividerEdges_;
 };
+
+// A 1-pixel `divider` line across the width it is given.
+QWidget *horizontalDivider();

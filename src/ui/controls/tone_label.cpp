@@ -9,6 +9,8 @@ ToneLabel::ToneLabel(const QString &text, PalRole tone, const QFont &font, QWidg
     : QLabel(text, parent), tone_(tone)
 {
     setFont(font);
+    // Inside a button a label would paint with the button's text role.
+    setForegroundRole(QPalette::WindowText);
     applyTone();
 }
 

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +43,11 @@ protected:
 
 private:
     QDialog *dialog_;
+};
+
+class BodyScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override { return widget()->sizeHint().grownBy(contentsMargins()); }
 };
 
 } // namespace
@@ -87,12 +93,33 @@ QWidget *AppDialog::header(Icon icon, const QString &title)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new IconLabel(icon, 16, &Pal::accent, QSize(16, 16)));
-    row->addWidget(new ToneLabel(title, &Pal::text, uiFont(13)));
-    row->addStretch(1);
+    auto *titleLabel = new ToneLabel(title, &Pal::text, uiFont(13));
+    titleLabel->setElided(true);
+    row->addWidget(titleLabel, 1);
     auto *close = new IconAction(Icon::close, QStringLiteral("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     return bar;
+}
+
+QWidget *AppDialog::inset(QWidget *content, QMargins margins)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(margins);
+    layout->addWidget(content);
+    return holder;
+}
+
+QScrollArea *AppDialog::scrollingBody(QWidget *content)
+{
+    auto *scroll = new BodyScroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    return scroll;
 }
 
 void AppDialog::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QScrollArea;
 class QVBoxLayout;
 
 // A dialog in the application's own look: no native caption, a rounded box on
@@ -29,8 +30,13 @@ protected:
     // The column the dialog's content goes into.
     QVBoxLayout *column() const { return column_; }
 
-    // An icon in `accent`, the title, a flexible gap and a close button.
+    // An icon in `accent`, the title on one line, a flexible gap and a close button.
     QWidget *header(Icon icon, const QString &title);
+    // `content` with `margins` of space around it.
+    static QWidget *inset(QWidget *content, QMargins margins);
+    // `content` in a transparent vertical scroller that asks for the content's
+    // whole height, so the dialog's own limit decides how much of it shows.
+    static QScrollArea *scrollingBody(QWidget *content);
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

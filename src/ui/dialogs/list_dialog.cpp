@@ -2,12 +2,13 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/spread_row.h"
+#include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
-#include "ui/dialogs/dialog_parts.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,19 +33,17 @@ ListDialog::ListDialog(AppState &state, int maxWidth, const Texts &texts, QWidge
     list->setLayout(tiles_);
     tiles_->setContentsMargins(listInset, listInset, listInset, listInset);
     tiles_->setSpacing(tileGap);
-    auto *scroll = new BodyScroll;
-    scroll->setWidget(list);
 
     auto *close = new AppButton(AppButton::Look::text, QStringLiteral("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
     QWidget *footer = spreadRow({new ToneLabel(texts.note, &Pal::textMuted, uiFont(11))}, {close}, 8);
 
     QVBoxLayout *column = this->column();
-    column->addWidget(insetBy(top, QMargins(16, 10, 10, 8)));
-    column->addWidget(dialogDivider());
-    column->addWidget(scroll, 1);
-    column->addWidget(dialogDivider());
-    column->addWidget(insetBy(footer, QMargins(16, 6, 10, 8)));
+    column->addWidget(inset(top, QMargins(16, 10, 10, 8)));
+    column->addWidget(horizontalDivider());
+    column->addWidget(scrollingBody(list), 1);
+    column->addWidget(horizontalDivider());
+    column->addWidget(inset(footer, QMargins(16, 6, 10, 8)));
 
     auto *empty = new ToneLabel(texts.empty, &Pal::textMuted, uiFont(12));
     empty->setObjectName(QStringLiteral("emptyNote"));

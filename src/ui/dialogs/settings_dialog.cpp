@@ -12,8 +12,8 @@
 #include "ui/controls/section_title.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/controls/spread_row.h"
+#include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
-#include "ui/dialogs/dialog_parts.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QToolTip>
@@ -84,12 +85,10 @@ SettingsDialog::SettingsDialog(AppState &state, QWidget *parent)
     saveStatus_->setObjectName(QStringLiteral("saveStatus"));
 
     QVBoxLayout *column = this->column();
-    column->addWidget(insetBy(header(Icon::tune, QStringLiteral("设置")), QMargins(18, 14, 10, 6)));
-    column->addWidget(dialogDivider());
-    auto *scroll = new BodyScroll;
-    scroll->setWidget(body());
-    column->addWidget(scroll, 1);
-    column->addWidget(dialogDivider());
+    column->addWidget(inset(header(Icon::tune, QStringLiteral("设置")), QMargins(18, 14, 10, 6)));
+    column->addWidget(horizontalDivider());
+    column->addWidget(scrollingBody(body()), 1);
+    column->addWidget(horizontalDivider());
     column->addWidget(footer());
 
     new RefreshGate(state_, this, [this] { refresh(); });
@@ -208,7 +207,7 @@ QWidget *SettingsDialog::footer()
         state_.saveConfig();
         accept();
     });
-    return insetBy(spreadRow({saveStatus_}, {close, save}, 6), QMargins(18, 8, 18, 10));
+    return inset(spreadRow({saveStatus_}, {close, save}, 6), QMargins(18, 8, 18, 10));
 }
 
 int SettingsDialog::maxLinesAt(int sliderPosition)

@@ -1,0 +1,77 @@
+#include "ui/dialogs/ad_table.h"
+
+#include "ui/controls/painting.h"
+#include "ui/controls/surface.h"
+#include "ui/controls/tone_label.h"
+#include "ui/theme/text_styles.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QMargins cellMargins{8, 5, 8, 5};
+
+// Lays the cells out across `row`: the first two at fixed widths, the last
+// taking the rest.
+QWidget *tableRow(QWidget *row, const QList<ToneLabel *> &cells)
+{
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const std::array<int, 2> fixedWidths{AdTable::lengthWidth, AdTable::typeWidth};
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        ToneLabel *cell = cells.at(i);
+        cell->setContentsMargins(cellMargins);
+        cell->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (i < static_cast<qsizetype>(fixedWidths.size()) && i + 1 < cells.size())
+            cell->setFixedWidth(fixedWidths.at(static_cast<std::size_t>(i)));
+        layout->addWidget(cell, i + 1 == cells.size() ? 1 : 0);
+    }
+    return row;
+}
+
+ToneLabel *monoCell(const QString &text, PalRole tone = &Pal::text)
+{
+    auto *cell = new ToneLabel(text, tone, monoSmall().font);
+    cell->setTextFormat(Qt::PlainText);
+    cell->setWordWrap(true);
+    cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return cell;
+}
+
+} // namespace
+
+AdTable::AdTable(const QList<AdvReport::AdRow> &rows, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    // The outline is drawn inside the box, so the rows start past it.
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    QList<ToneLabel *> heads;
+    for (const char16_t *title : {u"长度", u"AD 类型", u"数据"})
+        heads << new ToneLabel(QString::fromUtf16(title), &Pal::textMuted, uiFont(11));
+    column->addWidget(tableRow(new Surface(&Pal::input), heads));
+
+    if (rows.isEmpty()) {
+        const QString empty = QStringLiteral("这一段没有 AD 数据");
+        column->addWidget(horizontalDivider());
+        column->addWidget(tableRow(new QWidget, {monoCell(empty, &Pal::textMuted)}));
+        cells_ << QStringList{empty};
+        return;
+    }
+    for (const AdvReport::AdRow &row : rows) {
+        const QStringList texts{QString::number(row.lengthByte()), AdvReport::adTypeCell(row.type),
+                                AdvReport::dataText(row)};
+        column->addWidget(horizontalDivider());
+        column->addWidget(tableRow(new QWidget, {monoCell(texts.at(0)), monoCell(texts.at(1)), monoCell(texts.at(2))}));
+        cells_ << texts;
+    }
+}
+
+void AdTable::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintBox(painter, rect(), Qt::transparent, Pal::of(this).divider, 3);
+}
