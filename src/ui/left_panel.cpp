@@ -30,9 +30,9 @@ QWidget *createChannelTab(AppState &state, ChannelKind kind)
     return new QWidget;
 }
 
-// --- ChannelHeader -----------------------------------------------------------
+// --- Header ------------------------------------------------------------------
 
-ChannelHeader::ChannelHeader(AppState &state, QWidget *parent)
+Header::Header(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), icon_(new IconLabel(Icon::cable, 13, &Pal::accent, QSize(13, 13))),
       title_(new ToneLabel({}, &Pal::text, uiFont(12))), unsaved_(new StatusDot(&Pal::warn, 7)),
       subtitle_(new ToneLabel({}, &Pal::textMuted, monoSmall().sized(10.5).font))
@@ -53,7 +53,7 @@ ChannelHeader::ChannelHeader(AppState &state, QWidget *parent)
     refresh();
 }
 
-void ChannelHeader::refresh()
+void Header::refresh()
 {
     icon_->setIcon(channelIcon(state_.channel));
     title_->setText(label(state_.channel) + QStringLiteral(" 配置"));
@@ -61,17 +61,17 @@ void ChannelHeader::refresh()
     subtitle_->setText(::subtitle(state_.channel));
 }
 
-QString ChannelHeader::title() const
+QString Header::title() const
 {
     return title_->text();
 }
 
-QString ChannelHeader::subtitle() const
+QString Header::subtitle() const
 {
     return subtitle_->text();
 }
 
-bool ChannelHeader::showsUnsavedDot() const
+bool Header::showsUnsavedDot() const
 {
     return !unsaved_->isHidden();
 }
@@ -131,7 +131,7 @@ void ConnectBar::refresh()
 // --- LeftPanel -----------------------------------------------------------------
 
 LeftPanel::LeftPanel(AppState &state, QWidget *parent)
-    : Surface(&Pal::bar, {}, parent), state_(state), header_(new ChannelHeader(state)), scroll_(new QScrollArea),
+    : Surface(&Pal::bar, {}, parent), state_(state), header_(new Header(state)), scroll_(new QScrollArea),
       tabHolder_(nullptr), connectBar_(new ConnectBar(state))
 {
     auto *column = new QVBoxLayout(this);

@@ -17,10 +17,10 @@ QWidget *createChannelTab(AppState &state, ChannelKind kind);
 
 // The channel panel's heading: the active channel's icon and name, a dot
 // while the configuration is unsaved, and the channel's subtitle.
-class ChannelHeader : public QWidget {
+class Header : public QWidget {
     Q_OBJECT
 public:
-    explicit ChannelHeader(AppState &state, QWidget *parent = nullptr);
+    explicit Header(AppState &state, QWidget *parent = nullptr);
 
     QString title() const;
     QString subtitle() const;
@@ -75,7 +75,7 @@ public:
 
     explicit LeftPanel(AppState &state, QWidget *parent = nullptr);
 
-    ChannelHeader *header() const { return header_; }
+    Header *header() const { return header_; }
     ConnectBar *connectBar() const { return connectBar_; }
     QScrollArea *scrollArea() const { return scroll_; }
     // The active channel's tab.
@@ -87,7 +87,7 @@ private:
     void showTab(ChannelKind kind);
 
     AppState &state_;
-    ChannelHeader *header_;
+    Header *header_;
     QScrollArea *scroll_;
     QVBoxLayout *tabHolder_;
     ConnectBar *connectBar_;
