@@ -138,9 +138,7 @@ LeftPanel::LeftPanel(AppState &state, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header_);
-    auto *line = new Surface(&Pal::divider);
-    line->setFixedHeight(1);
-    column->addWidget(line);
+    column->addWidget(horizontalDivider());
 
     auto *content = new QWidget;
     tabHolder_ = new QVBoxLayout(content);

@@ -1,6 +1,28 @@
 #include "ui/controls/surface.h"
 
 #include <QPainter>
+#include <QtMath>
+
+namespace {
+
+class DividerLine : public QWidget {
+public:
+    explicit DividerLine(double thickness) : thickness_(thickness) { setFixedHeight(qCeil(thickness)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor colour = Pal::of(this).divider;
+        if (thickness_ < 1.0)
+            colour.setAlphaF(colour.alphaF() * thickness_);
+        QPainter(this).fillRect(rect(), colour);
+    }
+
+private:
+    double thickness_;
+};
+
+} // namespace
 
 Surface::Surface(PalRole fill, Qt::Edges dividerEdges, QWidget *parent)
     : QWidget(parent), fill_(fill), dividerEdges_(dividerEdges)
@@ -20,9 +42,7 @@ void Surface::paintEvent(QPaintEvent *)
         painter.fillRect(width() - 1, 0, 1, height(), pal.divider);
 }
 
-QWidget *horizontalDivider()
+QWidget *horizontalDivider(double thickness)
 {
-    auto *line = new Surface(&Pal::divider);
-    line->setFixedHeight(1);
-    return line;
+    return new DividerLine(thickness);
 }

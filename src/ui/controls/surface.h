@@ -21,5 +21,6 @@ private:
     Qt::Edges dividerEdges_;
 };
 
-// A 1-pixel `divider` line across the width it is given.
-QWidget *horizontalDivider();
+// A `divider` line across the width it is given, `thickness` pixels thick; a
+// line thinner than a pixel is drawn as a paler pixel.
+QWidget *horizontalDivider(double thickness = 1.0);

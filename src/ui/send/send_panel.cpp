@@ -16,6 +16,7 @@
 #include "ui/send/crc_preview.h"
 #include "ui/send/file_progress_bar.h"
 #include "ui/send/send_preview.h"
+#include "ui/store_setting.h"
 #include "ui/theme/text_styles.h"
 
 #include <QFileDialog>
@@ -191,7 +192,8 @@ QWidget *SendPanel::buttonColumn()
 
 QWidget *SendPanel::optionsRow()
 {
-    connect(hexChip_, &QAbstractButton::clicked, this, [this] { store(&AppState::hexSend, !state_.hexSend); });
+    connect(hexChip_, &QAbstractButton::clicked, this,
+            [this] { storeSetting(state_, &AppState::hexSend, !state_.hexSend); });
 
     timedChip_->setGlyph(Icon::timer);
     connect(timedChip_, &QAbstractButton::clicked, this, [this] { state_.toggleTimedSend(); });
@@ -201,7 +203,8 @@ QWidget *SendPanel::optionsRow()
     const auto storeChoice = [this](MiniDropdown *dropdown, auto field) {
         connect(dropdown, &MiniDropdown::changed, this, [this, field](const QVariant &value) {
             if (value.isValid())
-                store(field, static_cast<std::remove_reference_t<decltype(state_.*field)>>(value.toInt()));
+                storeSetting(state_, field,
+                             static_cast<std::remove_reference_t<decltype(state_.*field)>>(value.toInt()));
         });
     };
     storeChoice(lineEnding_, &AppState::lineEnding);
@@ -209,10 +212,12 @@ QWidget *SendPanel::optionsRow()
     storeChoice(placement_, &AppState::crcPlacement);
 
     offsetBox_->setFixedWidth(58);
-    connect(offsetBox_, &NumBox::changed, this, [this](int offset) { store(&AppState::crcOffset, offset); });
+    connect(offsetBox_, &NumBox::changed, this,
+            [this](int offset) { storeSetting(state_, &AppState::crcOffset, offset); });
     offset_ = labelled(QStringLiteral("偏移"), offsetBox_);
 
-    connect(swapChip_, &QAbstractButton::clicked, this, [this] { store(&AppState::txCrcSwap, !state_.txCrcSwap); });
+    connect(swapChip_, &QAbstractButton::clicked, this,
+            [this] { storeSetting(state_, &AppState::txCrcSwap, !state_.txCrcSwap); });
     connect(crcPreview_, &QAbstractButton::clicked, this, [this] { showCrcDialog(this, editor_->toPlainText()); });
 
     auto *quick = new ChipButton(QStringLiteral("快捷指令"));
@@ -256,12 +261,6 @@ QWidget *SendPanel::optionsRow()
     return scroll;
 }
 
-template <typename T> void SendPanel::store(T AppState::*field, T value)
-{
-    state_.*field = value;
-    state_.touch();
-}
-
 QByteArray SendPanel::previewBytes() const
 {
     return previewPayload(editor_->toPlainText(), state_.hexSend, state_.lineEnding);
@@ -286,7 +285,7 @@ void SendPanel::send()
 void SendPanel::clearEditor()
 {
     editor_->clear();
-    store(&AppState::sendText, QString());
+    storeSetting(state_, &AppState::sendText, QString());
 }
 
 void SendPanel::pickFile()

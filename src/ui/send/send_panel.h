@@ -35,8 +35,6 @@ private:
     void clearEditor();
     void pickFile();
     void refresh();
-    // Writes a stored setting and tells the session.
-    template <typename T> void store(T AppState::*field, T value);
 
     AppState &state_;
     QPlainTextEdit *editor_;

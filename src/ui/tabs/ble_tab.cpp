@@ -16,6 +16,7 @@
 #include "ui/controls/tone_label.h"
 #include "ui/dialogs/adv_dialog.h"
 #include "ui/refresh_gate.h"
+#include "ui/store_setting.h"
 #include "ui/tabs/device_tile.h"
 #include "ui/tabs/filter_field.h"
 #include "ui/tabs/lock_row.h"
@@ -95,7 +96,8 @@ BleTab::BleTab(AppState &state, QWidget *parent)
 
     auto *clear = new IconAction(Icon::clearAll, QStringLiteral("清空列表"));
     clear->setObjectName(QStringLiteral("clearDevices"));
-    connect(clear, &QAbstractButton::clicked, this, [this] { store(&AppState::bleDevices, QList<BleDevice>{}); });
+    connect(clear, &QAbstractButton::clicked, this,
+            [this] { storeSetting(state_, &AppState::bleDevices, QList<BleDevice>{}); });
     column->addWidget(new SectionTitle(QStringLiteral("设备列表"), clear));
     auto *devices = new Panel(0);
     deviceList_ = devices->column();
@@ -128,31 +130,29 @@ BleTab::BleTab(AppState &state, QWidget *parent)
     refresh();
 }
 
-template <typename T> void BleTab::store(T AppState::*field, T value)
-{
-    state_.*field = std::move(value);
-    state_.touch();
-}
-
 QWidget *BleTab::scanPanel()
 {
     connect(scanButton_, &QAbstractButton::clicked, this, [this] { state_.scanBle(); });
     connectableChip_->setToolTip(QStringLiteral("只看可连接设备"));
     connect(connectableChip_, &QAbstractButton::clicked, this,
-            [this] { store(&AppState::onlyConnectable, !state_.onlyConnectable); });
+            [this] { storeSetting(state_, &AppState::onlyConnectable, !state_.onlyConnectable); });
 
-    connect(nameFilter_, &FilterField::toggled, this, [this](bool on) { store(&AppState::filterName, on); });
-    connect(nameFilter_, &FilterField::edited, this, [this](const QString &text) { store(&AppState::namePrefix, text); });
+    connect(nameFilter_, &FilterField::toggled, this,
+            [this](bool on) { storeSetting(state_, &AppState::filterName, on); });
+    connect(nameFilter_, &FilterField::edited, this,
+            [this](const QString &text) { storeSetting(state_, &AppState::namePrefix, text); });
     // These two rows are on while they hold text: the switch brings back an
     // example, clearing the text turns the row off.
     const auto textSwitched = [this](FilterField *row, QString AppState::*field, const QString &preset) {
         connect(row, &FilterField::toggled, this,
-                [this, field, preset](bool on) { store(field, on ? preset : QString()); });
-        connect(row, &FilterField::edited, this, [this, field](const QString &text) { store(field, text); });
+                [this, field, preset](bool on) { storeSetting(state_, field, on ? preset : QString()); });
+        connect(row, &FilterField::edited, this,
+                [this, field](const QString &text) { storeSetting(state_, field, text); });
     };
     textSwitched(serviceFilter_, &AppState::serviceFilter, servicePreset);
     textSwitched(manufacturerFilter_, &AppState::manufacturerFilter, manufacturerPreset);
-    connect(dedupChip_, &QAbstractButton::clicked, this, [this] { store(&AppState::dedup, !state_.dedup); });
+    connect(dedupChip_, &QAbstractButton::clicked, this,
+            [this] { storeSetting(state_, &AppState::dedup, !state_.dedup); });
 
     auto *box = panel();
     box->column()->addWidget(fillRow({scanButton_, connectableChip_}, scanButton_, 6));
@@ -174,7 +174,8 @@ QWidget *BleTab::connectionPanel()
     QList<QWidget *> mtuRow;
     for (const int size : mtuChoices) {
         ChipButton *choice = chip(QString::number(size), std::nullopt, true);
-        connect(choice, &QAbstractButton::clicked, this, [this, size] { store(&AppState::mtu, double(size)); });
+        connect(choice, &QAbstractButton::clicked, this,
+                [this, size] { storeSetting(state_, &AppState::mtu, double(size)); });
         mtuChips_ << choice;
         mtuRow << choice;
     }
@@ -186,15 +187,16 @@ QWidget *BleTab::connectionPanel()
         writeMode_->addItem(label(mode), static_cast<int>(mode));
     connect(writeMode_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         if (value.isValid())
-            store(&AppState::writeMode, static_cast<BleWriteMode>(value.toInt()));
+            storeSetting(state_, &AppState::writeMode, static_cast<BleWriteMode>(value.toInt()));
     });
 
     writeGap_ = new NumBox(state_.writeGapMs, 0, 500);
     writeGap_->setFixedWidth(gapBoxWidth);
-    connect(writeGap_, &NumBox::changed, this, [this](int ms) { store(&AppState::writeGapMs, ms); });
+    connect(writeGap_, &NumBox::changed, this, [this](int ms) { storeSetting(state_, &AppState::writeGapMs, ms); });
 
     autoReconnect_ = new MiniSwitch;
-    connect(autoReconnect_, &MiniSwitch::changed, this, [this](bool on) { store(&AppState::autoReconnect, on); });
+    connect(autoReconnect_, &MiniSwitch::changed, this,
+            [this](bool on) { storeSetting(state_, &AppState::autoReconnect, on); });
     QWidget *reconnectRow =
         spreadRow({new ToneLabel(QStringLiteral("断线自动重连"), &Pal::textDim, uiFont(11.5))}, {autoReconnect_});
     reconnectRow->setFixedHeight(switchRowHeight);

@@ -41,7 +41,6 @@ private:
     QWidget *connectionPanel();
     QWidget *lockPanel();
     // Stores `value` in a session field and marks the configuration changed.
-    template <typename T> void store(T AppState::*field, T value);
 
     void refresh();
     void refreshDevices();

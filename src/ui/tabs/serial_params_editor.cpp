@@ -7,6 +7,7 @@
 #include "ui/controls/num_box.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/section_title.h"
+#include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
 #include "ui/tabs/tab_kit.h"
 #include "ui/theme/text_styles.h"
@@ -127,7 +128,7 @@ SerialParamsEditor::SerialParamsEditor(const SerialParams &params, QWidget *pare
     lines->column()->setSpacing(0);
     lines->column()->setContentsMargins(11, 2, 11, 2);
     lines->column()->addWidget(switchRow(QStringLiteral("DTR"), QStringLiteral("数据终端就绪"), dtr_));
-    lines->column()->addWidget(TabKit::hairline());
+    lines->column()->addWidget(horizontalDivider());
     lines->column()->addWidget(switchRow(QStringLiteral("RTS"), QStringLiteral("请求发送"), rts_));
     column->addWidget(lines);
 

@@ -7,35 +7,11 @@
 #include "ui/controls/num_box.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/tone_label.h"
+#include "ui/store_setting.h"
 #include "ui/theme/text_styles.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
-#include <QtMath>
-
-namespace {
-
-// A line thinner than a pixel is drawn as a paler pixel.
-class Hairline : public QWidget {
-public:
-    explicit Hairline(double thickness) : thickness_(thickness) { setFixedHeight(qCeil(thickness)); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QColor colour = Pal::of(this).divider;
-        if (thickness_ < 1.0)
-            colour.setAlphaF(colour.alphaF() * thickness_);
-        painter.fillRect(rect(), colour);
-    }
-
-private:
-    double thickness_;
-};
-
-} // namespace
 
 namespace TabKit {
 
@@ -89,33 +65,21 @@ QWidget *switchLine(const QString &text, double textSize, PalRole tone, MiniSwit
     return holder;
 }
 
-QWidget *hairline(double thickness)
-{
-    return new Hairline(thickness);
-}
-
 void store(AppInput *input, AppState &state, QString AppState::*field)
 {
-    QObject::connect(input, &AppInput::changed, &state, [&state, field](const QString &text) {
-        state.*field = text;
-        state.touch();
-    });
+    QObject::connect(input, &AppInput::changed, &state,
+                     [&state, field](const QString &text) { storeSetting(state, field, text); });
 }
 
 void store(NumBox *box, AppState &state, int AppState::*field)
 {
-    QObject::connect(box, &NumBox::changed, &state, [&state, field](int value) {
-        state.*field = value;
-        state.touch();
-    });
+    QObject::connect(box, &NumBox::changed, &state, [&state, field](int value) { storeSetting(state, field, value); });
 }
 
 void store(MiniSwitch *control, AppState &state, bool AppState::*field)
 {
-    QObject::connect(control, &MiniSwitch::changed, &state, [&state, field](bool on) {
-        state.*field = on;
-        state.touch();
-    });
+    QObject::connect(control, &MiniSwitch::changed, &state,
+                     [&state, field](bool on) { storeSetting(state, field, on); });
 }
 
 KeyVal *rowWithKey(const QList<KeyVal *> &rows, const QString &key)

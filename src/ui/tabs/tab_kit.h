@@ -36,9 +36,6 @@ NumBox *numBox(int value, int minimum, int maximum, int width = numBoxWidth);
 // A text taking the row and a switch at its right, `height` high.
 QWidget *switchLine(const QString &text, double textSize, PalRole tone, MiniSwitch *control, int height);
 
-// A horizontal `divider` line `thickness` thick.
-QWidget *hairline(double thickness = 1.0);
-
 // Each edit of the control writes the session's field and marks the settings changed.
 void store(AppInput *input, AppState &state, QString AppState::*field);
 void store(NumBox *box, AppState &state, int AppState::*field);

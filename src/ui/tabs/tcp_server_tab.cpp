@@ -12,6 +12,7 @@
 #include "ui/controls/panel.h"
 #include "ui/controls/section_title.h"
 #include "ui/controls/status_dot.h"
+#include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
 #include "ui/local_net_card.h"
 #include "ui/refresh_gate.h"
@@ -135,7 +136,7 @@ void TcpServerTab::rebuildClients(const QStringList &peers)
     rows_.clear();
     for (const QString &peer : peers) {
         if (!rows_.isEmpty())
-            column->addWidget(TabKit::hairline(0.6));
+            column->addWidget(horizontalDivider(0.6));
         ClientRow row{peer, new QWidget, new ToneLabel({}, &Pal::textMuted, monoSmall().sized(10.5).font),
                       new IconAction(Icon::close, QStringLiteral("断开该客户端"))};
         row.close->setIconSize(QSize(13, 13));

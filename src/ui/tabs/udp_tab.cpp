@@ -9,6 +9,7 @@
 #include "ui/controls/num_box.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/section_title.h"
+#include "ui/controls/surface.h"
 #include "ui/local_net_card.h"
 #include "ui/refresh_gate.h"
 #include "ui/tabs/tab_kit.h"
@@ -56,7 +57,7 @@ UdpTab::UdpTab(AppState &state, QWidget *parent)
     cast->column()->setSpacing(0);
     cast->column()->addWidget(
         TabKit::switchLine(QStringLiteral("广播发送"), 11.5, &Pal::textDim, broadcast_, switchRowHeight));
-    cast->column()->addWidget(TabKit::hairline());
+    cast->column()->addWidget(horizontalDivider());
     cast->column()->addWidget(
         TabKit::switchLine(QStringLiteral("加入组播组"), 11.5, &Pal::textDim, multicast_, switchRowHeight));
     groupRow_ = new FieldRow(QStringLiteral("组播地址"), group_, groupLabelWidth);
