@@ -4,7 +4,7 @@
 // a visual check. Also measures what the panel costs the event loop while the
 // session announces a flood of changes: the cost of one announcement, and of
 // one refresh of the whole panel.
-#include "config/config_store.h"
+#include "session/config_file.h"
 #include "session/app_state.h"
 #include "transport/tcp_server_link.h"
 #include "ui/home_page.h"

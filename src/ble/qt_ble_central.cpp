@@ -1,8 +1,8 @@
 #include "ble/qt_ble_central.h"
 
 #include "codec/ad_codec.h"
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QLowEnergyController>

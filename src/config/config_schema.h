@@ -1,18 +1,25 @@
 #pragma once
 
 #include "config/config_store.h"
-#include "config/stored_settings.h"
-#include "session/app_state.h"
+#include "model/enums.h"
+#include "model/records.h"
 
 #include <QXmlStreamWriter>
 
-#include <array>
 #include <span>
 #include <type_traits>
+#include <variant>
+
+// The value types config.xml stores in plain attributes; one list serves the
+// attribute tables and the detached copies of their values.
+template <typename... Types> struct StoredTypes {
+    template <typename Owner> using Member = std::variant<Types Owner::*...>;
+    using Value = std::variant<Types...>;
+};
+using StoredScalars = StoredTypes<bool, int, double, QString, ChannelKind, BleWriteMode, CrcMode, LineEnding, CrcPlacement>;
 
 // Which plain attribute of config.xml stores which field, in the order the
-// writer puts them. Elements with attributes of their own encoding (the theme,
-// the BLE choices, the lists) add those around these tables.
+// writer puts them, and the generic reading and writing of such tables.
 namespace ConfigSchema {
 
 template <typename Owner> struct Attribute {
@@ -22,88 +29,12 @@ template <typename Owner> struct Attribute {
 
 template <typename Owner> using Table = std::span<const Attribute<Owner>>;
 
-inline constexpr Attribute<AppState> app[] = {
-    {"language", &AppState::language},       {"autoSave", &AppState::autoSave},
-    {"showSourcePrefix", &AppState::showSourcePrefix}, {"maxLines", &AppState::maxLines},
-    {"logToFile", &AppState::logToFile},     {"logDir", &AppState::logDir},
-};
-
-inline constexpr Attribute<AppState> session[] = {
-    {"channel", &AppState::channel},
-};
-
 inline constexpr Attribute<SerialParams> serialParams[] = {
     {"port", &SerialParams::port},         {"baud", &SerialParams::baud},
     {"dataBits", &SerialParams::dataBits}, {"stopBits", &SerialParams::stopBits},
     {"parity", &SerialParams::parity},     {"flow", &SerialParams::flow},
     {"dtr", &SerialParams::dtr},           {"rts", &SerialParams::rts},
     {"readTimeoutMs", &SerialParams::readTimeoutMs},
-};
-
-// Written after the serial parameters, in the same element.
-inline constexpr Attribute<AppState> serialChoice[] = {
-    {"selectedPort", &AppState::selectedPort},
-    {"rootChecked", &AppState::rootChecked},
-};
-
-inline constexpr Attribute<AppState> tcp[] = {
-    {"host", &AppState::host},
-    {"port", &AppState::port},
-    {"timeoutMs", &AppState::timeoutMs},
-    {"heartbeat", &AppState::heartbeat},
-    {"heartbeatMs", &AppState::heartbeatMs},
-    {"localBind", &AppState::localBind},
-    {"serverBind", &AppState::serverBind},
-    {"serverPort", &AppState::serverPort},
-    {"serverTarget", &AppState::serverTarget},
-    {"serverAutoAccept", &AppState::serverAutoAccept},
-    {"udpLocalPort", &AppState::udpLocalPort},
-    {"udpHost", &AppState::udpHost},
-    {"udpPort", &AppState::udpPort},
-    {"udpBroadcast", &AppState::udpBroadcast},
-    {"udpMulticast", &AppState::udpMulticast},
-    {"udpGroup", &AppState::udpGroup},
-};
-
-inline constexpr Attribute<AppState> ble[] = {
-    {"writeMode", &AppState::writeMode},
-    {"mtu", &AppState::mtu},
-    {"mtuManual", &AppState::mtuManual},
-    {"autoReconnect", &AppState::autoReconnect},
-    {"reconnectSeconds", &AppState::reconnectSeconds},
-    {"writeGapMs", &AppState::writeGapMs},
-    {"filterName", &AppState::filterName},
-    {"namePrefix", &AppState::namePrefix},
-    {"serviceFilter", &AppState::serviceFilter},
-    {"manufacturerFilter", &AppState::manufacturerFilter},
-    {"onlyConnectable", &AppState::onlyConnectable},
-    {"dedup", &AppState::dedup},
-};
-
-inline constexpr Attribute<AppState> receive[] = {
-    {"clearOnReceive", &AppState::clearOnReceive},
-    {"hexView", &AppState::hexView},
-    {"mixedView", &AppState::mixedView},
-    {"showTimestamp", &AppState::showTimestamp},
-    {"delayedClear", &AppState::delayedClear},
-    {"delayedClearMs", &AppState::delayedClearMs},
-    {"crc", &AppState::rxCrc},
-    {"crcSwap", &AppState::rxCrcSwap},
-    {"frameMarker", &AppState::frameMarker},
-    {"autoScroll", &AppState::autoScroll},
-};
-
-inline constexpr Attribute<AppState> send[] = {
-    {"hexSend", &AppState::hexSend},
-    {"timedSend", &AppState::timedSend},
-    {"intervalMs", &AppState::intervalMs},
-    {"lineEnding", &AppState::lineEnding},
-    {"crc", &AppState::txCrc},
-    {"crcPlacement", &AppState::crcPlacement},
-    {"crcOffset", &AppState::crcOffset},
-    {"crcSwap", &AppState::txCrcSwap},
-    {"crcEditable", &AppState::crcEditable},
-    {"text", &AppState::sendText},
 };
 
 inline constexpr Attribute<QuickCommand> command[] = {
@@ -117,9 +48,6 @@ inline constexpr Attribute<AutoReplyRule> rule[] = {
     {"hexMatch", &AutoReplyRule::hexMatch}, {"hexReply", &AutoReplyRule::hexReply},
     {"exact", &AutoReplyRule::exact},       {"enabled", &AutoReplyRule::enabled},
 };
-
-// The session's own plain attributes, all sections together.
-inline constexpr std::array<Table<AppState>, 7> sessionTables{app, session, serialChoice, tcp, ble, receive, send};
 
 QString formatBool(bool value);
 QString formatReal(double value);

@@ -1,6 +1,6 @@
 #include "probe/ble_adv_source.h"
 
-#include "session/futures.h"
+#include "model/futures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/records.h"
+#include "model/records.h"
 #include "transport/usb_serial_facility.h"
 
 #include <QFuture>

@@ -1,6 +1,6 @@
 #include "session/app_state.h"
 
-#include "config/config_store.h"
+#include "session/config_file.h"
 #include "session/log_text.h"
 #include "transport/base_link.h"
 

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "ble/ble_central.h"
-#include "config/stored_settings.h"
+#include "session/stored_settings.h"
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
-#include "session/enums.h"
-#include "session/errors.h"
+#include "model/enums.h"
+#include "model/errors.h"
 #include "session/file_sender.h"
 #include "session/log_file_writer.h"
-#include "session/records.h"
+#include "model/records.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "ble/qt_ble_central.h"
 #include "codec/ad_codec.h"
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 
 #include <QHash>
 

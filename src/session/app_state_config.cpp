@@ -1,6 +1,6 @@
 #include "session/app_state.h"
 
-#include "config/config_store.h"
+#include "session/config_file.h"
 
 void AppState::touch()
 {

@@ -1,6 +1,6 @@
 #include "session/app_state.h"
 
-#include "session/futures.h"
+#include "model/futures.h"
 #include "transport/base_link.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "session/app_state.h"
 
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 #include "transport/serial_port_io.h"
 #include "transport/tcp_client_link.h"
 #include "transport/tcp_server_link.h"

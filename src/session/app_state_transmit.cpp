@@ -3,8 +3,8 @@
 #include "codec/crc.h"
 #include "codec/escapes.h"
 #include "codec/hex.h"
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 #include "transport/base_link.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "session/file_sender.h"
 
-#include "session/errors.h"
+#include "model/errors.h"
 
 #include <QFileInfo>
 

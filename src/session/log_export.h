@@ -1,7 +1,7 @@
 #pragma once
 
 #include "session/log_text.h"
-#include "session/records.h"
+#include "model/records.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "transport/flush_tracker.h"
 
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
 #include "transport/root_serial_link.h"
 
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 #include "transport/serial_settings.h"
 
 RootSerialLink::RootSerialLink(QString path, SerialParams params, QObject *parent)

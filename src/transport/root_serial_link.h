@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/records.h"
+#include "model/records.h"
 #include "transport/base_link.h"
 
 // A serial device node opened with root rights, which only Android offers.

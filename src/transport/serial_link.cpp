@@ -1,7 +1,7 @@
 #include "transport/serial_link.h"
 
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 #include "transport/serial_port_io.h"
 #include "transport/serial_settings.h"
 

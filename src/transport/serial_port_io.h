@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/errors.h"
-#include "session/records.h"
+#include "model/errors.h"
+#include "model/records.h"
 
 #include <QByteArray>
 #include <QString>

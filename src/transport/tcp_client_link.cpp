@@ -1,7 +1,7 @@
 #include "transport/tcp_client_link.h"
 
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 
 #include <QTcpSocket>
 #include <QTimer>

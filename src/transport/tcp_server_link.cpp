@@ -1,7 +1,7 @@
 #include "transport/tcp_server_link.h"
 
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 #include "transport/endpoint.h"
 
 #include <QPointer>

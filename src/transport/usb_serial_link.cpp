@@ -1,7 +1,7 @@
 #include "transport/usb_serial_link.h"
 
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 #include "transport/serial_settings.h"
 #include "transport/usb_serial_facility.h"
 

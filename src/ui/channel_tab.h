@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/enums.h"
+#include "model/enums.h"
 #include "ui/controls/ink_button.h"
 
 // One channel kind in the top bar's strip: its icon and label, filled with the

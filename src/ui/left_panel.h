@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/enums.h"
+#include "model/enums.h"
 #include "ui/controls/surface.h"
 #include "ui/theme/icons.h"
 

@@ -1,4 +1,4 @@
-#include "config/config_store.h"
+#include "session/config_file.h"
 #include "session/app_state.h"
 #include "support/config_fixture.h"
 #include "support/scratch_home.h"

@@ -1,4 +1,4 @@
-#include "session/records.h"
+#include "model/records.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "session/app_state.h"
-#include "session/futures.h"
+#include "model/futures.h"
 #include "support/future_wait.h"
 #include "support/local_http_server.h"
 #include "support/session_fixture.h"

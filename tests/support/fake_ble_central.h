@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ble/ble_central.h"
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "probe/ble_adv_source.h"
-#include "session/errors.h"
-#include "session/futures.h"
+#include "model/errors.h"
+#include "model/futures.h"
 
 #include <QStringList>
 

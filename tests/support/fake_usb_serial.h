@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/futures.h"
+#include "model/futures.h"
 #include "transport/usb_serial_facility.h"
 
 #include <QStringList>

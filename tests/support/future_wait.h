@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/errors.h"
+#include "model/errors.h"
 
 #include <QFuture>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/config_store.h"
+#include "session/config_file.h"
 #include "session/app_state.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/records.h"
+#include "model/records.h"
 #include "ui/dialogs/app_dialog.h"
 
 // Everything known about one scanned device's advertising, as it was when the

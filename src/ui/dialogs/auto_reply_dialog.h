@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/records.h"
+#include "model/records.h"
 #include "ui/dialogs/list_dialog.h"
 
 // The auto-reply rules: switch them on and off, add, edit and delete them.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/enums.h"
-#include "session/records.h"
+#include "model/enums.h"
+#include "model/records.h"
 #include "ui/dialogs/app_dialog.h"
 
 class AppInput;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/records.h"
+#include "model/records.h"
 #include "ui/dialogs/list_dialog.h"
 
 // The quick commands: send one, let one repeat, add, edit and delete them.

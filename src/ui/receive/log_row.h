@@ -1,8 +1,8 @@
 #pragma once
 
-#include "session/enums.h"
+#include "model/enums.h"
 #include "session/log_text.h"
-#include "session/records.h"
+#include "model/records.h"
 #include "ui/theme/pal.h"
 
 #include <QPointF>

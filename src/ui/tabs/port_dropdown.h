@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/records.h"
+#include "model/records.h"
 #include "ui/controls/mini_dropdown.h"
 
 // The serial tab's port drop-down: its items are port entries (`PortItem`),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/records.h"
+#include "model/records.h"
 #include "ui/theme/pal.h"
 
 #include <QRectF>

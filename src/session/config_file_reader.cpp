@@ -1,4 +1,5 @@
-#include "config/config_schema.h"
+#include "session/config_file.h"
+#include "session/session_schema.h"
 
 #include <QFile>
 #include <QHash>

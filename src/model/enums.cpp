@@ -1,4 +1,4 @@
-#include "session/enums.h"
+#include "model/enums.h"
 
 QString label(ChannelKind kind)
 {

@@ -1,23 +1,14 @@
 #pragma once
 
-#include "session/enums.h"
-#include "session/records.h"
+#include "config/config_schema.h"
+#include "model/records.h"
 
 #include <QList>
 #include <QString>
 
-#include <variant>
 #include <vector>
 
 class AppState;
-
-// The value types config.xml stores in plain attributes; one list serves the
-// attribute tables and the detached copies of their values.
-template <typename... Types> struct StoredTypes {
-    template <typename Owner> using Member = std::variant<Types Owner::*...>;
-    using Value = std::variant<Types...>;
-};
-using StoredScalars = StoredTypes<bool, int, double, QString, ChannelKind, BleWriteMode, CrcMode, LineEnding, CrcPlacement>;
 
 // Every setting config.xml stores, detached from the session that held it, so
 // that a session can be put back to an earlier state (the start values, for a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/enums.h"
+#include "model/enums.h"
 
 #include <QByteArray>
 #include <QDateTime>

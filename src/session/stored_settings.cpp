@@ -1,6 +1,6 @@
-#include "config/stored_settings.h"
+#include "session/stored_settings.h"
 
-#include "config/config_schema.h"
+#include "session/session_schema.h"
 
 StoredSettings StoredSettings::of(const AppState &session)
 {

@@ -1,4 +1,4 @@
-#include "session/errors.h"
+#include "model/errors.h"
 
 QString errorText(const std::exception_ptr &error)
 {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "config/config_store.h"
+
+#include <QString>
+
+#include <optional>
+
+class AppState;
+
+// Reading config.xml into a session and writing it from one.
+namespace ConfigStore {
+
+// Reads the session's configPath into it. A missing file or a foreign root
+// element changes nothing; a malformed file keeps what was read before the
+// fault and writes one line to standard error.
+void loadInto(AppState &session);
+
+// Writes the whole file at the session's configPath, replacing the old one
+// only once the new one is complete. Returns why it failed, or nothing.
+std::optional<QString> saveFrom(const AppState &session);
+
+QString buildXml(const AppState &session);
+
+} // namespace ConfigStore
