@@ -93,8 +93,11 @@ QString format(const QByteArray &bytes, const QString &sep)
 QByteArray valueBytes(quint64 value, int width, bool swap)
 {
     QByteArray out(width, '\0');
-    for (int i = 0; i < width; ++i)
-        out[i] = static_cast<char>((value >> (8 * (width - 1 - i))) & 0xFF);
+    for (int i = 0; i < width; ++i) {
+        // Bytes above the value's own eight are zero; a shift by 64 or more is undefined.
+        const int shift = 8 * (width - 1 - i);
+        out[i] = shift < 64 ? static_cast<char>((value >> shift) & 0xFF) : '\0';
+    }
     if (swap)
         std::reverse(out.begin(), out.end());
     return out;

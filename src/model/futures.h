@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPromise>
 
 #include <exception>
@@ -23,4 +24,22 @@ template <typename T = void> QFuture<T> failedFuture(std::exception_ptr error)
 template <typename T = void, typename E> QFuture<T> failedFuture(const E &error)
 {
     return failedFuture<T>(std::make_exception_ptr(error));
+}
+
+// Calls `handler` with `future` once it has finished: at once when it already
+// has, else from `owner`'s event loop. Nothing runs once `owner` is gone (a
+// continuation with a context that died before the future ends asserts).
+template <typename T, typename Handler> void whenFinished(const QFuture<T> &future, QObject *owner, Handler handler)
+{
+    if (future.isFinished()) {
+        handler(future);
+        return;
+    }
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         watcher->deleteLater();
+                         handler(watcher->future());
+                     });
+    watcher->setFuture(future);
 }

@@ -13,6 +13,9 @@ AppState::AppState(QObject *parent) : QObject(parent)
     autoReplies = defaultAutoReplies();
 
     rxFlushTimer.setSingleShot(true);
+    // A coarse timer may fire a millisecond or more early and split a frame
+    // whose chunks came just under the idle gap apart.
+    rxFlushTimer.setTimerType(Qt::PreciseTimer);
     autoSaveTimer.setSingleShot(true);
     autoSaveTimer.setInterval(autoSaveDelayMs);
     bleScanTimer.setSingleShot(true);
@@ -77,11 +80,12 @@ void AppState::appendLog(LogLine line)
 {
     logs.push_back(std::move(line));
     ++appendedLines;
-    trim();
+    // Written before the cut, which may take this very line.
     if (logToFile)
         logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), {hexView, mixedView}));
     else if (logFile.isOpen())
         logFile.close();
+    trim();
 }
 
 QString AppState::logFolder() const
@@ -123,6 +127,8 @@ void AppState::dispose()
     if (disposed)
         return;
     disposed = true;
+    // An open or close still under way ends without touching the session.
+    ++linkGeneration_;
     fileSender.cancel();
     stopQuickLoops();
     for (QTimer *timer : {&timedSendTimer, &heartbeatTimer, &statsTimer, &autoSaveTimer, &rxFlushTimer,

@@ -49,6 +49,8 @@ public:
     std::optional<QString> lastSaved;
     bool showSourcePrefix = true;
     int maxLines = 20000;
+    // The shortest log the settings offer; a stored value below it is raised to it.
+    static constexpr int minMaxLines = 5000;
     bool logToFile = false;
     QString logDir;
     // While logToFile is on, every appended line also goes to a file of its
@@ -250,11 +252,13 @@ public:
     // --- transmit pipeline ---------------------------------------------------
     void send(const std::optional<QString> &text = std::nullopt);
     bool sendNow(const std::optional<QString> &text = std::nullopt, bool silent = false);
-    void sendBytes(const QByteArray &bytes);
-    QFuture<void> writeToLink(const QByteArray &bytes);
+    // `peer` narrows the write to one peer of the link (see BaseLink::writeTo).
+    void sendBytes(const QByteArray &bytes, const QString &peer = {});
+    // Fails when the write was refused or failed; a refusal has failed on return.
+    QFuture<void> writeToLink(const QByteArray &bytes, const QString &peer = {});
     void toggleTimedSend();
     void updateTimedInterval(int ms);
-    void maybeAutoReply(const QByteArray &bytes);
+    void maybeAutoReply(const QByteArray &bytes, const QString &sender = {});
     static constexpr int minSendIntervalMs = 20;
     static constexpr int maxSendIntervalMs = 600000;
 
@@ -296,6 +300,8 @@ public:
     static constexpr int autoSaveDelayMs = 900;
     void touch();
     void saveConfig();
+    // Saves unsaved changes now when auto-save is on (the window is closing).
+    void saveIfPending();
     void setDark(bool value);
     void resetConfig();
 
@@ -305,6 +311,7 @@ Q_SIGNALS:
 
 private:
     void onLinkState(BaseLink *source, LinkState state);
+    void finishOpen(BaseLink *fresh, int generation, QFuture<void> opened);
     void onOpenSucceeded(BaseLink *opened);
     void onOpenFailed(BaseLink *failed, const QString &reason, const QString &hint = {});
     void finishClose(bool quiet);
@@ -323,7 +330,11 @@ private:
     BaseLink *buildSerialLink(const SerialPortInfo &info) const;
     void storePorts(const QList<SerialPortInfo> &scanned, bool silent);
 
-    bool opening_ = false;
+    // Every open and close starts a new generation; an open or close that
+    // finishes after a newer one started changes nothing.
+    int linkGeneration_ = 0;
+    // The generation of the open under way, -1 when none is.
+    int openingGeneration_ = -1;
 
     // Running quick command loops by command index; the timers are children.
     std::map<int, QTimer *> quickLoops_;

@@ -5,10 +5,18 @@
 void AppState::touch()
 {
     dirty = true;
-    // Every change restarts the wait, so a burst of edits is saved once.
-    if (autoSave && !disposed)
+    // The wait runs from the first unsaved change: a burst of edits is saved
+    // once, and a steady stream of them (a fast timed send) cannot put the
+    // save off for ever.
+    if (autoSave && !disposed && !autoSaveTimer.isActive())
         autoSaveTimer.start();
     notifyListeners();
+}
+
+void AppState::saveIfPending()
+{
+    if (dirty && autoSave && !disposed)
+        saveConfig();
 }
 
 void AppState::saveConfig()

@@ -39,10 +39,7 @@ ToggleResult AppState::toggleConnection()
         closeLink();
         return ToggleResult::closing;
     }
-    // An open already under way finishes first; a second one would build a
-    // second link and leak the first.
-    if (!opening_)
-        openLink();
+    openLink();
     return ToggleResult::opening;
 }
 
@@ -55,10 +52,13 @@ QFuture<void> AppState::openLink()
         notifyListeners();
         return readyFuture();
     }
-    if (opening_)
+    // An open of this channel already under way finishes first; a second one
+    // would build a second link and leak the first.
+    if (openingGeneration_ == linkGeneration_)
         return readyFuture();
 
-    opening_ = true;
+    const int generation = ++linkGeneration_;
+    openingGeneration_ = generation;
     status = QStringLiteral("打开中…");
     notifyListeners();
 
@@ -71,17 +71,41 @@ QFuture<void> AppState::openLink()
     }
     fresh->setParent(this);
     bindLink(fresh);
-    return fresh->open()
-        .then(this, [this, fresh] { onOpenSucceeded(fresh); })
-        .onFailed(this, [this, fresh](const std::exception &error) {
-            const auto *refused = dynamic_cast<const PortOpenError *>(&error);
-            onOpenFailed(fresh, QString::fromUtf8(error.what()), refused ? refused->hint() : QString());
-        });
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    whenFinished(fresh->open(), this, [this, fresh, generation, done](QFuture<void> opened) {
+        finishOpen(fresh, generation, opened);
+        done->finish();
+    });
+    return done->future();
+}
+
+void AppState::finishOpen(BaseLink *fresh, int generation, QFuture<void> opened)
+{
+    // The channel was switched, closed or the session disposed meanwhile: the
+    // late link goes quietly and leaves the current state alone.
+    if (disposed || generation != linkGeneration_) {
+        if (opened.isCanceled())
+            fresh->deleteLater();
+        else
+            whenFinished(fresh->close(), fresh, [fresh](QFuture<void>) { fresh->deleteLater(); });
+        return;
+    }
+    try {
+        opened.waitForFinished();
+    } catch (const PortOpenError &refused) {
+        onOpenFailed(fresh, QString::fromUtf8(refused.what()), refused.hint());
+        return;
+    } catch (...) {
+        onOpenFailed(fresh, errorText(std::current_exception()));
+        return;
+    }
+    onOpenSucceeded(fresh);
 }
 
 void AppState::onOpenSucceeded(BaseLink *opened)
 {
-    opening_ = false;
+    openingGeneration_ = -1;
     link = opened;
     connected = true;
     status = QStringLiteral("已打开");
@@ -98,7 +122,7 @@ void AppState::onOpenSucceeded(BaseLink *opened)
 
 void AppState::onOpenFailed(BaseLink *failed, const QString &reason, const QString &hint)
 {
-    opening_ = false;
+    openingGeneration_ = -1;
     connected = false;
     status = QStringLiteral("打开失败");
     addSys(QStringLiteral("打开失败：") + reason);
@@ -176,6 +200,8 @@ void AppState::onLinkState(BaseLink *source, LinkState state)
 
 QFuture<void> AppState::closeLink(bool quiet)
 {
+    // An open still under way, or a close before this one, now ends quietly.
+    const int generation = ++linkGeneration_;
     heartbeatTimer.stop();
     timedSendTimer.stop();
     timedSend = false;
@@ -185,15 +211,27 @@ QFuture<void> AppState::closeLink(bool quiet)
     BaseLink *old = std::exchange(link, nullptr);
     unbindLink();
     // Whatever the close reports, the session carries on.
-    QFuture<void> closed = old ? old->close().then(this, [old](QFuture<void>) { old->deleteLater(); }) : readyFuture();
-    return closed
-        .then(this,
-              [this](QFuture<void>) {
-                  statsTimer.stop();
-                  return channel == ChannelKind::ble || selectedDevice ? disconnectBleQuiet() : readyFuture();
-              })
-        .unwrap()
-        .then(this, [this, quiet] { finishClose(quiet); });
+    QFuture<void> linkClosed = readyFuture();
+    if (old) {
+        linkClosed = old->close();
+        whenFinished(linkClosed, old, [old](QFuture<void>) { old->deleteLater(); });
+    }
+    // The BLE device is let go at once rather than after the link, so that
+    // none of its state changes can land on a channel opened meanwhile.
+    QList<QFuture<void>> steps{
+        linkClosed, channel == ChannelKind::ble || selectedDevice ? disconnectBleQuiet() : readyFuture()};
+
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    whenFinished(QtFuture::whenAll(steps.begin(), steps.end()), this, [this, generation, quiet, done](auto) {
+        // A slow close that a newer open or close overtook leaves their state alone.
+        if (generation == linkGeneration_) {
+            statsTimer.stop();
+            finishClose(quiet);
+        }
+        done->finish();
+    });
+    return done->future();
 }
 
 void AppState::finishClose(bool quiet)

@@ -31,7 +31,7 @@ void AppState::flushRx()
 void AppState::closeFrame(const QByteArray &frame, const QString &sender)
 {
     addRx(frame, sender.isEmpty() ? channelSummary() : sender);
-    maybeAutoReply(frame);
+    maybeAutoReply(frame, sender);
 }
 
 void AppState::addRx(const QByteArray &bytes, const std::optional<QString> &source)

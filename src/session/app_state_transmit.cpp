@@ -32,7 +32,8 @@ void AppState::send(const std::optional<QString> &text)
 bool AppState::sendNow(const std::optional<QString> &text, bool silent)
 {
     const QString t = text.value_or(sendText);
-    if (t.trimmed().isEmpty() && lineEnding == LineEnding::none)
+    // Hex mode adds no line ending, so blank hex text is nothing to send.
+    if (t.trimmed().isEmpty() && (lineEnding == LineEnding::none || hexSend))
         return false;
     if (!connected) {
         if (!silent)
@@ -53,8 +54,15 @@ bool AppState::sendNow(const std::optional<QString> &text, bool silent)
     return true;
 }
 
-void AppState::sendBytes(const QByteArray &bytes)
+void AppState::sendBytes(const QByteArray &bytes, const QString &peer)
 {
+    // A send the channel refuses outright (no link, no such client) put no
+    // byte on the way: it says why and is neither logged as sent nor counted.
+    const QFuture<void> written = writeToLink(bytes, peer);
+    if (written.isFinished() && written.isCanceled()) {
+        notifyListeners();
+        return;
+    }
     if (clearOnReceive)
         logs.clear();
     appendLog({clock(), LogDir::tx, showSourcePrefix ? std::optional(channelSummary()) : std::nullopt, bytes,
@@ -62,20 +70,22 @@ void AppState::sendBytes(const QByteArray &bytes)
     txBytes += bytes.size();
     txFrames += 1;
     notifyListeners();
-    writeToLink(bytes);
 }
 
-QFuture<void> AppState::writeToLink(const QByteArray &bytes)
+QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer)
 {
     if (channel == ChannelKind::ble)
         return queueBleWrite(bytes);
     if (!link) {
-        addSys(QStringLiteral("通道未打开"));
-        return readyFuture();
+        const QString text = QStringLiteral("通道未打开");
+        addSys(text);
+        return failedFuture(MessageError(text));
     }
-    return link->write(bytes).onFailed(this, [this](const std::exception &error) {
-        addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
-    });
+    return (peer.isEmpty() ? link->write(bytes) : link->writeTo(peer, bytes))
+        .onFailed(this, [this](const std::exception &error) {
+            addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
+            throw;
+        });
 }
 
 // BLE sends run one after another, so the chunks of two sends never interleave.
@@ -187,7 +197,7 @@ void AppState::onTimedSendTick()
     notifyListeners();
 }
 
-void AppState::maybeAutoReply(const QByteArray &bytes)
+void AppState::maybeAutoReply(const QByteArray &bytes, const QString &sender)
 {
     if (autoReplies.isEmpty() || !connected)
         return;
@@ -203,7 +213,8 @@ void AppState::maybeAutoReply(const QByteArray &bytes)
             matches = rule.exact ? received == rule.match : received.contains(rule.match);
         }
         if (matches) {
-            sendBytes(rule.hexReply ? hexOrText(rule.reply) : rule.reply.toUtf8());
+            // The answer goes to the peer that sent the frame, not to every peer.
+            sendBytes(rule.hexReply ? hexOrText(rule.reply) : rule.reply.toUtf8(), sender);
             return;
         }
     }

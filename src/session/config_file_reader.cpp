@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -94,6 +95,8 @@ void readApp(const QXmlStreamAttributes &element, AppState &session)
     else
         session.dark = ConfigStore::readBool(element, "dark"_L1, session.dark);
     ConfigSchema::readAttributes(element, session, ConfigSchema::app);
+    // A hand-edited 0 would keep no line at all, not even the one saying what failed.
+    session.maxLines = std::max(session.maxLines, AppState::minMaxLines);
 }
 
 void readSerialSection(const QXmlStreamAttributes &element, AppState &session)
@@ -133,8 +136,12 @@ void apply(const Document &document, AppState &session)
         ConfigSchema::readAttributes(channel->attributes, session, ConfigSchema::session);
     if (const Section *serial = section("serial"))
         readSerialSection(serial->attributes, session);
-    if (const Section *tcp = section("tcp"))
+    if (const Section *tcp = section("tcp")) {
         ConfigSchema::readAttributes(tcp->attributes, session, ConfigSchema::tcp);
+        // A client's peer text names a connection of an earlier run: a new run
+        // sends to all clients until one is chosen again.
+        session.serverTarget = QStringLiteral("ALL");
+    }
     if (const Section *ble = section("ble"))
         readBle(ble->attributes, session);
     if (const Section *receive = section("receive"))

@@ -1,5 +1,10 @@
 #include "transport/base_link.h"
 
+QFuture<void> BaseLink::writeTo(const QString &, const QByteArray &bytes)
+{
+    return write(bytes);
+}
+
 void BaseLink::emitData(const QByteArray &chunk, const QString &sender)
 {
     if (chunk.isEmpty() || disposed_)

@@ -22,6 +22,9 @@ public:
     virtual QFuture<void> open() = 0;
     // Completes when the transport has taken the bytes.
     virtual QFuture<void> write(const QByteArray &bytes) = 0;
+    // Writes to the one peer named as dataReceived() names it (an answer to
+    // what that peer sent); a link with a single peer writes as write() does.
+    virtual QFuture<void> writeTo(const QString &peer, const QByteArray &bytes);
     // Releases the transport, emits closed and goes quiet. Never fails.
     virtual QFuture<void> close() = 0;
     // Names the endpoint in log lines.

@@ -2,11 +2,16 @@
 
 #include "model/errors.h"
 #include "model/futures.h"
+#include "transport/endpoint.h"
 
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <unistd.h>
 
 TcpClientLink::TcpClientLink(QString host, int port, int timeoutMs, QObject *parent)
     : BaseLink(parent), host_(std::move(host)), port_(port), timeoutMs_(timeoutMs)
@@ -15,6 +20,7 @@ TcpClientLink::TcpClientLink(QString host, int port, int timeoutMs, QObject *par
 
 TcpClientLink::~TcpClientLink()
 {
+    releaseSpareDescriptor();
     if (socket_)
         socket_->abort();
 }
@@ -27,6 +33,11 @@ QString TcpClientLink::label() const
 QFuture<void> TcpClientLink::open()
 {
     emitState(LinkState::opening);
+    // Port 0 names no listener, and a larger number would wrap round.
+    if (port_ < 1 || port_ > 65535) {
+        emitState(LinkState::failed);
+        return failedFuture(TransportError(invalidPortText(port_)));
+    }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
 
@@ -69,18 +80,39 @@ QFuture<void> TcpClientLink::open()
 
 void TcpClientLink::watchConnection()
 {
+    // Qt reports a reset by the peer as the plain end of the connection and
+    // closes its descriptor; a second one keeps the socket's state readable.
+    spareDescriptor_ = ::dup(static_cast<int>(socket_->socketDescriptor()));
     connect(socket_, &QTcpSocket::readyRead, this, [this] { emitData(socket_->readAll()); });
     connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 count) { flushes_.flushed(count); });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         flushes_.failAll(socket_->errorString());
-        // The peer closing is the end of the data, reported by `disconnected`.
-        if (error != QAbstractSocket::RemoteHostClosedError)
+        // The peer closing is the end of the data, reported by `disconnected`;
+        // a reset is a failure.
+        if (error != QAbstractSocket::RemoteHostClosedError || peerReset())
             emitState(LinkState::failed);
     });
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        releaseSpareDescriptor();
         flushes_.failAll(QStringLiteral("Connection closed"));
         emitState(LinkState::closed);
     });
+}
+
+bool TcpClientLink::peerReset() const
+{
+    // A reset takes the connection straight to CLOSE; a close by the peer
+    // leaves it waiting in CLOSE_WAIT for this side's end.
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return spareDescriptor_ >= 0 && ::getsockopt(spareDescriptor_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+           && info.tcpi_state == TCP_CLOSE;
+}
+
+void TcpClientLink::releaseSpareDescriptor()
+{
+    if (spareDescriptor_ >= 0)
+        ::close(std::exchange(spareDescriptor_, -1));
 }
 
 QFuture<void> TcpClientLink::write(const QByteArray &bytes)
@@ -92,6 +124,7 @@ QFuture<void> TcpClientLink::write(const QByteArray &bytes)
 
 QFuture<void> TcpClientLink::close()
 {
+    releaseSpareDescriptor();
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();

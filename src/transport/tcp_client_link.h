@@ -19,10 +19,14 @@ public:
 
 private:
     void watchConnection();
+    bool peerReset() const;
+    void releaseSpareDescriptor();
 
     const QString host_;
     const int port_;
     const int timeoutMs_;
     QTcpSocket *socket_ = nullptr;
+    // A duplicate of the connection's descriptor while it is up, else -1.
+    int spareDescriptor_ = -1;
     FlushTracker flushes_;
 };

@@ -162,9 +162,13 @@ QList<ClientInfo> TcpServerLink::clients() const
 
 QFuture<void> TcpServerLink::write(const QByteArray &bytes)
 {
+    return writeTo(targetPeer_ ? targetPeer_() : allClients, bytes);
+}
+
+QFuture<void> TcpServerLink::writeTo(const QString &target, const QByteArray &bytes)
+{
     if (clients_.empty())
         return failedFuture(StateError(QStringLiteral("没有已连接的客户端")));
-    const QString target = targetPeer_ ? targetPeer_() : allClients;
     auto walk = std::make_shared<WriteWalk>();
     walk->bytes = bytes;
     for (const auto &client : clients_) {

@@ -27,6 +27,8 @@ public:
 
     QFuture<void> open() override;
     QFuture<void> write(const QByteArray &bytes) override;
+    // To the one client with this peer text only.
+    QFuture<void> writeTo(const QString &peer, const QByteArray &bytes) override;
     QFuture<void> close() override;
     QString label() const override;
 

@@ -103,8 +103,23 @@ QFuture<void> UdpLink::write(const QByteArray &bytes)
     const std::optional<quint16> port = portNumber(port_);
     if (!port)
         return failedFuture(TransportError(invalidPortText(port_)));
+    return sendDatagram(bytes, address, *port);
+}
+
+QFuture<void> UdpLink::writeTo(const QString &peer, const QByteArray &bytes)
+{
+    if (!socket_)
+        return failedFuture(StateError(QStringLiteral("UDP 未打开")));
+    const std::optional<PeerAddress> sender = parsePeerText(peer);
+    if (!sender)
+        return failedFuture(TransportError(QStringLiteral("Invalid address: ") + peer));
+    return sendDatagram(bytes, sender->address, sender->port);
+}
+
+QFuture<void> UdpLink::sendDatagram(const QByteArray &bytes, const QHostAddress &address, quint16 port)
+{
     // A datagram the system cannot take right now is lost, as datagrams are.
-    if (socket_->writeDatagram(bytes, address, *port) < 0 && socket_->error() != QAbstractSocket::TemporaryError)
+    if (socket_->writeDatagram(bytes, address, port) < 0 && socket_->error() != QAbstractSocket::TemporaryError)
         return failedFuture(TransportError(socket_->errorString()));
     return readyFuture();
 }

@@ -26,6 +26,8 @@ public:
 
     QFuture<void> open() override;
     QFuture<void> write(const QByteArray &bytes) override;
+    // One datagram to the sender named by `peer`.
+    QFuture<void> writeTo(const QString &peer, const QByteArray &bytes) override;
     QFuture<void> close() override;
     QString label() const override;
 
@@ -36,6 +38,7 @@ private:
     QFuture<void> failOpen(const QString &text);
     QString joinGroup();
     void receive();
+    QFuture<void> sendDatagram(const QByteArray &bytes, const QHostAddress &address, quint16 port);
 
     const int localPort_;
     const QString host_;

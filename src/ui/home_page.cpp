@@ -1,5 +1,6 @@
 #include "ui/home_page.h"
 
+#include "session/app_state.h"
 #include "ui/controls/surface.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
@@ -17,7 +18,7 @@
 #include <QVBoxLayout>
 
 HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
-    : QWidget(parent), topBar_(new TopBar(state, window)), left_(new Surface(&Pal::bar)),
+    : QWidget(parent), state_(state), topBar_(new TopBar(state, window)), left_(new Surface(&Pal::bar)),
       leftDivider_(new Surface(&Pal::divider)), rightPanel_(new RightPanel), statusBar_(new StatusBar(state)),
       drawer_(new Drawer(this))
 {
@@ -71,6 +72,12 @@ QWidget *HomePage::leftArea() const
 void HomePage::resizeEvent(QResizeEvent *)
 {
     applyLayout();
+}
+
+void HomePage::closeEvent(QCloseEvent *event)
+{
+    state_.saveIfPending();
+    QWidget::closeEvent(event);
 }
 
 void HomePage::applyLayout()

@@ -36,9 +36,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Unsaved settings are saved on the way out when auto-save is on.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void applyLayout();
+
+    AppState &state_;
 
     TopBar *topBar_;
     Surface *left_;

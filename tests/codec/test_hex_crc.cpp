@@ -72,6 +72,9 @@ private Q_SLOTS:
         QCOMPARE(Hex::valueBytes(0x12345678, 4, true), QByteArray::fromHex("78563412"));
         QCOMPARE(Hex::valueBytes(0x1234, 1, false), QByteArray::fromHex("34"));
         QCOMPARE(Hex::valueBytes(0x1234, 0, true), QByteArray());
+        // Wider than the value: leading zero bytes.
+        QCOMPARE(Hex::valueBytes(0x0102030405060708, 10, false), QByteArray::fromHex("00000102030405060708"));
+        QCOMPARE(Hex::valueBytes(0x0102030405060708, 9, true), QByteArray::fromHex("080706050403020100"));
     }
 
     void compute_data()

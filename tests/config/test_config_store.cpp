@@ -85,6 +85,9 @@ private Q_SLOTS:
 
         AppState loaded;
         loaded.clock = fixedSaveTime;
+        // A client of an earlier run is not the target of a new one.
+        QCOMPARE(loaded.serverTarget, QStringLiteral("ALL"));
+        loaded.serverTarget = original.serverTarget;
         QCOMPARE(ConfigStore::buildXml(loaded), ConfigStore::buildXml(original));
         // The device list is empty at start: the choice is remembered, not made.
         QVERIFY(!loaded.selectedDevice && !loaded.txChar && !loaded.rxChar);
@@ -111,7 +114,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("attribute");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("int with blanks") << QByteArray("<app maxLines=\" 500 \"/>") << "app" << "maxLines" << "500";
+        QTest::newRow("int with blanks") << QByteArray("<app maxLines=\" 50000 \"/>") << "app" << "maxLines" << "50000";
         QTest::newRow("int with exponent") << QByteArray("<app maxLines=\"5e2\"/>") << "app" << "maxLines" << "20000";
         QTest::newRow("int hexadecimal") << QByteArray("<tcp port=\"0x1F90\"/>") << "tcp" << "port" << "8080";
         QTest::newRow("int signed") << QByteArray("<send crcOffset=\"-3\"/>") << "send" << "crcOffset" << "-3";
@@ -131,9 +134,9 @@ private Q_SLOTS:
         QTest::newRow("text empty") << QByteArray("<tcp host=\"\"/>") << "tcp" << "host" << "";
         QTest::newRow("text escaped") << QByteArray("<send text=\"a&#10;&lt;b&gt;\"/>") << "send" << "text"
                                       << "a\n<b>";
-        QTest::newRow("prefixed section") << QByteArray("<x:app maxLines=\"42\"/>") << "app" << "maxLines" << "42";
-        QTest::newRow("first section wins") << QByteArray("<app maxLines=\"5\"/><app maxLines=\"6\"/>") << "app"
-                                            << "maxLines" << "5";
+        QTest::newRow("prefixed section") << QByteArray("<x:app maxLines=\"42000\"/>") << "app" << "maxLines" << "42000";
+        QTest::newRow("first section wins") << QByteArray("<app maxLines=\"50000\"/><app maxLines=\"60000\"/>") << "app"
+                                            << "maxLines" << "50000";
         QTest::newRow("selected port falls back") << QByteArray("<serial port=\"ttyS9\"/>") << "serial"
                                                   << "selectedPort" << "ttyS9";
         QTest::newRow("selected port given") << QByteArray("<serial port=\"ttyS9\" selectedPort=\"ttyS8\"/>")
@@ -206,8 +209,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<int>("maxLines");
-        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + wrapped("<app maxLines=\"77\"/>") << 77;
-        QTest::newRow("foreign root") << QByteArray("<?xml version=\"1.0\"?>\n<config><app maxLines=\"77\"/></config>")
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + wrapped("<app maxLines=\"77000\"/>") << 77000;
+        QTest::newRow("foreign root") << QByteArray("<?xml version=\"1.0\"?>\n<config><app maxLines=\"77000\"/></config>")
                                       << 20000;
     }
 
@@ -226,10 +229,10 @@ private Q_SLOTS:
     void malformedFileLoadsWhatCameBeforeTheFault()
     {
         ScratchHome home;
-        home.writeConfig(wrapped("<app maxLines=\"77\"/><tcp port=\"7\"><oops></tcp><send hexSend=\"1\"/>"));
+        home.writeConfig(wrapped("<app maxLines=\"77000\"/><tcp port=\"7\"><oops></tcp><send hexSend=\"1\"/>"));
         StderrCapture errors;
         AppState state;
-        QCOMPARE(state.maxLines, 77);
+        QCOMPARE(state.maxLines, 77000);
         QCOMPARE(state.port, 7);
         QVERIFY(!state.hexSend);
         const QByteArray text = errors.text();

@@ -2,6 +2,7 @@
 // moving and resizing by hand where the window system does not do it.
 #include "host/app_window.h"
 #include "session/app_state.h"
+#include "support/scratch_home.h"
 #include "ui/top_bar.h"
 
 #include <QTest>
@@ -62,6 +63,27 @@ private Q_SLOTS:
         QVERIFY(window.open());
         QCOMPARE(window.host().handle({QStringLiteral("close"), {}}), MethodReply::success);
         QVERIFY(!window.page().isVisible());
+    }
+
+    void closingSavesUnsavedSettingsWhenAutoSaveIsOn_data()
+    {
+        QTest::addColumn<bool>("autoSave");
+        QTest::newRow("auto-save on") << true;
+        QTest::newRow("auto-save off") << false;
+    }
+    void closingSavesUnsavedSettingsWhenAutoSaveIsOn()
+    {
+        QFETCH(bool, autoSave);
+        ScratchHome home;
+        AppState state;
+        AppWindow window(state);
+        QVERIFY(window.open());
+        state.autoSave = autoSave;
+        state.port = 4321;
+        state.touch();
+        QCOMPARE(window.host().handle({QStringLiteral("close"), {}}), MethodReply::success);
+        QCOMPARE(state.dirty, !autoSave);
+        QCOMPARE(home.readConfig().contains("port=\"4321\""), autoSave);
     }
 
     void followsThePointerByHandWithoutAWindowManager_data()

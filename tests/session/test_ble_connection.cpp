@@ -2,6 +2,7 @@
 #include "support/future_wait.h"
 #include "support/session_fixture.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(QList<GattService>)
@@ -261,7 +262,10 @@ private Q_SLOTS:
         QVERIFY(ble.state.sendNow(QStringLiteral("hi")));
         QTRY_VERIFY(hasSysLine(ble.state, QStringLiteral("BLE 未连接或未锁定发送通道")));
         QVERIFY(ble.central->writes.isEmpty());
-        QCOMPARE(ble.state.txBytes, 2); // the attempt is still counted
+        // Refused before any byte went out: neither a sent line nor a count.
+        QCOMPARE(ble.state.txBytes, 0);
+        QVERIFY(std::none_of(ble.state.logs.begin(), ble.state.logs.end(),
+                             [](const LogLine &line) { return line.dir == LogDir::tx; }));
     }
 
     void connectingTheConnectedDeviceDoesNothing()
@@ -373,6 +377,29 @@ private Q_SLOTS:
         QTRY_COMPARE(ble.central->disconnects, QStringList{BleSession::device().id});
         QVERIFY(!ble.state.selectedDevice);
         QVERIFY(!ble.state.connected);
+    }
+
+    void aSlowDisconnectLeavesTheNextChannelOpen()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        BleSession ble;
+        QVERIFY(ble.connect());
+        ble.central->holdDisconnects = true;
+        ble.state.host = QStringLiteral("127.0.0.1");
+        ble.state.port = server.serverPort();
+        ble.state.setChannel(ChannelKind::tcpClient);
+        ble.state.toggleConnection();
+        QTRY_VERIFY(ble.state.connected);
+        QCOMPARE(ble.central->disconnects, QStringList{BleSession::device().id});
+
+        ble.central->finishHeldDisconnects();
+        // The session hears of the end through its event loop.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(ble.state.connected);
+        QCOMPARE(ble.state.status, QStringLiteral("已打开"));
+        QVERIFY(ble.state.link);
+        QVERIFY(ble.state.statsTimer.isActive());
     }
 
     void storedCharacteristicsAreLockedOnTheirDevice_data()

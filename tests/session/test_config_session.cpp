@@ -15,10 +15,10 @@ private Q_SLOTS:
     void loadsTheFileAtStart()
     {
         ScratchHome home;
-        home.writeConfig("<quorvix><app maxLines=\"500\"/><session channel=\"udp\"/></quorvix>");
+        home.writeConfig("<quorvix><app maxLines=\"50000\"/><session channel=\"udp\"/></quorvix>");
         AppState state;
         QCOMPARE(state.configPath, home.configPath());
-        QCOMPARE(state.maxLines, 500);
+        QCOMPARE(state.maxLines, 50000);
         QCOMPARE(state.channel, ChannelKind::udp);
         QVERIFY(!state.dirty);
         QVERIFY(!state.autoSaveTimer.isActive());
@@ -26,27 +26,37 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     }
 
-    void touchesInABurstSaveOnceAfterTheLast()
+    void touchesInABurstSaveOnce()
     {
         ScratchHome home;
         AppState state;
         int saves = 0;
         connect(&state, &AppState::changed, this, [&] { saves += state.dirty ? 0 : 1; });
 
+        QElapsedTimer sinceFirstTouch;
+        sinceFirstTouch.start();
+        state.touch();
         state.touch();
         QVERIFY(state.dirty);
-        QTest::qWait(500);
-        if (saves > 0)
-            QSKIP("the machine stalled past the save delay before the second touch");
-        QElapsedTimer sinceLastTouch;
-        sinceLastTouch.start();
-        state.touch();
         QTRY_VERIFY_WITH_TIMEOUT(!state.dirty, 10000);
-        // A timer may fire a little early, never by the 400 ms a missed restart would show.
-        QCOMPARE_GE(sinceLastTouch.elapsed(), 800);
+        QCOMPARE_GE(sinceFirstTouch.elapsed(), 800);
         QTest::qWait(1500);
         QCOMPARE(saves, 1);
         QVERIFY(state.lastSaved);
+        QVERIFY(home.readConfig().startsWith("<?xml"));
+    }
+
+    // A change every 50 ms (a fast timed send touches on every send) must not
+    // put the save off: it comes about a second after the first change.
+    void aSteadyStreamOfChangesIsStillSaved()
+    {
+        ScratchHome home;
+        AppState state;
+        QTimer changes;
+        connect(&changes, &QTimer::timeout, &state, &AppState::touch);
+        changes.start(50);
+        state.touch();
+        QTRY_VERIFY_WITH_TIMEOUT(state.lastSaved.has_value(), 3000);
         QVERIFY(home.readConfig().startsWith("<?xml"));
     }
 
@@ -67,6 +77,29 @@ private Q_SLOTS:
         QCOMPARE(state.lastSaved, QStringLiteral("09:30:15"));
         QCOMPARE(changes.size(), 1);
         QVERIFY(QFile::exists(home.configPath()));
+    }
+
+    void storedLogLimitIsAtLeastTheSmallestOffered_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("0") << QByteArray("0") << AppState::minMaxLines;
+        QTest::newRow("negative") << QByteArray("-3") << AppState::minMaxLines;
+        QTest::newRow("just below") << QByteArray("4999") << AppState::minMaxLines;
+        QTest::newRow("smallest") << QByteArray("5000") << 5000;
+        QTest::newRow("between steps") << QByteArray("12345") << 12345;
+    }
+    void storedLogLimitIsAtLeastTheSmallestOffered()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, loaded);
+        ScratchHome home;
+        home.writeConfig("<quorvix><app maxLines=\"" + stored + "\"/></quorvix>");
+        AppState state;
+        QCOMPARE(state.maxLines, loaded);
+        // The log still holds the start line and takes new ones.
+        state.addSys(QStringLiteral("after"));
+        QCOMPARE(sysTexts(state).last(), QStringLiteral("after"));
     }
 
     void setDarkCountsRevisionsOnlyForChanges()
@@ -91,9 +124,9 @@ private Q_SLOTS:
     void resetReturnsToStartValuesNotToTheFile()
     {
         ScratchHome home;
-        home.writeConfig("<quorvix><app maxLines=\"321\"/></quorvix>");
+        home.writeConfig("<quorvix><app maxLines=\"32100\"/></quorvix>");
         AppState state;
-        QCOMPARE(state.maxLines, 321);
+        QCOMPARE(state.maxLines, 32100);
         customiseEverySetting(state);
         // Stay on the start channel: leaving a channel disconnects the BLE
         // device, which is not what this test is about.

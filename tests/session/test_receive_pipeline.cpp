@@ -1,6 +1,7 @@
 #include "session/app_state.h"
 #include "support/session_fixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -46,6 +47,27 @@ private Q_SLOTS:
         state.onRxRaw("second");
         QTRY_COMPARE(rxFrames(state), (QList<QByteArray>{"first", "second"}));
         QCOMPARE(state.rxFrames, 2);
+    }
+
+    // A frame is never closed before the idle gap has passed: a chunk that
+    // comes a little under 25 ms after the last one still joins its frame.
+    void aFrameNeverClosesBeforeTheGap()
+    {
+        AppState state;
+        QElapsedTimer sinceLastChunk;
+        qint64 closedAfterNs = -1;
+        connect(&state, &AppState::changed, this, [&] {
+            if (state.rxPending.isEmpty() && closedAfterNs < 0)
+                closedAfterNs = sinceLastChunk.nsecsElapsed();
+        });
+        for (int trial = 0; trial < 20; ++trial) {
+            closedAfterNs = -1;
+            sinceLastChunk.start();
+            state.onRxRaw("x");
+            QTRY_VERIFY(closedAfterNs >= 0);
+            QCOMPARE_GE(closedAfterNs, qint64(AppState::rxIdleGapMs) * 1000 * 1000);
+        }
+        QCOMPARE(state.rxFrames, 20);
     }
 
     void aSteadyStreamIsCutAtTheFrameLimit()

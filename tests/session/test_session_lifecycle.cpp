@@ -1,11 +1,20 @@
 #include "session/app_state.h"
+#include "support/link_states.h"
 #include "support/session_fixture.h"
 #include "support/stalled_listener.h"
+#include "transport/tcp_client_link.h"
+#include "transport/udp_link.h"
 
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUdpSocket>
+
+#include <sys/socket.h>
 
 class TestSessionLifecycle : public QObject {
     Q_OBJECT
@@ -113,6 +122,28 @@ private Q_SLOTS:
         QTRY_VERIFY(state.connected);
     }
 
+    void peerResetIsAFailure()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server.serverPort());
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *peer = server.nextPendingConnection();
+        // No lingering: closing now sends a reset instead of the normal end.
+        const linger reset{1, 0};
+        QCOMPARE(::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset),
+                 0);
+        peer->abort();
+
+        QTRY_COMPARE(state.status, QStringLiteral("连接异常"));
+        QVERIFY(!state.connected);
+        QVERIFY(hasSysLine(state, QStringLiteral("TCP 127.0.0.1:%1 连接异常").arg(server.serverPort())));
+        QVERIFY(!hasSysLineStartingWith(state, QStringLiteral("TCP 127.0.0.1:%1 已断开").arg(server.serverPort())));
+    }
+
     void secondToggleDuringOpenIsIgnored()
     {
         StalledListener stalled; // the first open hangs until its time-out
@@ -126,6 +157,86 @@ private Q_SLOTS:
         QCOMPARE(sysTexts(state).filter(QStringLiteral("打开失败：")),
                  QStringList{QStringLiteral("打开失败：Connection timed out")});
         QVERIFY(!state.link);
+    }
+
+    // A TCP client open hangs; the user switches to UDP and opens that at
+    // once; then the old open ends late, by connecting or by its time-out.
+    void aLateOpenOfAnOldChannelChangesNothing_data()
+    {
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("connects late") << true;
+        QTest::newRow("times out") << false;
+    }
+    void aLateOpenOfAnOldChannelChangesNothing()
+    {
+        QFETCH(bool, connects);
+        StalledListener stalled;
+        QUdpSocket udpPeer;
+        QVERIFY(udpPeer.bind(QHostAddress::LocalHost, 0));
+        AppState state;
+        useTcpClient(state, stalled.port());
+        state.timeoutMs = connects ? 30000 : 300;
+        state.udpHost = QStringLiteral("127.0.0.1");
+        state.udpPort = udpPeer.localPort();
+        state.toggleConnection();
+        const QPointer<TcpClientLink> late = state.findChild<TcpClientLink *>();
+        QVERIFY(late);
+        QSignalSpy lateStates(late.data(), &BaseLink::stateChanged);
+
+        state.setChannel(ChannelKind::udp);
+        QCOMPARE(state.toggleConnection(), ToggleResult::opening);
+        QTRY_VERIFY(state.connected);
+        QVERIFY(qobject_cast<UdpLink *>(state.link));
+
+        if (connects)
+            stalled.acceptLate();
+        QTRY_VERIFY_WITH_TIMEOUT(late.isNull(), 20000);
+        QCOMPARE(statesOf(lateStates).contains(LinkState::open), connects);
+        QVERIFY(qobject_cast<UdpLink *>(state.link));
+        QVERIFY(state.connected);
+        QCOMPARE(state.status, QStringLiteral("已打开"));
+        QCOMPARE(sysTexts(state).filter(QRegularExpression(QStringLiteral("^(已打开|打开失败)"))),
+                 QStringList{QStringLiteral("已打开 UDP 127.0.0.1:%1").arg(udpPeer.localPort())});
+        state.sendNow(QStringLiteral("ping"));
+        QTRY_VERIFY(udpPeer.hasPendingDatagrams());
+        QCOMPARE(udpPeer.receiveDatagram().data(), QByteArray("ping"));
+    }
+
+    void disposeDuringAnOpenLeavesTheLateEndAlone()
+    {
+        StalledListener stalled;
+        AppState state;
+        useTcpClient(state, stalled.port());
+        state.timeoutMs = 30000;
+        state.toggleConnection();
+        const QPointer<TcpClientLink> late = state.findChild<TcpClientLink *>();
+        QVERIFY(late);
+        QSignalSpy lateStates(late.data(), &BaseLink::stateChanged);
+        QSignalSpy changes(&state, &AppState::changed);
+
+        state.dispose();
+        stalled.acceptLate();
+        QTRY_VERIFY_WITH_TIMEOUT(late.isNull(), 20000);
+        QVERIFY(statesOf(lateStates).contains(LinkState::open));
+        QVERIFY(!state.link && !state.connected);
+        QVERIFY(!hasSysLineStartingWith(state, QStringLiteral("已打开")));
+        QVERIFY(!state.statsTimer.isActive());
+        QCOMPARE(changes.size(), 0);
+    }
+
+    void destroyingTheSessionDuringAnOpenTakesTheOpenAlong()
+    {
+        StalledListener stalled;
+        auto state = std::make_unique<AppState>();
+        useTcpClient(*state, stalled.port());
+        state->toggleConnection();
+        const QPointer<TcpClientLink> pending = state->findChild<TcpClientLink *>();
+        QVERIFY(pending);
+        // The open's end used to run on the session being destroyed (and
+        // tripped Qt's context check in debug builds).
+        state.reset();
+        QVERIFY(pending.isNull());
+        QCoreApplication::sendPostedEvents();
     }
 
     void heartbeatPeriodIsClamped_data()

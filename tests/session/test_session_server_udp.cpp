@@ -99,6 +99,72 @@ private Q_SLOTS:
         QTRY_COMPARE(first.state(), QAbstractSocket::UnconnectedState);
     }
 
+    void autoReplyGoesToTheClientWhoseFrameMatched()
+    {
+        AppState state;
+        const quint16 port = openServer(state);
+        QVERIFY(port != 0);
+        QTcpSocket first;
+        QTcpSocket second;
+        for (QTcpSocket *client : {&first, &second}) {
+            client->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(client->waitForConnected(5000));
+            QTRY_COMPARE(state.clients().size(), client == &first ? 1 : 2);
+        }
+
+        second.write("PING");
+        QTRY_COMPARE(second.bytesAvailable(), 4);
+        QCOMPARE(second.readAll(), QByteArray("PONG"));
+        // An answer to the first client as well would arrive ahead of this.
+        state.sendNow(QStringLiteral("all"));
+        QTRY_COMPARE(first.bytesAvailable(), 3);
+        QCOMPARE(first.readAll(), QByteArray("all"));
+    }
+
+    void autoReplyGoesToTheUdpSender()
+    {
+        QUdpSocket remote; // where sends go
+        QUdpSocket sender; // where the frame comes from
+        QVERIFY(remote.bind(QHostAddress::LocalHost, 0));
+        QVERIFY(sender.bind(QHostAddress::LocalHost, 0));
+        AppState state;
+        state.channel = ChannelKind::udp;
+        state.udpHost = QStringLiteral("127.0.0.1");
+        state.udpPort = remote.localPort();
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        const quint16 bound = qobject_cast<UdpLink *>(state.link)->boundPort();
+
+        sender.writeDatagram("PING", QHostAddress::LocalHost, bound);
+        QTRY_VERIFY(sender.hasPendingDatagrams());
+        QCOMPARE(sender.receiveDatagram().data(), QByteArray("PONG"));
+        state.sendNow(QStringLiteral("all"));
+        QTRY_VERIFY(remote.hasPendingDatagrams());
+        QCOMPARE(remote.receiveDatagram().data(), QByteArray("all"));
+    }
+
+    void aRefusedSendIsNeitherLoggedNorCounted()
+    {
+        AppState state;
+        const quint16 port = openServer(state);
+        QVERIFY(port != 0);
+        state.sendNow(QStringLiteral("early"));
+        QVERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(5000));
+        QTRY_COMPARE(state.clients().size(), 1);
+        state.serverTarget = QStringLiteral("127.0.0.1:1");
+        state.sendNow(QStringLiteral("gone"));
+        QVERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
+
+        QVERIFY(std::none_of(state.logs.begin(), state.logs.end(),
+                             [](const LogLine &line) { return line.dir == LogDir::tx; }));
+        QCOMPARE(state.txBytes, 0);
+        QCOMPARE(state.txFrames, 0);
+    }
+
     void serverOnATakenPortFailsToOpen()
     {
         AppState holder;

@@ -96,6 +96,22 @@ private Q_SLOTS:
         QCOMPARE(state.txFrames, 0);
     }
 
+    void blankHexSendsNothingWhateverTheEnding()
+    {
+        Connected c;
+        QVERIFY(c.open());
+        c.collect();
+        c.state.hexSend = true;
+        c.state.lineEnding = LineEnding::crlf;
+        c.state.sendText = QStringLiteral(" \t ");
+        const auto lines = c.state.logs.size();
+        QVERIFY(!c.state.sendNow());
+        QCOMPARE(c.state.logs.size(), lines);
+        QCOMPARE(c.state.txFrames, 0);
+        QVERIFY(c.state.sendNow(QStringLiteral("01")));
+        QCOMPARE(c.receive(1), QByteArray::fromHex("01"));
+    }
+
     void defaultRuleAnswersPingExactly()
     {
         Connected c;

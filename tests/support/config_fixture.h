@@ -19,7 +19,7 @@ inline void customiseEverySetting(AppState &s)
     s.language = QStringLiteral("en");
     s.autoSave = false;
     s.showSourcePrefix = false;
-    s.maxLines = 500;
+    s.maxLines = 50000;
     s.logToFile = true;
     s.logDir = QStringLiteral("/var/log/quorvix");
 

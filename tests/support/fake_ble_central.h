@@ -34,6 +34,8 @@ public:
     int writeDelayMs = 0;
     std::optional<QString> writeError;
     std::optional<int> mtu;
+    // Disconnects then end only at finishHeldDisconnects(), like a slow stack.
+    bool holdDisconnects = false;
 
     // --- what the session did ------------------------------------------------
     QList<BleScanFilter> scans;
@@ -63,6 +65,11 @@ public:
     {
         if (valueChangeHandler_)
             valueChangeHandler_(deviceId, charUuid, value);
+    }
+    void finishHeldDisconnects()
+    {
+        for (const auto &held : std::exchange(heldDisconnects_, {}))
+            held->finish();
     }
     void dropConnection(const QString &deviceId)
     {
@@ -114,7 +121,10 @@ public:
     {
         disconnects << deviceId;
         connectedDevices.remove(deviceId);
-        return later();
+        if (!holdDisconnects)
+            return later();
+        heldDisconnects_ << started<void>();
+        return heldDisconnects_.last()->future();
     }
     void setConnectionLostHandler(ConnectionLostHandler handler) override
     {
@@ -152,6 +162,7 @@ private:
 
     QElapsedTimer clock_;
     QList<std::function<void()>> abandon_;
+    QList<std::shared_ptr<QPromise<void>>> heldDisconnects_;
     ScanResultHandler scanResultHandler_;
     ValueChangeHandler valueChangeHandler_;
     ConnectionLostHandler connectionLostHandler_;

@@ -41,6 +41,10 @@ public:
 
     quint16 port() const { return port_; }
 
+    // Makes room in the queue: a connect still waiting completes at its next
+    // try (the system retries an unanswered one after about a second).
+    void acceptLate() { ::listen(listener_, 16); }
+
 private:
     int listener_ = -1;
     int fillers_[3] = {-1, -1, -1};

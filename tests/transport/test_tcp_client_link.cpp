@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <sys/socket.h>
+
 namespace {
 
 // Exposes the protected emit helpers of the link base.
@@ -117,17 +119,52 @@ private Q_SLOTS:
         QTRY_COMPARE(statesOf(states), (QList<LinkState>{LinkState::opening, LinkState::failed}));
     }
 
-    void peerCloseEmitsClosed()
+    void portsOutsideTheRangeAreRefused_data()
     {
+        QTest::addColumn<int>("port");
+        QTest::newRow("0") << 0;
+        QTest::newRow("negative") << -1;
+        QTest::newRow("65536") << 65536;
+        QTest::newRow("70000 (would wrap to 4464)") << 70000;
+    }
+    void portsOutsideTheRangeAreRefused()
+    {
+        QFETCH(int, port);
+        TcpClientLink link(QStringLiteral("127.0.0.1"), port, 5000);
+        QSignalSpy states(&link, &BaseLink::stateChanged);
+        QCOMPARE(waitForError(link.open()), std::optional(QStringLiteral("Invalid port: %1").arg(port)));
+        QTRY_COMPARE(statesOf(states), (QList<LinkState>{LinkState::opening, LinkState::failed}));
+        QCOMPARE(waitForError(link.write("x")), std::optional(QStringLiteral("Bad state: TCP 未连接")));
+    }
+
+    void peerEndEmitsClosedAndAResetFailsFirst_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QList<LinkState>>("after");
+        QTest::newRow("close") << false << QList<LinkState>{LinkState::closed};
+        QTest::newRow("reset") << true << QList<LinkState>{LinkState::failed, LinkState::closed};
+    }
+    void peerEndEmitsClosedAndAResetFailsFirst()
+    {
+        QFETCH(bool, reset);
+        QFETCH(QList<LinkState>, after);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         TcpClientLink link(QStringLiteral("127.0.0.1"), server.serverPort(), 5000);
         QSignalSpy states(&link, &BaseLink::stateChanged);
         QCOMPARE(waitForError(link.open()), std::nullopt);
         QTRY_VERIFY(server.hasPendingConnections());
-        server.nextPendingConnection()->close();
+        QTcpSocket *peer = server.nextPendingConnection();
+        if (reset) {
+            // No lingering: the close sends a reset instead of the normal end.
+            const linger abortive{1, 0};
+            QCOMPARE(::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
+                                  sizeof abortive),
+                     0);
+        }
+        peer->close();
         QTRY_COMPARE(statesOf(states).last(), LinkState::closed);
-        QVERIFY(!statesOf(states).contains(LinkState::failed));
+        QCOMPARE(statesOf(states), (QList<LinkState>{LinkState::opening, LinkState::open} + after));
     }
 };
 

@@ -66,7 +66,9 @@ private Q_SLOTS:
         session.state.setChannel(kind);
         QTRY_COMPARE(panel->tabKind(), kind);
         QCOMPARE(QByteArray(panel->tab()->metaObject()->className()), tabClass);
-        QVERIFY(panel->tab()->isVisible());
+        // Qt shows a widget put into a shown layout from the event loop, one
+        // turn after the switch.
+        QTRY_VERIFY(panel->tab()->isVisible());
         QVERIFY(panel->scrollArea()->isAncestorOf(panel->tab()));
         if (kind != ChannelKind::serial)
             QVERIFY(first.isNull()); // the old tab is gone, not hidden

@@ -338,7 +338,7 @@ private Q_SLOTS:
         QTRY_COMPARE(second->bytesAvailable(), 3);
     }
 
-    void aTargetNoLongerConnectedMatchesNoItem()
+    void aTargetNoLongerConnectedIsShownAsGone()
     {
         OpenServer server;
         server.state().serverTarget = u"127.0.0.1:1"_qs;
@@ -346,8 +346,14 @@ private Q_SLOTS:
         ThemedWindow window(server.state(), tab);
         auto client = server.connectClient();
         QVERIFY(client);
+        QTRY_COMPARE(tab->targetBox()->count(), 3);
+        QCOMPARE(tab->targetBox()->currentIndex(), 2);
+        QCOMPARE(tab->targetBox()->currentText(), u"127.0.0.1:1（已断开）"_qs);
+
+        // Choosing everyone again drops the gone entry.
+        Q_EMIT tab->targetBox()->activated(0);
         QTRY_COMPARE(tab->targetBox()->count(), 2);
-        QCOMPARE(tab->targetBox()->currentIndex(), -1);
+        QCOMPARE(tab->targetBox()->currentIndex(), 0);
     }
 
     void closeButtonDropsThatClient()

@@ -112,8 +112,12 @@ void TcpServerTab::refresh()
     const QList<ClientInfo> clients = state_.clients();
     const QStringList peers = peersOf(clients);
     count_->setText(QString::number(clients.size()) + QStringLiteral(" 个"));
-    if (peers != targetPeers_)
-        rebuildTargets(peers);
+    // A chosen client that has left stays chosen (sends to it are refused), so
+    // it stays in the list, marked as gone.
+    const QString departed =
+        state_.serverTarget != allTargets && !peers.contains(state_.serverTarget) ? state_.serverTarget : QString();
+    if (peers != targetPeers_ || departed != departedTarget_)
+        rebuildTargets(peers, departed);
     bool same = rows_.size() == peers.size();
     for (qsizetype i = 0; same && i < peers.size(); ++i)
         same = rows_.at(i).peer == peers.at(i);
@@ -160,14 +164,17 @@ void TcpServerTab::rebuildClients(const QStringList &peers)
     }
 }
 
-void TcpServerTab::rebuildTargets(const QStringList &peers)
+void TcpServerTab::rebuildTargets(const QStringList &peers, const QString &departed)
 {
     targetPeers_ = peers;
+    departedTarget_ = departed;
     const QSignalBlocker quiet(target_);
     target_->clear();
     target_->addItem(QStringLiteral("全部客户端（广播）"), allTargets);
     for (const QString &peer : peers)
         target_->addItem(peer, peer);
+    if (!departed.isEmpty())
+        target_->addItem(departed + QStringLiteral("（已断开）"), departed);
 }
 
 QString TcpServerTab::countText() const

@@ -41,7 +41,8 @@ private:
     };
     void refresh();
     void rebuildClients(const QStringList &peers);
-    void rebuildTargets(const QStringList &peers);
+    // `departed`: the chosen client when it is no longer connected, else empty.
+    void rebuildTargets(const QStringList &peers, const QString &departed = {});
 
     AppState &state_;
     LocalNetCard *netCard_;
@@ -53,5 +54,6 @@ private:
     QList<ClientRow> rows_;
     MiniDropdown *target_;
     QStringList targetPeers_;
+    QString departedTarget_;
     ChipButton *prefix_;
 };
