@@ -1,5 +1,7 @@
 #include "session/app_state.h"
+#include "support/abortive_close.h"
 #include "support/link_states.h"
+#include "support/loopback_session.h"
 #include "support/session_fixture.h"
 #include "support/stalled_listener.h"
 #include "transport/tcp_client_link.h"
@@ -13,8 +15,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUdpSocket>
-
-#include <sys/socket.h>
 
 class TestSessionLifecycle : public QObject {
     Q_OBJECT
@@ -124,24 +124,17 @@ private Q_SLOTS:
 
     void peerResetIsAFailure()
     {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        AppState state;
-        useTcpClient(state, server.serverPort());
-        state.toggleConnection();
-        QTRY_VERIFY(state.connected);
-        QTRY_VERIFY(server.hasPendingConnections());
-        QTcpSocket *peer = server.nextPendingConnection();
-        // No lingering: closing now sends a reset instead of the normal end.
-        const linger reset{1, 0};
-        QCOMPARE(::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset),
-                 0);
-        peer->abort();
+        LoopbackSession session;
+        QVERIFY(session.open());
+        QVERIFY(resetOnClose(*session.peer));
+        session.peer->close();
 
+        AppState &state = session.state;
+        const QString label = QStringLiteral("TCP 127.0.0.1:%1").arg(session.server.serverPort());
         QTRY_COMPARE(state.status, QStringLiteral("连接异常"));
         QVERIFY(!state.connected);
-        QVERIFY(hasSysLine(state, QStringLiteral("TCP 127.0.0.1:%1 连接异常").arg(server.serverPort())));
-        QVERIFY(!hasSysLineStartingWith(state, QStringLiteral("TCP 127.0.0.1:%1 已断开").arg(server.serverPort())));
+        QVERIFY(hasSysLine(state, label + QStringLiteral(" 连接异常")));
+        QVERIFY(!hasSysLine(state, label + QStringLiteral(" 已断开")));
     }
 
     void secondToggleDuringOpenIsIgnored()

@@ -33,6 +33,19 @@ quint16 openServer(AppState &state, bool autoAccept = true)
     return qobject_cast<TcpServerLink *>(state.link)->boundPort();
 }
 
+// Connects the clients one after another, each listed before the next comes.
+bool connectClients(const AppState &state, quint16 port, std::initializer_list<QTcpSocket *> clients)
+{
+    qsizetype listed = state.clients().size();
+    for (QTcpSocket *client : clients) {
+        client->connectToHost(QHostAddress::LocalHost, port);
+        ++listed;
+        if (!client->waitForConnected(5000) || !QTest::qWaitFor([&] { return state.clients().size() == listed; }))
+            return false;
+    }
+    return true;
+}
+
 QString peerOf(const QTcpSocket &client)
 {
     return QStringLiteral("127.0.0.1:") + QString::number(client.localPort());
@@ -57,11 +70,7 @@ private Q_SLOTS:
 
         QTcpSocket first;
         QTcpSocket second;
-        for (QTcpSocket *client : {&first, &second}) {
-            client->connectToHost(QHostAddress::LocalHost, port);
-            QVERIFY(client->waitForConnected(5000));
-            QTRY_COMPARE(state.clients().size(), client == &first ? 1 : 2);
-        }
+        QVERIFY(connectClients(state, port, {&first, &second}));
         QCOMPARE(state.channelSummary(), QStringLiteral("127.0.0.1:0 · 2 个客户端"));
 
         // Back to back, yet never one line: each client's bytes are their own frame.
@@ -106,11 +115,7 @@ private Q_SLOTS:
         QVERIFY(port != 0);
         QTcpSocket first;
         QTcpSocket second;
-        for (QTcpSocket *client : {&first, &second}) {
-            client->connectToHost(QHostAddress::LocalHost, port);
-            QVERIFY(client->waitForConnected(5000));
-            QTRY_COMPARE(state.clients().size(), client == &first ? 1 : 2);
-        }
+        QVERIFY(connectClients(state, port, {&first, &second}));
 
         second.write("PING");
         QTRY_COMPARE(second.bytesAvailable(), 4);
@@ -152,9 +157,7 @@ private Q_SLOTS:
         QVERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
 
         QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(client.waitForConnected(5000));
-        QTRY_COMPARE(state.clients().size(), 1);
+        QVERIFY(connectClients(state, port, {&client}));
         state.serverTarget = QStringLiteral("127.0.0.1:1");
         state.sendNow(QStringLiteral("gone"));
         QVERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));

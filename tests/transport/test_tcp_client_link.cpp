@@ -1,3 +1,4 @@
+#include "support/abortive_close.h"
 #include "support/future_wait.h"
 #include "support/link_states.h"
 #include "support/stalled_listener.h"
@@ -7,8 +8,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -155,13 +154,8 @@ private Q_SLOTS:
         QCOMPARE(waitForError(link.open()), std::nullopt);
         QTRY_VERIFY(server.hasPendingConnections());
         QTcpSocket *peer = server.nextPendingConnection();
-        if (reset) {
-            // No lingering: the close sends a reset instead of the normal end.
-            const linger abortive{1, 0};
-            QCOMPARE(::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
-                                  sizeof abortive),
-                     0);
-        }
+        if (reset)
+            QVERIFY(resetOnClose(*peer));
         peer->close();
         QTRY_COMPARE(statesOf(states).last(), LinkState::closed);
         QCOMPARE(statesOf(states), (QList<LinkState>{LinkState::opening, LinkState::open} + after));
