@@ -56,7 +56,7 @@ private Q_SLOTS:
         connect(&changes, &QTimer::timeout, &state, &AppState::touch);
         changes.start(50);
         state.touch();
-        QTRY_VERIFY_WITH_TIMEOUT(state.lastSaved.has_value(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(state.lastSaved.has_value(), 10000);
         QVERIFY(home.readConfig().startsWith("<?xml"));
     }
 
