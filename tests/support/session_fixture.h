@@ -19,6 +19,17 @@ inline QStringList sysTexts(const AppState &state)
     return texts;
 }
 
+// Texts of the session's error lines, oldest first.
+inline QStringList errTexts(const AppState &state)
+{
+    QStringList texts;
+    for (const LogLine &line : state.logs) {
+        if (line.dir == LogDir::err && line.text)
+            texts << *line.text;
+    }
+    return texts;
+}
+
 inline bool hasSysLine(const AppState &state, const QString &text)
 {
     return sysTexts(state).contains(text);
