@@ -307,14 +307,19 @@ QFuture<void> TcpServerLink::queue(ServerClient &client, const QByteArray &bytes
         dropClient(client.socket);
         return readyFuture();
     }
-    QFuture<void> flushed = client.flushes.write(*client.socket, bytes);
+    QTcpSocket *socket = client.socket;
+    QFuture<void> flushed = client.flushes.write(*socket, bytes);
     // Handing the bytes over at once, where the system takes them, spares
-    // a write to many clients an event-loop turn per client.
-    client.socket->flush();
-    if (client.stalled)
-        client.flushes.releaseAll();
-    else if (client.flushes.isWaiting() && !client.stallTimer.isActive())
-        client.stallTimer.start();
+    // a write to many clients an event-loop turn per client. An error it
+    // meets drops the client at once, record and all.
+    socket->flush();
+    ServerClient *still = clientOn(socket);
+    if (!still)
+        return flushed;
+    if (still->stalled)
+        still->flushes.releaseAll();
+    else if (still->flushes.isWaiting() && !still->stallTimer.isActive())
+        still->stallTimer.start();
     return flushed;
 }
 

@@ -374,6 +374,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         fixture.panel.exportTo(path);
+        auto *progress = fixture.panel.findChild<QWidget *>(u"exportRow"_qs);
+        QVERIFY(progress && progress->isVisible());
         // Written in the background; the log may change meanwhile without
         // changing what is written.
         fixture.state.addSys(u"after"_qs);
@@ -381,6 +383,7 @@ private Q_SLOTS:
         QTRY_VERIFY((notice = fixture.panel.window()->findChild<SnackBar *>()));
         QVERIFY2(notice->text().startsWith(start), qPrintable(notice->text()));
         QVERIFY(!fixture.panel.isExporting());
+        QVERIFY(!progress->isVisible());
         QFile file(path);
         if (start.startsWith(u"导出失败"_qs)) {
             QVERIFY(!file.exists());
