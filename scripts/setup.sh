@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang libclang-rt-dev
   qt6-base-dev qt6-connectivity-dev libgl-dev
   libserialport-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont

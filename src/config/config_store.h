@@ -3,6 +3,7 @@
 #include "model/enums.h"
 #include "model/records.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QXmlStreamAttributes>
 
@@ -15,6 +16,12 @@ namespace ConfigStore {
 // temporary folder.
 QString baseDir();
 QString defaultPath();
+
+// Copies the file at `path` beside it as "<name>.bad-<yyyyMMdd-HHmmss>" (with
+// "_2", "_3"... when that name is taken), so that a file the program could not
+// read survives being saved over. Returns the copy's path, or nothing with
+// `error` set to why the copy failed.
+std::optional<QString> keepCopy(const QString &path, const QDateTime &time, QString *error);
 
 // Attribute readers: `current` when the attribute is missing or does not parse.
 bool readBool(const QXmlStreamAttributes &element, QLatin1StringView name, bool current);

@@ -36,11 +36,13 @@ AppState::AppState(QObject *parent) : QObject(parent)
 
     configPath = ConfigStore::defaultPath();
     startSettings_ = StoredSettings::of(*this);
-    ConfigStore::loadInto(*this);
+    configLoadFault = ConfigStore::loadInto(*this);
 
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     ++appendedLines;
+    if (configLoadFault)
+        addErr(QStringLiteral("配置文件读取失败：") + *configLoadFault + QStringLiteral("；其余设置为默认值"));
 
     // Started from the event loop so that even an answer that is ready at once
     // reaches whoever built the session and connected to it.
@@ -106,6 +108,11 @@ void AppState::onLogFileFailed(const QString &reason)
 void AppState::addSys(const QString &text)
 {
     appendLog({clock(), LogDir::sys, std::nullopt, std::nullopt, text});
+}
+
+void AppState::addErr(const QString &text)
+{
+    appendLog({clock(), LogDir::err, std::nullopt, std::nullopt, text});
 }
 
 void AppState::trim()

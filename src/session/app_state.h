@@ -46,6 +46,9 @@ public:
     bool autoSave = true;
     bool dirty = false;
     QString configPath;
+    // Why config.xml could not be read whole at start; until the file has
+    // been kept aside, the first save copies it rather than overwriting it.
+    std::optional<QString> configLoadFault;
     std::optional<QString> lastSaved;
     bool showSourcePrefix = true;
     int maxLines = 20000;
@@ -67,6 +70,7 @@ public:
     BaseLink *link = nullptr; // owned (child of this session)
     QMetaObject::Connection dataSubscription;
     QMetaObject::Connection stateSubscription;
+    QMetaObject::Connection noticeSubscription;
 
     // --- serial --------------------------------------------------------------
     SerialParams serial;
@@ -217,6 +221,8 @@ public:
     void notifyListeners();
     // Appends a system line; it shows with the next announcement.
     void addSys(const QString &text);
+    // The same for an error line.
+    void addErr(const QString &text);
 
     // --- channel lifecycle ---------------------------------------------------
     void setChannel(ChannelKind kind);
@@ -341,6 +347,7 @@ private:
 
     void switchChannel(ChannelKind kind);
     void bumpThemeRevision();
+    bool keepUnreadConfig();
     // The stored settings before config.xml was read: what a reset returns to.
     StoredSettings startSettings_;
 

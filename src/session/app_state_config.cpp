@@ -2,6 +2,8 @@
 
 #include "session/config_file.h"
 
+#include <QFile>
+
 void AppState::touch()
 {
     dirty = true;
@@ -22,6 +24,10 @@ void AppState::saveIfPending()
 void AppState::saveConfig()
 {
     autoSaveTimer.stop();
+    if (configLoadFault && !keepUnreadConfig()) {
+        notifyListeners();
+        return;
+    }
     // A failed save leaves the settings unsaved, so the next change or an
     // explicit save tries again and the user sees why.
     if (const auto failure = ConfigStore::saveFrom(*this)) {
@@ -31,6 +37,26 @@ void AppState::saveConfig()
         lastSaved = clock().toString(QStringLiteral("HH:mm:ss"));
     }
     notifyListeners();
+}
+
+// The user's hand-edited file may hold settings that were never read; it is
+// copied aside before the first save replaces it, and nothing is saved while
+// that copy cannot be made.
+bool AppState::keepUnreadConfig()
+{
+    if (!QFile::exists(configPath)) {
+        configLoadFault.reset();
+        return true;
+    }
+    QString error;
+    const auto kept = ConfigStore::keepCopy(configPath, clock(), &error);
+    if (!kept) {
+        addErr(QStringLiteral("配置保存失败：无法保留读取失败的配置文件 %1：%2").arg(configPath, error));
+        return false;
+    }
+    addErr(QStringLiteral("配置文件读取失败（%1），原文件已保留为 %2").arg(*configLoadFault, *kept));
+    configLoadFault.reset();
+    return true;
 }
 
 void AppState::setDark(bool value)

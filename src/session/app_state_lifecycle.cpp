@@ -2,10 +2,13 @@
 
 #include "model/errors.h"
 #include "model/futures.h"
+#include "transport/serial_link.h"
 #include "transport/serial_port_io.h"
 #include "transport/tcp_client_link.h"
 #include "transport/tcp_server_link.h"
 #include "transport/udp_link.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -142,10 +145,12 @@ BaseLink *AppState::buildLink()
 {
     switch (channel) {
     case ChannelKind::serial: {
-        const auto info = selectedPortInfo();
-        if (!info)
-            throw StateError(QStringLiteral("未选择端口"));
-        return buildSerialLink(*info);
+        if (const auto info = selectedPortInfo())
+            return buildSerialLink(*info);
+        // A path no scan lists is still tried, so that the refusal says what it leads to.
+        if (QDir::isAbsolutePath(selectedPort))
+            return new SerialLink(selectedPort, serial);
+        throw StateError(QStringLiteral("未选择端口"));
     }
     case ChannelKind::ble:
         throw StateError(QStringLiteral("BLE 请使用连接设备"));
@@ -173,12 +178,17 @@ void AppState::bindLink(BaseLink *newLink)
                                [this](const QByteArray &chunk, const QString &sender) { onRxRaw(chunk, sender); });
     stateSubscription = connect(newLink, &BaseLink::stateChanged, this,
                                 [this, newLink](LinkState state) { onLinkState(newLink, state); });
+    noticeSubscription = connect(newLink, &BaseLink::noticed, this, [this](const QString &text) {
+        addSys(text);
+        notifyListeners();
+    });
 }
 
 void AppState::unbindLink()
 {
     disconnect(dataSubscription);
     disconnect(stateSubscription);
+    disconnect(noticeSubscription);
 }
 
 void AppState::onLinkState(BaseLink *source, LinkState state)

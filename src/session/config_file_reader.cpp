@@ -159,36 +159,39 @@ void apply(const Document &document, AppState &session)
     }
 }
 
-void reportLoadFailure(const QString &reason)
+std::optional<QString> reportLoadFailure(const QString &reason)
 {
     const QByteArray line = "[Quorvix] config load failed: " + reason.toUtf8() + '\n';
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);
+    return reason;
 }
 
 } // namespace
 
-void ConfigStore::loadInto(AppState &session)
+std::optional<QString> ConfigStore::loadInto(AppState &session)
 {
     QFile file(session.configPath);
     if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportLoadFailure(file.errorString());
-        return;
-    }
-    QString text = QString::fromUtf8(file.readAll());
-    if (file.error() != QFileDevice::NoError) {
-        reportLoadFailure(file.errorString());
-        return;
-    }
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        return reportLoadFailure(file.errorString());
+    const QString text = QString::fromUtf8(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        return reportLoadFailure(file.errorString());
+    return loadText(session, text);
+}
+
+std::optional<QString> ConfigStore::loadText(AppState &session, QString text)
+{
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
     const Document document = parse(text);
     if (document.foreignRoot)
-        return;
+        return std::nullopt;
     apply(document, session);
     if (!document.fault.isEmpty())
-        reportLoadFailure(document.fault);
+        return reportLoadFailure(document.fault);
+    return std::nullopt;
 }

@@ -1,11 +1,10 @@
 #include "session/config_file.h"
+#include "session/file_write.h"
 #include "session/session_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -97,12 +96,9 @@ std::optional<QString> ConfigStore::saveFrom(const AppState &session)
     // committed as if complete; unbuffered, it shows as a short count.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    const QByteArray bytes = buildXml(session).toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const int writeError = errno;
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(writeError);
+    if (const auto failure = writeFully(file, buildXml(session).toUtf8())) {
         file.cancelWriting();
-        return reason;
+        return failure;
     }
     if (!file.commit())
         return file.errorString();

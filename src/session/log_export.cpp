@@ -1,12 +1,19 @@
 #include "session/log_export.h"
 
+#include "model/errors.h"
+#include "session/file_write.h"
+
+#include <QPromise>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace LogExport {
 
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
+// Entries are gathered to about this size before each write.
+constexpr qsizetype batchBytes = 64 * 1024;
 
 QString csvRow(const QStringList &fields)
 {
@@ -30,35 +37,70 @@ QString csvField(const QString &value)
     return u'"' + escaped + u'"';
 }
 
-QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body)
+QString header(Format format)
 {
-    QString out;
-    if (format == Format::text) {
-        for (const LogLine &line : logs)
-            out += LogText::exportLine(line, body) + u'\n';
-        return out.toUtf8();
-    }
+    if (format == Format::text)
+        return {};
     // The byte order mark lets spreadsheet programs read the Chinese texts as UTF-8.
-    out += QChar(0xFEFF);
-    out += csvRow({QStringLiteral("time"), QStringLiteral("direction"), QStringLiteral("source"), QStringLiteral("hex"),
-                   QStringLiteral("text")});
-    for (const LogLine &line : logs) {
-        const QString text = line.data ? line.toAscii() : line.text.value_or(QString());
-        out += csvRow({line.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), LogText::directionTag(line.dir),
-                       line.source.value_or(QString()), line.toHex(), text});
-    }
-    return out.toUtf8();
+    return QChar(0xFEFF)
+           + csvRow({QStringLiteral("time"), QStringLiteral("direction"), QStringLiteral("source"),
+                     QStringLiteral("hex"), QStringLiteral("text")});
+}
+
+QString row(const LogLine &line, Format format, LogText::BodyFormat body)
+{
+    if (format == Format::text)
+        return LogText::exportLine(line, body) + u'\n';
+    const QString text = line.data ? line.toAscii() : line.text.value_or(QString());
+    return csvRow({line.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), LogText::directionTag(line.dir),
+                   line.source.value_or(QString()), line.toHex(), text});
 }
 
 std::optional<QString> write(const QString &path, const std::deque<LogLine> &logs, Format format,
-                             LogText::BodyFormat body)
+                             LogText::BodyFormat body, const KeepGoing &keepGoing)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write the disk cuts short shows as such here
+    // rather than vanishing inside a buffer that commit() later trusts.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    if (file.write(render(logs, format, body)) < 0 || !file.commit())
+    const auto abandon = [&file](const QString &reason) {
+        file.cancelWriting();
+        return std::optional(reason);
+    };
+    QByteArray batch = header(format).toUtf8();
+    qsizetype done = 0;
+    for (const LogLine &line : logs) {
+        batch += row(line, format, body).toUtf8();
+        ++done;
+        if (batch.size() < batchBytes && done < qsizetype(logs.size()))
+            continue;
+        if (const auto failure = writeFully(file, batch))
+            return abandon(*failure);
+        batch.truncate(0);
+        if (keepGoing && !keepGoing(done))
+            return abandon(QStringLiteral("已取消"));
+    }
+    if (const auto failure = writeFully(file, batch))
+        return abandon(*failure);
+    if (!file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+QFuture<void> start(const QString &path, std::deque<LogLine> snapshot, Format format, LogText::BodyFormat body)
+{
+    return QtConcurrent::run(
+        [path, format, body](QPromise<void> &promise, const std::deque<LogLine> &logs) {
+            promise.setProgressRange(0, static_cast<int>(logs.size()));
+            const auto failure = write(path, logs, format, body, [&promise](qsizetype done) {
+                promise.setProgressValue(static_cast<int>(done));
+                return !promise.isCanceled();
+            });
+            if (failure && !promise.isCanceled())
+                promise.setException(std::make_exception_ptr(MessageError(*failure)));
+        },
+        std::move(snapshot));
 }
 
 } // namespace LogExport

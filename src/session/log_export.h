@@ -3,9 +3,11 @@
 #include "session/log_text.h"
 #include "model/records.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 // Writing the receive log to a file the user chose.
@@ -16,13 +18,26 @@ enum class Format {
     csv,  // time, direction, source, hex and text columns (RFC 4180, UTF-8)
 };
 
-// The whole file's content.
-QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body);
+// What the file starts with: nothing for text, the byte order mark and the
+// column names for CSV.
+QString header(Format format);
+// One entry of the file, its line break included.
+QString row(const LogLine &line, Format format, LogText::BodyFormat body);
 
-// Replaces `path` with the rendered log only once it is complete. Returns why
-// it failed, or nothing.
+// Called after each batch written with the number of entries done so far;
+// returning false stops the export.
+using KeepGoing = std::function<bool(qsizetype done)>;
+
+// Writes the log to `path` entry by entry, a batch at a time, and replaces
+// the file only once every write has succeeded: a failed or stopped export
+// leaves an existing file as it was. Returns why it failed, or nothing.
 std::optional<QString> write(const QString &path, const std::deque<LogLine> &logs, Format format,
-                             LogText::BodyFormat body);
+                             LogText::BodyFormat body, const KeepGoing &keepGoing = {});
+
+// The same on a worker thread, for a copy of the log taken by the caller.
+// The future reports entries done as its progress, can be cancelled, and
+// fails with the reason.
+QFuture<void> start(const QString &path, std::deque<LogLine> snapshot, Format format, LogText::BodyFormat body);
 
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 QString csvField(const QString &value);

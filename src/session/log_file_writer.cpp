@@ -1,5 +1,7 @@
 #include "session/log_file_writer.h"
 
+#include "session/file_write.h"
+
 #include <QDir>
 
 LogFileWriter::LogFileWriter(QObject *parent) : QObject(parent)
@@ -57,9 +59,8 @@ void LogFileWriter::flush()
     flushTimer_.stop();
     if (!file_.isOpen() || pending_.isEmpty())
         return;
-    const QByteArray batch = std::exchange(pending_, QByteArray());
-    if (file_.write(batch) != batch.size())
-        fail(QDir::toNativeSeparators(file_.fileName()) + QStringLiteral("：") + file_.errorString());
+    if (const auto failure = writeFully(file_, std::exchange(pending_, QByteArray())))
+        fail(QDir::toNativeSeparators(file_.fileName()) + QStringLiteral("：") + *failure);
 }
 
 void LogFileWriter::close()

@@ -21,3 +21,10 @@ void BaseLink::emitState(LinkState state)
         return;
     QMetaObject::invokeMethod(this, [this, state] { Q_EMIT stateChanged(state); }, Qt::QueuedConnection);
 }
+
+void BaseLink::emitNotice(const QString &text)
+{
+    if (disposed_)
+        return;
+    QMetaObject::invokeMethod(this, [this, text] { Q_EMIT noticed(text); }, Qt::QueuedConnection);
+}

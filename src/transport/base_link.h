@@ -35,10 +35,14 @@ Q_SIGNALS:
     // peers (TCP server, UDP); empty otherwise.
     void dataReceived(const QByteArray &chunk, const QString &sender);
     void stateChanged(LinkState state);
+    // Something the user should hear about that changes neither the data
+    // nor the link's state (a client dropped, a pause in accepting).
+    void noticed(const QString &text);
 
 protected:
     void emitData(const QByteArray &chunk, const QString &sender = {});
     void emitState(LinkState state);
+    void emitNotice(const QString &text);
     void disposeControllers() { disposed_ = true; }
     bool isDisposed() const { return disposed_; }
 

@@ -43,3 +43,10 @@ void FlushTracker::abandonAll()
 {
     pending_.clear();
 }
+
+void FlushTracker::releaseAll()
+{
+    std::deque<PendingWrite> released = std::exchange(pending_, {});
+    for (auto &write : released)
+        write.promise.finish();
+}

@@ -14,6 +14,10 @@ class QIODevice;
 // into flushed().
 class FlushTracker {
 public:
+    // What a socket may hold for a peer that does not read before the link
+    // stops adding to it: memory stays bounded however long the peer stalls.
+    static constexpr qint64 maxBacklog = 4 * 1024 * 1024;
+
     // Queues the bytes; fails at once when the socket refuses them.
     QFuture<void> write(QIODevice &socket, const QByteArray &bytes);
     void flushed(qint64 count);
@@ -21,6 +25,10 @@ public:
     void failAll(const QString &text);
     // Forgets every waiting write: their futures end cancelled.
     void abandonAll();
+    // Completes every waiting write as if flushed, for a socket that no
+    // longer holds its writers back.
+    void releaseAll();
+    bool isWaiting() const { return !pending_.empty(); }
 
 private:
     struct PendingWrite {

@@ -1,14 +1,12 @@
 #include "transport/serial_port_io.h"
 #include "transport/serial_settings.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 
 #include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -107,24 +105,15 @@ public:
         return bytes;
     }
 
-    qint64 write(const QByteArray &bytes, int timeoutMs) override
+    qint64 writeSome(const char *data, qint64 size) override
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        qint64 written = 0;
-        while (written < bytes.size()) {
-            const ssize_t sent = ::write(fd_, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-            if (sent > 0) {
-                written += sent;
-                continue;
-            }
-            if (sent < 0 && errno != EAGAIN && errno != EINTR)
-                throw TransportError(systemMessage());
-            if (deadline.hasExpired())
-                break;
-            pollfd writable{fd_, POLLOUT, 0};
-            ::poll(&writable, 1, static_cast<int>(deadline.remainingTime()));
-        }
-        return written;
+        ssize_t sent = 0;
+        do
+            sent = ::write(fd_, data, static_cast<size_t>(size));
+        while (sent < 0 && errno == EINTR);
+        if (sent < 0 && errno != EAGAIN)
+            throw TransportError(systemMessage());
+        return std::max<ssize_t>(sent, 0);
     }
 
 private:

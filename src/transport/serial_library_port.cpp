@@ -116,10 +116,9 @@ public:
         return bytes;
     }
 
-    qint64 write(const QByteArray &bytes, int timeoutMs) override
+    qint64 writeSome(const char *data, qint64 size) override
     {
-        return check(sp_blocking_write(port_, bytes.constData(), static_cast<size_t>(bytes.size()),
-                                       static_cast<unsigned>(timeoutMs)));
+        return check(sp_nonblocking_write(port_, data, static_cast<size_t>(size)));
     }
 
 private:

@@ -3,6 +3,11 @@
 #include "model/records.h"
 #include "transport/base_link.h"
 
+#include <QDeadlineTimer>
+#include <QPromise>
+#include <QTimer>
+
+#include <deque>
 #include <memory>
 
 class QSocketNotifier;
@@ -23,18 +28,34 @@ public:
     ~SerialLink() override;
 
     QFuture<void> open() override;
-    // Blocks for at most writeTimeoutMs.
+    // Never waits: the bytes go out as the port takes them, after those of
+    // earlier writes. A write that has not gone out whole writeTimeoutMs
+    // after it was asked for fails, saying how much did.
     QFuture<void> write(const QByteArray &bytes) override;
     QFuture<void> close() override;
     QString label() const override;
 
 private:
+    struct PendingWrite {
+        QByteArray bytes;
+        qint64 written = 0;
+        QDeadlineTimer deadline;
+        QPromise<void> done;
+    };
+
     std::unique_ptr<SerialPortIo> openPort() const;
     void drain();
     void stopPolling();
+    void pumpWrites();
+    void expireWrites();
+    void finishWrite(std::exception_ptr error = {});
 
     const QString portName_;
     const SerialParams params_;
     std::unique_ptr<SerialPortIo> port_;
     QSocketNotifier *readable_ = nullptr;
+    // Oldest first; armed only while the port has refused bytes.
+    std::deque<PendingWrite> writes_;
+    QSocketNotifier *writable_ = nullptr;
+    QTimer writeDeadline_;
 };

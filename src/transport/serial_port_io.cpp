@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <optional>
 
 namespace {
 // Pseudo-terminal slaves live on the UNIX98 majors 136 to 143.
@@ -28,6 +28,16 @@ bool isPseudoTerminal(const QString &device)
 {
     const auto number = characterDevice(device);
     return number && major(*number) >= firstPtySlaveMajor && major(*number) <= lastPtySlaveMajor;
+}
+
+std::optional<QString> notASerialDevice(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return qt_error_string(errno);
+    if (!S_ISCHR(info.st_mode))
+        return QStringLiteral("Not a serial device");
+    return std::nullopt;
 }
 
 bool isDevicePath(const QString &path)

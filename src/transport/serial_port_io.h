@@ -7,9 +7,11 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // An open serial device as the serial link drives it: readiness through a
-// file descriptor, a non-blocking read of what is waiting, a bounded write.
+// file descriptor, non-blocking reads of what is waiting and writes of what
+// the device takes at once.
 // Destroying it closes the device and frees everything it holds.
 class SerialPortIo {
 public:
@@ -20,8 +22,9 @@ public:
     virtual qint64 waiting() = 0;
     // Up to `count` bytes without waiting; throws on a read error.
     virtual QByteArray read(qint64 count) = 0;
-    // Returns how many bytes went out within `timeoutMs`; throws on an error.
-    virtual qint64 write(const QByteArray &bytes, int timeoutMs) = 0;
+    // Hands over as much of `size` bytes as the device takes without waiting
+    // and returns that count (0 when it takes nothing now); throws on an error.
+    virtual qint64 writeSome(const char *data, qint64 size) = 0;
 };
 
 // The device could not be looked up or opened. `hint` tells the user how to
@@ -48,6 +51,9 @@ std::unique_ptr<SerialPortIo> openLibraryPort(const QString &device, const QStri
 std::unique_ptr<SerialPortIo> openPseudoTerminal(const QString &device, const SerialParams &params);
 
 bool isPseudoTerminal(const QString &device);
+// Why `path` cannot be a serial port ("No such file or directory", "Not a
+// serial device" for a file, folder or pipe); nothing for a character device.
+std::optional<QString> notASerialDevice(const QString &path);
 // An absolute path that leads to a character device: something a serial
 // link may open although no scan lists it.
 bool isDevicePath(const QString &path);

@@ -4,32 +4,68 @@
 #include "model/futures.h"
 #include "transport/endpoint.h"
 
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QSocketNotifier>
+
 #include <algorithm>
-#include <deque>
+#include <cerrno>
+#include <limits>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
-const QString allClients = QStringLiteral("ALL");
-} // namespace
 
-// One write on its way through the clients it was addressed to. Clients are
-// held by socket so that one which left meanwhile is recognised and skipped.
-struct TcpServerLink::WriteWalk {
-    QByteArray bytes;
-    std::deque<QPointer<QTcpSocket>> remaining;
-    std::exception_ptr firstError;
-    QPromise<void> promise;
-};
+const QString allClients = QStringLiteral("ALL");
+// Descriptors the program keeps for itself beyond its clients: files, pipes,
+// the display connection, threads' wake-up pipes.
+constexpr rlim_t minReservedDescriptors = 16;
+
+// The process limit on descriptors, or nothing when there is none.
+std::optional<rlim_t> descriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return limit.rlim_cur;
+}
+
+// Ends when every one of `writes` has: the first failure fails it, and a
+// cancelled one (the link closed) cancels it.
+QFuture<void> joined(QList<QFuture<void>> writes)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QtFuture::whenAll(writes.begin(), writes.end()).then([promise](const QList<QFuture<void>> &done) {
+        for (QFuture<void> write : done) {
+            try {
+                write.waitForFinished();
+            } catch (...) {
+                promise->setException(std::current_exception());
+                break;
+            }
+            if (write.isCanceled()) {
+                promise->future().cancel();
+                break;
+            }
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+} // namespace
 
 TcpServerLink::TcpServerLink(QString bindAddress, int port, bool autoAccept, std::function<QString()> targetPeer,
                              QObject *parent)
     : BaseLink(parent), bindAddress_(std::move(bindAddress)), port_(port), autoAccept_(autoAccept),
       targetPeer_(std::move(targetPeer))
 {
+    acceptRetry_.setSingleShot(true);
+    connect(&acceptRetry_, &QTimer::timeout, this, &TcpServerLink::resumeAccepting);
 }
 
 TcpServerLink::~TcpServerLink()
@@ -64,7 +100,16 @@ QFuture<void> TcpServerLink::open()
         emitState(LinkState::failed);
         return failedFuture(TransportError(text));
     }
-    connect(listener_, &QTcpServer::newConnection, this, &TcpServerLink::acceptPending);
+    if (const auto limit = descriptorLimit()) {
+        const rlim_t capped = std::min<rlim_t>(*limit, std::numeric_limits<int>::max());
+        reservedDescriptors_ = static_cast<int>(std::min(capped, std::max(minReservedDescriptors, capped / 16)));
+        descriptorCeiling_ = static_cast<int>(capped) - reservedDescriptors_;
+    }
+    // Connections are taken here rather than by the listener, which retries
+    // a refused accept (no descriptor left) at once, forever.
+    listener_->pauseAccepting();
+    incoming_ = new QSocketNotifier(listener_->socketDescriptor(), QSocketNotifier::Read, this);
+    connect(incoming_, &QSocketNotifier::activated, this, &TcpServerLink::acceptPending);
     emitState(LinkState::open);
     return readyFuture();
 }
@@ -76,29 +121,78 @@ quint16 TcpServerLink::boundPort() const
 
 void TcpServerLink::acceptPending()
 {
-    while (listener_ && listener_->hasPendingConnections())
-        accept(listener_->nextPendingConnection());
-}
-
-void TcpServerLink::accept(QTcpSocket *socket)
-{
-    if (!autoAccept_) {
-        socket->abort();
-        socket->deleteLater();
+    for (int taken = 0; incoming_ && taken < acceptBatch; ++taken) {
+        const int fd = ::accept4(static_cast<int>(listener_->socketDescriptor()), nullptr, nullptr,
+                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            accept(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            pauseAccepting(qt_error_string(errno));
         return;
     }
-    socket->setParent(this);
+}
+
+// No descriptor (or memory) for another connection: waiting connections stay
+// in the system's queue until a client leaves or the retry finds room.
+void TcpServerLink::pauseAccepting(const QString &reason)
+{
+    incoming_->setEnabled(false);
+    acceptRetry_.start(acceptRetryMs);
+    if (acceptPaused_)
+        return;
+    acceptPaused_ = true;
+    emitNotice(QStringLiteral("TCP 服务端无法接受新连接：%1；暂停接受，有空闲的文件描述符时重试").arg(reason));
+}
+
+void TcpServerLink::resumeAccepting()
+{
+    acceptRetry_.stop();
+    if (incoming_)
+        incoming_->setEnabled(true);
+}
+
+void TcpServerLink::accept(int fd)
+{
+    if (acceptPaused_) {
+        acceptPaused_ = false;
+        emitNotice(QStringLiteral("TCP 服务端已恢复接受新连接"));
+    }
+    if (!autoAccept_) {
+        ::close(fd);
+        return;
+    }
+    if (fd >= descriptorCeiling_) {
+        // Said once for a run of refusals, again after one was accepted.
+        if (!refusing_) {
+            refusing_ = true;
+            emitNotice(QStringLiteral("客户端过多，已拒绝新连接：文件描述符的最后 %1 个留给程序自身，"
+                                      "有客户端离开后才接受新的连接")
+                           .arg(reservedDescriptors_));
+        }
+        ::close(fd);
+        return;
+    }
+    refusing_ = false;
+    auto *socket = new QTcpSocket(this);
+    socket->setSocketDescriptor(fd);
     auto client = std::make_unique<ServerClient>();
     client->socket = socket;
     client->peer = peerText(socket->peerAddress(), socket->peerPort());
     client->connectedAt = QDateTime::currentDateTime();
+    client->stallTimer.setSingleShot(true);
+    client->stallTimer.setInterval(stallTimeoutMs);
     ServerClient *record = client.get();
     clients_.push_back(std::move(client));
 
     connect(socket, &QTcpSocket::readyRead, this, [this, record] { receive(*record); });
-    connect(socket, &QTcpSocket::bytesWritten, this, [record](qint64 count) { record->flushes.flushed(count); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, record](qint64 count) { onFlushed(*record, count); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropClient(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropClient(socket); });
+    connect(&record->stallTimer, &QTimer::timeout, this, [this, record] { onStalled(*record); });
 }
 
 void TcpServerLink::receive(ServerClient &client)
@@ -106,6 +200,25 @@ void TcpServerLink::receive(ServerClient &client)
     const QByteArray chunk = client.socket->readAll();
     client.rxBytes += chunk.size();
     emitData(chunk, client.peer);
+}
+
+void TcpServerLink::onFlushed(ServerClient &client, qint64 count)
+{
+    client.txBytes += count;
+    client.stalled = false;
+    client.flushes.flushed(count);
+    if (client.flushes.isWaiting())
+        client.stallTimer.start();
+    else
+        client.stallTimer.stop();
+}
+
+// The client keeps its queue (until the backlog bound drops it); only the
+// writers stop waiting for it.
+void TcpServerLink::onStalled(ServerClient &client)
+{
+    client.stalled = true;
+    client.flushes.releaseAll();
 }
 
 void TcpServerLink::dropClient(QTcpSocket *socket)
@@ -119,9 +232,11 @@ void TcpServerLink::dropClient(QTcpSocket *socket)
     const std::unique_ptr<ServerClient> client = std::move(*found);
     clients_.erase(found);
     release(socket);
-    // Failing (rather than abandoning) its waiting writes lets every write
-    // walk move on; the client is no longer listed, so the walks skip it.
-    client->flushes.failAll(QStringLiteral("Connection closed"));
+    // A client that left no longer holds back the writes that went to it.
+    client->flushes.releaseAll();
+    // Its descriptor is free again.
+    if (acceptPaused_)
+        resumeAccepting();
 }
 
 // Silences a client connection and destroys it once its signal, if any, is over.
@@ -145,7 +260,7 @@ bool TcpServerLink::disconnectClient(const QString &peer)
 TcpServerLink::ServerClient *TcpServerLink::clientOn(const QTcpSocket *socket) const
 {
     for (const auto &client : clients_) {
-        if (socket && client->socket == socket)
+        if (client->socket == socket)
             return client.get();
     }
     return nullptr;
@@ -169,71 +284,53 @@ QFuture<void> TcpServerLink::writeTo(const QString &target, const QByteArray &by
 {
     if (clients_.empty())
         return failedFuture(StateError(QStringLiteral("没有已连接的客户端")));
-    auto walk = std::make_shared<WriteWalk>();
-    walk->bytes = bytes;
+    QList<QTcpSocket *> targets;
     for (const auto &client : clients_) {
         if (target == allClients || client->peer == target)
-            walk->remaining.emplace_back(client->socket);
+            targets.append(client->socket);
     }
-    if (walk->remaining.empty())
+    if (targets.empty())
         return failedFuture(StateError(QStringLiteral("目标客户端未连接")));
-    walk->promise.start();
-    QFuture<void> done = walk->promise.future();
-    writeNext(walk);
-    return done;
+    QList<QFuture<void>> writes;
+    for (QTcpSocket *socket : std::as_const(targets)) {
+        // Handing bytes over may report an error that drops a client.
+        if (ServerClient *client = clientOn(socket))
+            writes.append(queue(*client, bytes));
+    }
+    if (writes.isEmpty())
+        return failedFuture(StateError(QStringLiteral("没有已连接的客户端")));
+    return joined(writes);
 }
 
-// One client at a time: the next gets the bytes once the previous has
-// flushed them. A client whose flush fails does not keep the chunk from the
-// clients after it; the write fails with that first error at the end.
-void TcpServerLink::writeNext(const std::shared_ptr<WriteWalk> &walk)
+QFuture<void> TcpServerLink::queue(ServerClient &client, const QByteArray &bytes)
 {
-    while (!walk->remaining.empty()) {
-        const QPointer<QTcpSocket> socket = walk->remaining.front();
-        walk->remaining.pop_front();
-        ServerClient *client = clientOn(socket);
-        if (!client)
-            continue;
-        QFuture<void> flushed = client->flushes.write(*socket, walk->bytes);
-        // Handing the bytes over at once, where the system takes them, spares
-        // a walk through many clients an event-loop turn per client.
-        socket->flush();
-        if (flushed.isFinished()) {
-            settle(*walk, socket, flushed);
-            continue;
-        }
-        flushed.then(this, [this, walk, socket](QFuture<void> done) {
-            // After close the walk ends here and its write ends cancelled.
-            if (isDisposed())
-                return;
-            settle(*walk, socket, done);
-            writeNext(walk);
-        });
-        return;
+    if (client.socket->bytesToWrite() > FlushTracker::maxBacklog) {
+        emitNotice(QStringLiteral("客户端 %1 未读取数据，待发送超过 %2 MB，已断开")
+                       .arg(client.peer)
+                       .arg(FlushTracker::maxBacklog / (1024 * 1024)));
+        dropClient(client.socket);
+        return readyFuture();
     }
-    if (walk->firstError)
-        walk->promise.setException(walk->firstError);
-    walk->promise.finish();
-}
-
-// Counts a flushed chunk, or keeps the first failure of a client still listed.
-void TcpServerLink::settle(WriteWalk &walk, const QTcpSocket *socket, QFuture<void> flushed)
-{
-    ServerClient *client = clientOn(socket);
-    try {
-        flushed.waitForFinished();
-        if (client)
-            client->txBytes += walk.bytes.size();
-    } catch (...) {
-        if (client && !walk.firstError)
-            walk.firstError = std::current_exception();
-    }
+    QTcpSocket *socket = client.socket;
+    QFuture<void> flushed = client.flushes.write(*socket, bytes);
+    // Handing the bytes over at once, where the system takes them, spares
+    // a write to many clients an event-loop turn per client. An error it
+    // meets drops the client at once, record and all.
+    socket->flush();
+    ServerClient *still = clientOn(socket);
+    if (!still)
+        return flushed;
+    if (still->stalled)
+        still->flushes.releaseAll();
+    else if (still->flushes.isWaiting() && !still->stallTimer.isActive())
+        still->stallTimer.start();
+    return flushed;
 }
 
 QFuture<void> TcpServerLink::close()
 {
-    if (listener_)
-        listener_->disconnect(this);
+    acceptRetry_.stop();
+    delete std::exchange(incoming_, nullptr);
     const auto leaving = std::exchange(clients_, {});
     for (const auto &client : leaving)
         release(client->socket);

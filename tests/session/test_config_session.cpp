@@ -4,6 +4,7 @@
 #include "support/scratch_home.h"
 #include "support/session_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -158,6 +159,64 @@ private Q_SLOTS:
         AppState pristine;
         pristine.clock = fixedSaveTime;
         QCOMPARE(ConfigStore::buildXml(state), ConfigStore::buildXml(pristine));
+    }
+
+    void aFileThatFailedToLoadIsKeptBeforeTheFirstSave_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        // The user's quick commands come after the fault, so the reader never sees them.
+        QTest::newRow("& in a value") << QByteArray("<quorvix><app maxLines=\"500\"/><send sendText=\"a & b\"/>"
+                                                    "<quickCommands><cmd name=\"mine\" data=\"X\"/></quickCommands>"
+                                                    "</quorvix>")
+                                      << QStringLiteral("line 1, column 50");
+        QTest::newRow("cut short") << QByteArray("<quorvix><app maxLines=\"500\"/><quickCommands><cmd name=\"mi")
+                                   << QStringLiteral("line 1");
+    }
+
+    void aFileThatFailedToLoadIsKeptBeforeTheFirstSave()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        ScratchHome home;
+        home.writeConfig(content);
+        AppState state;
+        state.clock = fixedSaveTime;
+        QCOMPARE(state.maxLines, 500);
+        QCOMPARE(state.quickCommands, AppState::defaultQuickCommands());
+        QVERIFY(state.configLoadFault);
+        QVERIFY(errTexts(state).size() == 1 && errTexts(state).first().contains(reason));
+
+        state.touch();
+        state.saveConfig();
+        const QString kept = home.configPath() + QStringLiteral(".bad-20240501-093015");
+        QFile copy(kept);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), content);
+        const QString keptLine = errTexts(state).last();
+        QVERIFY2(keptLine.contains(kept) && keptLine.contains(reason),
+                 qPrintable(keptLine));
+        QVERIFY(!state.dirty);
+        QVERIFY(home.readConfig().contains("maxLines=\"500\""));
+
+        // Kept once: later saves go over the new file as usual.
+        state.touch();
+        state.saveConfig();
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral("config.xml.bad-*")}), QStringList{kept.section(u'/', -1)});
+        QCOMPARE(errTexts(state).size(), 2);
+    }
+
+    void aFileThatLoadedIsSavedOverWithoutACopy()
+    {
+        ScratchHome home;
+        home.writeConfig("<quorvix><app maxLines=\"500\"/></quorvix>");
+        AppState state;
+        QVERIFY(!state.configLoadFault);
+        state.touch();
+        state.saveConfig();
+        QVERIFY(!state.dirty);
+        QVERIFY(errTexts(state).isEmpty());
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral("config.xml.bad-*")}), QStringList());
     }
 
     void resetClosesTheLinkWhenTheChannelChanges()

@@ -1,8 +1,13 @@
 // The log written to a file the user chose: the text and CSV layouts byte for
 // byte, CSV quoting, and what a failed write reports.
 #include "session/log_export.h"
+#include "support/future_wait.h"
+#include "support/small_disk.h"
 
 #include <QFile>
+#include <QFutureWatcher>
+#include <QSignalSpy>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +24,22 @@ std::deque<LogLine> sampleLog()
         {at.addMSecs(2), LogDir::sys, std::nullopt, std::nullopt, u"已打开 TCP \"a\", b"_qs},
         {at.addMSecs(3), LogDir::err, std::nullopt, std::nullopt, u"发送失败：x\ny"_qs},
     };
+}
+
+// Many received lines of `size` bytes each.
+std::deque<LogLine> bulkyLog(int count, int size)
+{
+    std::deque<LogLine> logs;
+    for (int i = 0; i < count; ++i)
+        logs.push_back({at.addMSecs(i), LogDir::rx, std::nullopt, QByteArray(size, char('a' + i % 26)), std::nullopt});
+    return logs;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
 }
 
 QByteArray readAll(const QString &path)
@@ -92,6 +113,63 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, field);
         QCOMPARE(LogExport::csvField(value), field);
+    }
+
+    // A disk that fills up part way: the export fails with the system's
+    // words and the file that was there stays as it was.
+    void fullDiskFailsAndKeepsTheOldFile()
+    {
+        SmallDisk disk(64);
+        if (!disk.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        const QString path = disk.filePath(u"log.txt"_qs);
+        writeFile(path, "the previous export\n");
+        const auto failure = LogExport::write(path, bulkyLog(200, 1024), LogExport::Format::text, {});
+        QCOMPARE(failure, std::optional(qt_error_string(ENOSPC)));
+        QCOMPARE(readAll(path), QByteArray("the previous export\n"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{u"log.txt"_qs});
+    }
+
+    // Entries are written a batch at a time; stopping between batches keeps
+    // the old file.
+    void stoppingKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"log.csv"_qs);
+        writeFile(path, "old");
+        QList<qsizetype> progress;
+        const auto failure = LogExport::write(path, bulkyLog(2000, 1024), LogExport::Format::csv, {},
+                                              [&progress](qsizetype done) {
+                                                  progress << done;
+                                                  return progress.size() < 3;
+                                              });
+        QVERIFY(failure.has_value());
+        QCOMPARE(progress.size(), 3);
+        QVERIFY(progress.at(0) > 0 && progress.at(0) < progress.at(1) && progress.at(2) < 2000);
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"log.csv"_qs});
+    }
+
+    // In the background: progress up to every entry, then the whole file; a
+    // failure comes back through the future.
+    void backgroundExportReportsProgressAndFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"log.txt"_qs);
+        const std::deque<LogLine> logs = bulkyLog(3000, 100);
+        QFutureWatcher<void> watcher;
+        QSignalSpy progress(&watcher, &QFutureWatcher<void>::progressValueChanged);
+        watcher.setFuture(LogExport::start(path, logs, LogExport::Format::text, {}));
+        QCOMPARE(waitForError(watcher.future()), std::nullopt);
+        QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == 3000);
+        const QString reference = dir.filePath(u"reference.txt"_qs);
+        QCOMPARE(LogExport::write(reference, logs, LogExport::Format::text, {}), std::nullopt);
+        QCOMPARE(readAll(path), readAll(reference));
+        QVERIFY(readAll(path).count('\n') == 3000);
+
+        const auto failure = waitForError(
+            LogExport::start(dir.filePath(u"missing/log.txt"_qs), logs, LogExport::Format::text, {}));
+        QVERIFY(failure.has_value() && !failure->isEmpty());
     }
 
     void failedWriteSaysWhyAndLeavesNoFile()

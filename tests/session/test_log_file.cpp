@@ -4,8 +4,11 @@
 #include "session/app_state.h"
 #include "support/future_wait.h"
 #include "support/session_fixture.h"
+#include "support/small_disk.h"
 
 #include <QDir>
+
+#include <cerrno>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +133,27 @@ private Q_SLOTS:
         QCOMPARE(failures, 1);
         QVERIFY(hasSysLineStartingWith(state, u"日志文件写入失败：无法创建目录 "_qs));
         QVERIFY(!state.logFile.isOpen());
+    }
+
+    // A disk that fills up says so, in the system's words.
+    void fullDiskIsReportedInTheSystemsWords()
+    {
+        SmallDisk disk(64);
+        if (!disk.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        AppState state;
+        state.logToFile = true;
+        state.logDir = disk.path();
+        const QString bulky(2000, u'x');
+        for (int i = 0; i < 200 && state.logToFile; ++i) {
+            state.addSys(bulky);
+            state.logFile.flush();
+        }
+        QVERIFY(!state.logToFile);
+        const QStringList files = logFiles(disk.path());
+        QCOMPARE(files.size(), 1);
+        QVERIFY(hasSysLine(state, u"日志文件写入失败："_qs + QDir::toNativeSeparators(disk.filePath(files.first()))
+                                      + u"："_qs + qt_error_string(ENOSPC)));
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -296,6 +297,24 @@ private Q_SLOTS:
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
         QVERIFY(hasSysLine(state, QStringLiteral("打开失败：Bad state: 未选择端口")));
         QVERIFY(!state.connected);
+    }
+
+    void aTypedPathThatIsNoPortSaysWhat()
+    {
+        QTemporaryDir scratch;
+        const QString file = scratch.filePath(QStringLiteral("notes.txt"));
+        QFile(file).open(QIODevice::WriteOnly);
+        for (const auto &[path, reason] : {std::pair(file, QStringLiteral("Not a serial device")),
+                                           std::pair(scratch.filePath(QStringLiteral("gone")),
+                                                     QStringLiteral("No such file or directory"))}) {
+            AppState state;
+            scanFinds(state);
+            state.selectPort(path);
+            state.toggleConnection();
+            QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+            QVERIFY2(hasSysLine(state, QStringLiteral("打开失败：") + path + QStringLiteral("：") + reason),
+                     qPrintable(sysTexts(state).join(u'\n')));
+        }
     }
 
     void bleWithoutDeviceAsksForOne()

@@ -168,6 +168,40 @@ private Q_SLOTS:
         QCOMPARE(state.txFrames, 0);
     }
 
+    // A timed flood to two clients, one of which stops reading: the reader
+    // gets everything, the stalled one is dropped once it is 4 MB behind,
+    // with one line naming it.
+    void aStalledClientIsDroppedAndDelaysNobody()
+    {
+        AppState state;
+        const quint16 port = openServer(state);
+        QVERIFY(port != 0);
+        QTcpSocket reading;
+        QTcpSocket stalled;
+        for (QTcpSocket *client : {&reading, &stalled}) {
+            client->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(client->waitForConnected(5000));
+        }
+        QTRY_COMPARE(state.clients().size(), 2);
+        stalled.setReadBufferSize(4096);
+        qint64 received = 0;
+        connect(&reading, &QTcpSocket::readyRead, this, [&] { received += reading.readAll().size(); });
+
+        const QString block(256 * 1024, u'x');
+        const QString dropped = QStringLiteral("客户端 %1 未读取数据，待发送超过 4 MB，已断开").arg(peerOf(stalled));
+        int sends = 0;
+        while (!hasSysLine(state, dropped) && sends < 400) {
+            QVERIFY(state.sendNow(block));
+            ++sends;
+            QTest::qWait(5);
+        }
+        QVERIFY(hasSysLine(state, dropped));
+        QTRY_COMPARE(state.clients().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received, qint64(sends) * block.size(), 20000);
+        QCOMPARE(sysTexts(state).count(dropped), 1);
+        QVERIFY(state.connected);
+    }
+
     void serverOnATakenPortFailsToOpen()
     {
         AppState holder;

@@ -8,15 +8,25 @@
 
 #include <algorithm>
 
-// Texts of the session's system lines, oldest first.
-inline QStringList sysTexts(const AppState &state)
+// Texts of the session's lines in direction `dir`, oldest first.
+inline QStringList textsOf(const AppState &state, LogDir dir)
 {
     QStringList texts;
     for (const LogLine &line : state.logs) {
-        if (line.dir == LogDir::sys && line.text)
+        if (line.dir == dir && line.text)
             texts << *line.text;
     }
     return texts;
+}
+
+inline QStringList sysTexts(const AppState &state)
+{
+    return textsOf(state, LogDir::sys);
+}
+
+inline QStringList errTexts(const AppState &state)
+{
+    return textsOf(state, LogDir::err);
 }
 
 inline bool hasSysLine(const AppState &state, const QString &text)

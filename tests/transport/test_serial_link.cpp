@@ -5,7 +5,9 @@
 #include "transport/serial_port_io.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <dlfcn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // Runs under the preloaded pseudo-terminal shim: rows named "library" open
 // the pty through libserialport, rows named "termios" switch the shim off so
@@ -227,7 +230,13 @@ private Q_SLOTS:
         SerialLink link(pty.path(), params());
         QCOMPARE(waitForError(link.open()), std::nullopt);
         const QByteArray flood(1024 * 1024, 'x');
-        const auto failure = waitForError(link.write(flood));
+        QElapsedTimer asking;
+        asking.start();
+        const QFuture<void> written = link.write(flood);
+        // The caller's event loop goes on while the port takes its time.
+        QVERIFY(asking.elapsed() < SerialLink::writeTimeoutMs / 3);
+        QVERIFY(!written.isFinished());
+        const auto failure = waitForError(written);
         static const QRegularExpression shortWrite(QStringLiteral("^Bad state: 写入不完整：(\\d+)/1048576$"));
         const QRegularExpressionMatch match = shortWrite.match(failure.value_or(QString()));
         QVERIFY2(match.hasMatch(), qPrintable(failure.value_or(QStringLiteral("<written>"))));
@@ -258,13 +267,41 @@ private Q_SLOTS:
         QTRY_COMPARE(statesOf(stateSpy).last(), LinkState::closed);
     }
 
-    void missingPortFailsWithTheLibraryMessage()
+    // Whatever the path leads to, the refusal says what it is.
+    void pathsThatAreNoSerialDeviceSayWhy()
     {
+        QTemporaryDir scratch;
+        const QString file = scratch.filePath(QStringLiteral("file"));
+        QFile(file).open(QIODevice::WriteOnly);
+        const QString fifo = scratch.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QList<std::pair<QString, QString>> cases{
+            {scratch.filePath(QStringLiteral("missing")), QStringLiteral("No such file or directory")},
+            {file, QStringLiteral("Not a serial device")},
+            {scratch.path(), QStringLiteral("Not a serial device")},
+            {fifo, QStringLiteral("Not a serial device")},
+        };
         usePath(QStringLiteral("library"));
-        SerialLink link(QStringLiteral("/dev/quorvix-no-such-port"), params());
-        QSignalSpy stateSpy(&link, &BaseLink::stateChanged);
-        QCOMPARE(waitForError(link.open()), QStringLiteral("Device not found."));
-        QTRY_COMPARE(statesOf(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
+        for (const auto &[path, reason] : cases) {
+            SerialLink link(path, params());
+            QSignalSpy stateSpy(&link, &BaseLink::stateChanged);
+            QCOMPARE(waitForError(link.open()), path + QStringLiteral("：") + reason);
+            QTRY_COMPARE(statesOf(stateSpy), (QList<LinkState>{LinkState::opening, LinkState::failed}));
+        }
+    }
+
+    // A port whose far end has gone refuses writes with the system's words.
+    void writeErrorsCarryTheSystemsWords_data() { addPaths(); }
+    void writeErrorsCarryTheSystemsWords()
+    {
+        QFETCH(QString, path);
+        usePath(path);
+        PtyPair pty;
+        SerialLink link(pty.path(), params());
+        QCOMPARE(waitForError(link.open()), std::nullopt);
+        pty.closeFarEnd();
+        QCOMPARE(waitForError(link.write("x"_qba)), qt_error_string(EIO));
+        link.close();
     }
 
     void deniedAccessCarriesAHint_data() { addPaths(); }

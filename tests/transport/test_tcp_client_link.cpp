@@ -85,6 +85,39 @@ private Q_SLOTS:
         QCOMPARE(waitForError(link.write("x")), std::optional(QStringLiteral("Bad state: TCP 未连接")));
     }
 
+    // A peer that never reads: sends past the bound are refused (memory stays
+    // bounded), the connection stays, and sends go through again once it reads.
+    void aPeerThatNeverReadsBoundsTheBacklog()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        TcpClientLink link(QStringLiteral("127.0.0.1"), server.serverPort(), 5000);
+        QCOMPARE(waitForError(link.open()), std::nullopt);
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *peer = server.nextPendingConnection();
+        peer->setReadBufferSize(4096);
+
+        const QByteArray chunk(1024 * 1024, 'b');
+        const QString refused = QStringLiteral("对端未读取数据，待发送超过 4 MB，本次发送被拒绝");
+        std::optional<QString> failure;
+        qint64 accepted = 0;
+        for (int i = 0; i < 64 && !failure; ++i) {
+            QFuture<void> written = link.write(chunk);
+            if (written.isFinished())
+                failure = waitForError(written);
+            accepted += failure ? 0 : chunk.size();
+            QTest::qWait(1);
+        }
+        QCOMPARE(failure, std::optional(refused));
+        QVERIFY(accepted < 32 * chunk.size());
+
+        peer->setReadBufferSize(0);
+        qint64 received = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((received += peer->readAll().size()) >= accepted, 20000);
+        QCOMPARE(waitForError(link.write("more")), std::nullopt);
+        link.close();
+    }
+
     void writeBeforeOpenIsAStateError()
     {
         TcpClientLink link(QStringLiteral("192.168.1.10"), 9000, 5000);

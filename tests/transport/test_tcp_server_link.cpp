@@ -8,7 +8,15 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +61,92 @@ void readEverything(QTcpSocket &client, qint64 total)
     qint64 received = 0;
     QTRY_VERIFY_WITH_TIMEOUT((received += client.readAll().size()) >= total, 20000);
     QCOMPARE(received, total);
+}
+
+// A client made with the system's calls, to set what Qt does not offer before
+// connecting (a small receive buffer) and to count descriptors exactly.
+class RawClient {
+public:
+    // Connects at once; valid() is false when no descriptor was left.
+    explicit RawClient(quint16 port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        if (fd_ < 0)
+            return;
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // The listener's backlog completes the handshake; nothing waits for accept.
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawClient()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+
+    bool valid() const { return connected_; }
+    QString peer() const
+    {
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&local), &size);
+        return QStringLiteral("127.0.0.1:") + QString::number(ntohs(local.sin_port));
+    }
+    // The server closed or reset the connection.
+    bool ended() const
+    {
+        char byte = 0;
+        const ssize_t got = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    // What has arrived so far, without waiting.
+    QByteArray take() const
+    {
+        QByteArray bytes(4096, Qt::Uninitialized);
+        bytes.truncate(std::max<ssize_t>(0, ::recv(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT)));
+        return bytes;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+// Lowers this process's descriptor limit while it lives.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    DescriptorLimit(const DescriptorLimit &) = delete;
+    DescriptorLimit &operator=(const DescriptorLimit &) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+QStringList noticeTexts(const QSignalSpy &notices)
+{
+    QStringList texts;
+    for (const auto &notice : notices)
+        texts << notice.at(0).toString();
+    return texts;
+}
+
+qsizetype countStarting(const QStringList &texts, const QString &prefix)
+{
+    return std::count_if(texts.begin(), texts.end(), [&](const QString &text) { return text.startsWith(prefix); });
 }
 
 } // namespace
@@ -121,16 +215,38 @@ private Q_SLOTS:
             QCOMPARE(served.link.clients().at(i).txBytes, 5);
         }
 
-        // The newer client gets the chunk only once the older one has taken it.
+        // A client that stops reading delays nobody but itself: the write
+        // waits for it only until it counts as stalled.
         stopReading(served.client(0));
         const QFuture<void> written = served.link.write(bigChunk);
-        QTest::qWait(300);
-        QCOMPARE(served.client(1).bytesAvailable(), 0);
-        QVERIFY(!written.isFinished());
-        readEverything(served.client(0), bigChunk.size());
         readEverything(served.client(1), bigChunk.size());
-        QCOMPARE(waitForError(written), std::nullopt);
+        QCOMPARE(waitForError(written, 20000), std::nullopt);
         QCOMPARE(served.link.clients().at(1).txBytes, 5 + bigChunk.size());
+        // Its queue is kept for it until it reads again.
+        readEverything(served.client(0), bigChunk.size());
+        QCOMPARE(served.link.clients().at(0).txBytes, 5 + bigChunk.size());
+    }
+
+    void aClientThatNeverReadsIsDroppedAtTheBound()
+    {
+        Served served(1);
+        qint64 received = 0;
+        connect(&served.client(0), &QTcpSocket::readyRead, this,
+                [&] { received += served.client(0).readAll().size(); });
+        RawClient stalled(served.link.boundPort(), 4096);
+        QTRY_COMPARE(served.link.clients().size(), 2);
+        QSignalSpy notices(&served.link, &BaseLink::noticed);
+
+        const QByteArray chunk(1024 * 1024, 'q');
+        const int chunks = 16;
+        for (int i = 0; i < chunks; ++i)
+            QCOMPARE(waitForError(served.link.write(chunk), 20000), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(received, chunks * chunk.size(), 20000);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toString(),
+                 QStringLiteral("客户端 %1 未读取数据，待发送超过 4 MB，已断开").arg(stalled.peer()));
+        QCOMPARE(served.link.clients().size(), 1);
+        QCOMPARE(served.link.clients().at(0).peer, peerOf(served.client(0)));
     }
 
     void clientsLeavingDuringAWriteAreSkipped()
@@ -207,6 +323,67 @@ private Q_SLOTS:
         QTRY_COMPARE(connected.size(), 1);
         QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
         QVERIFY(link.clients().isEmpty());
+    }
+
+    void runningOutOfDescriptorsPausesAndRefusesButNeverStops()
+    {
+        DescriptorLimit lowered(64);
+        TcpServerLink link(QStringLiteral("127.0.0.1"), 0, true);
+        QVERIFY(!waitForError(link.open()));
+        QSignalSpy notices(&link, &BaseLink::noticed);
+        const quint16 port = link.boundPort();
+
+        // One client at a time until the process has no descriptor left: the
+        // listener keeps the last ones for the program and refuses the clients
+        // that would take them, and once the system refuses the accept itself
+        // it pauses and says so.
+        const QString refusal = QStringLiteral("客户端过多，已拒绝新连接");
+        const QString paused = QStringLiteral("TCP 服务端无法接受新连接：");
+        std::vector<std::unique_ptr<RawClient>> listed;
+        std::vector<std::unique_ptr<RawClient>> refused;
+        std::unique_ptr<RawClient> waiting;
+        while (!waiting) {
+            auto client = std::make_unique<RawClient>(port);
+            QVERIFY(client->valid());
+            const qsizetype before = link.clients().size();
+            QTRY_VERIFY2(link.clients().size() > before || client->ended()
+                             || countStarting(noticeTexts(notices), paused) > 0,
+                         qPrintable(QStringLiteral("listed %1, refused %2, notices: %3")
+                                        .arg(listed.size())
+                                        .arg(refused.size())
+                                        .arg(noticeTexts(notices).join(u'|'))));
+            if (link.clients().size() > before)
+                listed.push_back(std::move(client));
+            else if (client->ended())
+                refused.push_back(std::move(client));
+            else
+                waiting = std::move(client);
+            QVERIFY(listed.size() + refused.size() < 64);
+        }
+        QVERIFY(!listed.empty());
+        QVERIFY(!refused.empty());
+        QCOMPARE(countStarting(noticeTexts(notices), refusal), 1);
+        QCOMPARE(countStarting(noticeTexts(notices), paused), 1);
+
+        // Clients leaving free descriptors, and the waiting client gets in.
+        listed.resize(listed.size() / 2);
+        const auto lets = [&link](const RawClient &client) {
+            const QList<ClientInfo> listedNow = link.clients();
+            return std::any_of(listedNow.cbegin(), listedNow.cend(),
+                               [&](const ClientInfo &info) { return info.peer == client.peer(); });
+        };
+        QTRY_VERIFY(lets(*waiting));
+        QCOMPARE(countStarting(noticeTexts(notices), QStringLiteral("TCP 服务端已恢复接受新连接")), 1);
+        QCOMPARE(countStarting(noticeTexts(notices), refusal), 1);
+        QCOMPARE(countStarting(noticeTexts(notices), paused), 1);
+
+        listed.clear();
+        refused.clear();
+        QTRY_COMPARE(link.clients().size(), 1);
+        QCOMPARE(waitForError(link.write("still serving")), std::nullopt);
+        QByteArray received;
+        QTRY_VERIFY((received += waiting->take()) == "still serving");
+        link.close();
     }
 
     void secondServerOnTheSamePortFails()

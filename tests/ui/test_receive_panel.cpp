@@ -374,9 +374,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         fixture.panel.exportTo(path);
-        auto *notice = fixture.panel.window()->findChild<SnackBar *>();
-        QVERIFY(notice);
+        auto *progress = fixture.panel.findChild<QWidget *>(u"exportRow"_qs);
+        QVERIFY(progress && progress->isVisible());
+        // Written in the background; the log may change meanwhile without
+        // changing what is written.
+        fixture.state.addSys(u"after"_qs);
+        SnackBar *notice = nullptr;
+        QTRY_VERIFY((notice = fixture.panel.window()->findChild<SnackBar *>()));
         QVERIFY2(notice->text().startsWith(start), qPrintable(notice->text()));
+        QVERIFY(!fixture.panel.isExporting());
+        QVERIFY(!progress->isVisible());
         QFile file(path);
         if (start.startsWith(u"导出失败"_qs)) {
             QVERIFY(!file.exists());
@@ -387,6 +394,7 @@ private Q_SLOTS:
         const QString content = QString::fromUtf8(file.readAll());
         QVERIFY(content.contains(u"AA 55 01 00 00 00 2A 0D 0A"_qs));
         QVERIFY(content.contains(u"完"_qs));
+        QVERIFY(!content.contains(u"after"_qs));
         QCOMPARE(content.startsWith(u"time,direction"_qs) || content.startsWith(QChar(0xFEFF)), name.endsWith(u"CSV"_qs));
     }
 };

@@ -2,29 +2,58 @@
 
 #include "session/app_state.h"
 #include "session/log_export.h"
+#include "model/errors.h"
+#include "ui/controls/icon_action.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/receive/config_bar.h"
 #include "ui/receive/footer.h"
 #include "ui/receive/log_view.h"
 #include "ui/receive/paused_badge.h"
 #include "ui/refresh_gate.h"
+#include "ui/send/file_progress_bar.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int exportRowHeight = 24;
+constexpr int exportRowInset = 8;
+} // namespace
 
 ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), configBar_(new ConfigBar(state)), logView_(new LogView(state)),
-      footer_(new Footer(state)), badge_(new PausedBadge(logView_))
+      footer_(new Footer(state)), badge_(new PausedBadge(logView_)), exportRow_(new QWidget),
+      exportProgress_(new FileProgressBar)
 {
+    exportRow_->setObjectName(QStringLiteral("exportRow"));
+    exportProgress_->setObjectName(QStringLiteral("exportProgress"));
+    exportProgress_->setFixedHeight(exportRowHeight);
+    auto *cancel = new IconAction(Icon::close, QStringLiteral("取消导出"));
+    cancel->setObjectName(QStringLiteral("cancelExport"));
+    cancel->setFixedSize(exportRowHeight, exportRowHeight);
+    connect(cancel, &QAbstractButton::clicked, this, &ReceivePanel::cancelExport);
+    auto *row = new QHBoxLayout(exportRow_);
+    row->setContentsMargins(exportRowInset, exportRowInset / 2, exportRowInset, exportRowInset / 2);
+    row->setSpacing(4);
+    row->addWidget(exportProgress_, 1);
+    row->addWidget(cancel);
+    exportRow_->hide();
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(configBar_);
     column->addWidget(logView_, 1);
+    column->addWidget(exportRow_);
     column->addWidget(footer_);
+
+    connect(&exportWatch_, &QFutureWatcher<void>::progressValueChanged, this,
+            [this](int done) { exportProgress_->setProgress(done, exportWatch_.progressMaximum()); });
+    connect(&exportWatch_, &QFutureWatcher<void>::finished, this, &ReceivePanel::onExportFinished);
 
     connect(footer_, &Footer::exportRequested, this, &ReceivePanel::askExport);
     new RefreshGate(state, this, [this] { refresh(); });
@@ -73,10 +102,33 @@ void ReceivePanel::askExport()
 
 void ReceivePanel::exportTo(const QString &path)
 {
+    if (isExporting()) {
+        showSnackBar(this, QStringLiteral("上一次导出尚未完成"));
+        return;
+    }
     const LogExport::Format format =
         path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? LogExport::Format::csv : LogExport::Format::text;
-    const auto failure = LogExport::write(path, state_.logs, format, {state_.hexView, state_.mixedView});
-    showSnackBar(this, failure ? QStringLiteral("导出失败：") + *failure
-                               : QStringLiteral("已导出 ") + QString::number(state_.logs.size())
-                                     + QStringLiteral(" 行到 ") + QDir::toNativeSeparators(path));
+    // The copy shares the lines' bytes; the log goes on changing meanwhile.
+    const qsizetype lines = static_cast<qsizetype>(state_.logs.size());
+    exportPath_ = path;
+    exportLines_ = lines;
+    exportProgress_->setProgress(0, lines);
+    exportRow_->show();
+    exportWatch_.setFuture(LogExport::start(path, state_.logs, format, {state_.hexView, state_.mixedView}));
+}
+
+void ReceivePanel::onExportFinished()
+{
+    exportRow_->hide();
+    QFuture<void> done = exportWatch_.future();
+    const QString path = QDir::toNativeSeparators(exportPath_);
+    QString text = QStringLiteral("已导出 ") + QString::number(exportLines_) + QStringLiteral(" 行到 ") + path;
+    try {
+        done.waitForFinished();
+        if (done.isCanceled())
+            text = QStringLiteral("已取消导出，") + path + QStringLiteral(" 未改动");
+    } catch (...) {
+        text = QStringLiteral("导出失败：") + errorText(std::current_exception());
+    }
+    showSnackBar(this, text);
 }

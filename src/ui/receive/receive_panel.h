@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QWidget>
 
 class AppState;
 class ConfigBar;
+class FileProgressBar;
 class Footer;
 class LogView;
 class PausedBadge;
@@ -18,9 +20,12 @@ public:
 
     explicit ReceivePanel(AppState &state, QWidget *parent = nullptr);
 
-    // Writes the log to `path` (CSV when it ends in .csv, text otherwise) and
+    // Writes the log as it is now to `path` (CSV when it ends in .csv, text
+    // otherwise) in the background, with progress and a cancel button, and
     // tells the user where it went or why it did not.
     void exportTo(const QString &path);
+    bool isExporting() const { return exportWatch_.isRunning(); }
+    void cancelExport() { exportWatch_.cancel(); }
 
     ConfigBar *configBar() const { return configBar_; }
     LogView *logView() const { return logView_; }
@@ -34,10 +39,16 @@ private:
     void refresh();
     void askExport();
     void placeBadge();
+    void onExportFinished();
 
     AppState &state_;
     ConfigBar *configBar_;
     LogView *logView_;
     Footer *footer_;
     PausedBadge *badge_;
+    QWidget *exportRow_;
+    FileProgressBar *exportProgress_;
+    QFutureWatcher<void> exportWatch_;
+    QString exportPath_;
+    qsizetype exportLines_ = 0;
 };
