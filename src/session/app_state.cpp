@@ -124,6 +124,7 @@ void AppState::dispose()
         return;
     disposed = true;
     fileSender.cancel();
+    disposeBle();
     stopQuickLoops();
     for (QTimer *timer : {&timedSendTimer, &heartbeatTimer, &statsTimer, &autoSaveTimer, &rxFlushTimer,
                           &bleScanTimer, &advPumpTimer})
