@@ -129,8 +129,8 @@ public:
     QString storedRxChar;
     QTimer bleReconnectTimer;
     BleAdvSource bleAdvSource;
-    // How long a connect, a service discovery and one acknowledged write may
-    // take before the session gives up on it.
+    // How long a connect, a service discovery and one acknowledged write (a
+    // chunk, or turning notifications on) may take before the session gives up.
     struct BleDeadlines {
         int connectMs = 20000;
         int discoveryMs = 20000;

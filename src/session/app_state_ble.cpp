@@ -342,8 +342,9 @@ QFuture<void> AppState::subscribeFirst(const QString &deviceId, const QList<BleC
         return readyFuture();
     }
     const BleChar candidate = candidates.at(index);
-    return bleCentral()
-        .subscribe(deviceId, serviceUuidOf(candidate), candidate.uuid)
+    // Turning notifications on is an acknowledged write of its own.
+    return withDeadline(bleCentral().subscribe(deviceId, serviceUuidOf(candidate), candidate.uuid), this,
+                        bleDeadlines.writeMs, bleTimeout(QStringLiteral("开启通知"), bleDeadlines.writeMs))
         .then(this,
               [this, deviceId, candidates, index, attempt, candidate](QFuture<void> subscribed) {
                   if (bleStale(attempt))

@@ -208,6 +208,21 @@ private Q_SLOTS:
         QVERIFY(hasSysLine(*state, QStringLiteral("BLE 自动重连成功：第 3 次尝试")));
     }
 
+    void scanListsNamelessDevicesAsUnnamed()
+    {
+        const QString nameless = QStringLiteral("F0:0D:00:00:00:01");
+        useDevice({uart()});
+        bluez->addDevice({nameless, {}, {}});
+        state->scanBle();
+        QTRY_VERIFY_WITH_TIMEOUT(state->bleDevices.size() == 2, 5000);
+        QVERIFY(bluez->isDiscovering());
+        for (const BleDevice &found : std::as_const(state->bleDevices))
+            QCOMPARE(found.name, found.id == nameless ? QStringLiteral("（未命名）") : QStringLiteral("Z-Sensor"));
+        state->dispose();
+        QVERIFY(!state->bleScanning);
+        QTRY_VERIFY(!bluez->isDiscovering());
+    }
+
     void disposeLeavesNothingRunning()
     {
         useDevice({uart()});

@@ -453,6 +453,18 @@ bool FakeBluez::isConnected(const QString &address) const
     return connected;
 }
 
+bool FakeBluez::isDiscovering() const
+{
+    bool discovering = false;
+    onObjects([&](FakeBluezObjects &o) {
+        discovering = o.objects.value(QDBusObjectPath(adapterPath))
+                          .value(adapter1)
+                          .value(QStringLiteral("Discovering"))
+                          .toBool();
+    });
+    return discovering;
+}
+
 QList<FakeBluez::Write> FakeBluez::writes() const
 {
     QList<Write> result;

@@ -73,6 +73,7 @@ public:
     int connectCalls() const;
     int disconnectCalls() const;
     bool isConnected(const QString &address) const;
+    bool isDiscovering() const;
     QList<Write> writes() const;
 
 private:
