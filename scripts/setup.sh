@@ -9,6 +9,7 @@ packages=(
   libserialport-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
   xvfb xauth socat xdotool
+  dbus
 )
 
 missing=()

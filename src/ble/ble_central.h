@@ -63,6 +63,7 @@ public:
     using ValueChangeHandler =
         std::function<void(const QString &deviceId, const QString &characteristicUuid, const QByteArray &value)>;
     using ConnectionLostHandler = std::function<void(const QString &deviceId)>;
+    using WriteRefusedHandler = std::function<void(const QString &deviceId, const QString &reason)>;
 
     virtual ~BleCentral() = default;
 
@@ -85,6 +86,9 @@ public:
 
     // Called when a connected device drops the connection on its own.
     virtual void setConnectionLostHandler(ConnectionLostHandler handler) = 0;
+    // Called when the platform refuses, afterwards, a write it had taken
+    // without waiting for the device's response.
+    virtual void setWriteRefusedHandler(WriteRefusedHandler handler) = 0;
     // The ATT MTU negotiated with a connected device, when the platform knows it.
     virtual std::optional<int> negotiatedMtu(const QString &deviceId) const = 0;
 };

@@ -7,7 +7,6 @@
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
-#include <QMetaEnum>
 #include <QSet>
 
 #include <algorithm>
@@ -23,22 +22,21 @@ template <typename T> SharedPromise<T> startedPromise()
     return promise;
 }
 
-// Settling drops our reference, so each promise is settled once.
-void settle(SharedPromise<void> &promise)
+// Settling takes the promise out of its holder first: the waiting side runs
+// inside finish() and may close the connection that holds it, and then finds
+// nothing left to settle a second time.
+template <typename T> void settle(SharedPromise<T> &holder)
 {
-    if (!promise)
-        return;
-    promise->finish();
-    promise.reset();
+    if (auto promise = std::exchange(holder, nullptr))
+        promise->finish();
 }
 
-template <typename T> void fail(SharedPromise<T> &promise, const QString &reason)
+template <typename T> void fail(SharedPromise<T> &holder, const QString &reason)
 {
-    if (!promise)
-        return;
-    promise->setException(std::make_exception_ptr(TransportError(reason)));
-    promise->finish();
-    promise.reset();
+    if (auto promise = std::exchange(holder, nullptr)) {
+        promise->setException(std::make_exception_ptr(TransportError(reason)));
+        promise->finish();
+    }
 }
 
 QString uuidText(const QBluetoothUuid &uuid)
@@ -49,6 +47,14 @@ QString uuidText(const QBluetoothUuid &uuid)
 QString deviceIdOf(const QBluetoothDeviceInfo &info)
 {
     return info.address().isNull() ? uuidText(info.deviceUuid()) : info.address().toString();
+}
+
+// BlueZ names a device that sent no name after its address, with dashes.
+bool isAddressAlias(const QBluetoothDeviceInfo &info)
+{
+    QString alias = info.address().toString();
+    alias.replace(u':', u'-');
+    return info.name().compare(alias, Qt::CaseInsensitive) == 0;
 }
 
 QList<GattProperty> propertiesOf(QLowEnergyCharacteristic::PropertyTypes types)
@@ -71,10 +77,54 @@ QList<GattProperty> propertiesOf(QLowEnergyCharacteristic::PropertyTypes types)
     return properties;
 }
 
+// The controller's errors in the user's words. While connecting, the platform
+// reports a refused or aborted connect as an unknown error.
+QString controllerErrorText(QLowEnergyController::Error error, bool connecting)
+{
+    switch (error) {
+    case QLowEnergyController::UnknownRemoteDeviceError:
+        return QStringLiteral("蓝牙系统中找不到该设备，请重新扫描");
+    case QLowEnergyController::NetworkError:
+        return QStringLiteral("与设备通信出错");
+    case QLowEnergyController::InvalidBluetoothAdapterError:
+        return QStringLiteral("找不到可用的蓝牙适配器");
+    case QLowEnergyController::ConnectionError:
+        return QStringLiteral("无法建立连接（设备不在范围内、已关机或蓝牙未开启）");
+    case QLowEnergyController::RemoteHostClosedError:
+        return QStringLiteral("设备关闭了连接");
+    case QLowEnergyController::AuthorizationError:
+        return QStringLiteral("设备拒绝访问（需要配对或授权）");
+    case QLowEnergyController::MissingPermissionsError:
+        return QStringLiteral("没有使用蓝牙的权限");
+    case QLowEnergyController::AdvertisingError:
+    case QLowEnergyController::UnknownError:
+    case QLowEnergyController::NoError:
+        break;
+    }
+    return connecting ? QStringLiteral("设备拒绝或中止了连接") : QStringLiteral("蓝牙系统报告未知错误");
+}
+
 QString serviceErrorText(QLowEnergyService::ServiceError error)
 {
-    return QString::fromLatin1(QMetaEnum::fromType<QLowEnergyService::ServiceError>().valueToKey(error));
+    switch (error) {
+    case QLowEnergyService::OperationError:
+        return QStringLiteral("服务当前不能执行该操作");
+    case QLowEnergyService::CharacteristicWriteError:
+        return QStringLiteral("设备拒绝写入特征值");
+    case QLowEnergyService::DescriptorWriteError:
+        return QStringLiteral("设备拒绝开启通知");
+    case QLowEnergyService::CharacteristicReadError:
+        return QStringLiteral("设备拒绝读取特征值");
+    case QLowEnergyService::DescriptorReadError:
+        return QStringLiteral("设备拒绝读取描述符");
+    case QLowEnergyService::UnknownError:
+    case QLowEnergyService::NoError:
+        break;
+    }
+    return QStringLiteral("服务报告未知错误");
 }
+
+const QString droppedText = QStringLiteral("设备已断开连接");
 
 } // namespace
 
@@ -90,33 +140,43 @@ public:
             settle(opening_);
         });
         QObject::connect(controller_, &QLowEnergyController::errorOccurred, this,
-                         [this] { failAll(controller_->errorString()); });
-        QObject::connect(controller_, &QLowEnergyController::disconnected, this, [this] {
-            failAll(QStringLiteral("Device disconnected"));
-            if (std::exchange(connected_, false) && onLost)
-                onLost();
-        });
+                         [this](QLowEnergyController::Error error) {
+                             failAll(controllerErrorText(error, bool(opening_)));
+                         });
+        QObject::connect(controller_, &QLowEnergyController::disconnected, this, &GattConnection::dropped);
+        QObject::connect(controller_, &QLowEnergyController::stateChanged, this,
+                         [this](QLowEnergyController::ControllerState state) {
+                             if (closing_ && state == QLowEnergyController::UnconnectedState)
+                                 deleteLater();
+                         });
         QObject::connect(controller_, &QLowEnergyController::discoveryFinished, this,
                          &GattConnection::discoverDetails);
     }
 
-    ~GattConnection() override { failAll(QStringLiteral("Device disconnected")); }
+    ~GattConnection() override { failAll(droppedText); }
 
-    // Ends the connection on our side: no loss is reported for it.
+    // Ends the connection on our side: no loss is reported for it. The
+    // controller goes once it says it is disconnected, so that it is never
+    // destroyed while still connected.
     void close()
     {
         onValue = nullptr;
         onLost = nullptr;
+        onWriteRefused = nullptr;
         connected_ = false;
-        failAll(QStringLiteral("Device disconnected"));
-        controller_->disconnectFromDevice();
-        deleteLater();
+        closing_ = true;
+        failAll(droppedText);
+        if (controller_->state() == QLowEnergyController::UnconnectedState)
+            deleteLater();
+        else
+            controller_->disconnectFromDevice();
     }
 
     QFuture<void> open()
     {
         opening_ = startedPromise<void>();
         auto future = opening_->future();
+        // A device the platform does not know fails inside this call.
         controller_->connectToDevice();
         return future;
     }
@@ -159,6 +219,7 @@ public:
         if (!characteristic.isValid())
             return failedFuture(MessageError(QStringLiteral("No such characteristic: ") + characteristicUuid));
         if (withoutResponse) {
+            // Taken at once; a refusal comes later through onWriteRefused.
             service->writeCharacteristic(characteristic, bytes, QLowEnergyService::WriteWithoutResponse);
             return readyFuture();
         }
@@ -176,26 +237,37 @@ public:
 
     std::function<void(const QString &characteristicUuid, const QByteArray &value)> onValue;
     std::function<void()> onLost;
+    std::function<void(const QString &reason)> onWriteRefused;
 
 private:
+    // Every service's details are asked for before any answer is counted:
+    // the platform may finish a service inside discoverDetails().
     void discoverDetails()
     {
-        for (const QBluetoothUuid &uuid : controller_->services()) {
+        const QList<QBluetoothUuid> uuids = controller_->services();
+        for (const QBluetoothUuid &uuid : uuids) {
             QLowEnergyService *service = controller_->createServiceObject(uuid, this);
             if (!service)
                 continue;
             services_ << service;
             detailsPending_.insert(service);
             bindService(service);
-            service->discoverDetails();
         }
+        startingDetails_ = true;
+        for (QLowEnergyService *service : std::as_const(services_)) {
+            // Values are not needed, only the attributes; reading them would
+            // also make the platform lose track of services that need no reads.
+            if (detailsPending_.contains(service))
+                service->discoverDetails(QLowEnergyService::SkipValueDiscovery);
+        }
+        startingDetails_ = false;
         finishDiscoveryWhenDone();
     }
 
     // A service that fails its detail discovery is listed with what it has.
     void detailsDone(QLowEnergyService *service)
     {
-        if (detailsPending_.remove(service))
+        if (detailsPending_.remove(service) && !startingDetails_)
             finishDiscoveryWhenDone();
     }
 
@@ -203,13 +275,17 @@ private:
     {
         QObject::connect(service, &QLowEnergyService::stateChanged, this,
                          [this, service](QLowEnergyService::ServiceState state) {
-                             if (state != QLowEnergyService::RemoteServiceDiscovering)
+                             // The platform invalidates every service when the
+                             // device drops: whatever waits has failed.
+                             if (state == QLowEnergyService::InvalidService)
+                                 dropped();
+                             else if (state != QLowEnergyService::RemoteServiceDiscovering)
                                  detailsDone(service);
                          });
         QObject::connect(service, &QLowEnergyService::characteristicChanged, this,
                          [this](const QLowEnergyCharacteristic &characteristic, const QByteArray &value) {
-                             if (onValue)
-                                 onValue(uuidText(characteristic.uuid()), value);
+                             if (const auto deliver = onValue)
+                                 deliver(uuidText(characteristic.uuid()), value);
                          });
         QObject::connect(service, &QLowEnergyService::descriptorWritten, this,
                          [this](const QLowEnergyDescriptor &descriptor, const QByteArray &) {
@@ -219,15 +295,47 @@ private:
                          [this](const QLowEnergyCharacteristic &characteristic, const QByteArray &) {
                              settleFirst(pendingWrites_, characteristic);
                          });
-        // The service does not say which operation failed; the session runs
-        // one at a time, so every waiting one has.
         QObject::connect(service, &QLowEnergyService::errorOccurred, this,
                          [this, service](QLowEnergyService::ServiceError error) {
-                             if (error == QLowEnergyService::NoError)
-                                 return;
-                             failOperations(serviceErrorText(error));
-                             detailsDone(service);
+                             onServiceError(service, error);
                          });
+    }
+
+    // The loss is told before the waiting operations fail, so that their
+    // failures are not taken for a refusal by a device still there. The
+    // callback is copied first: whoever it calls may close this connection.
+    void dropped()
+    {
+        if (std::exchange(connected_, false)) {
+            if (const auto lost = onLost)
+                lost();
+        }
+        failAll(droppedText);
+    }
+
+    // The service does not say which operation failed; the platform runs one
+    // at a time, so the oldest waiting one of that kind has.
+    void onServiceError(QLowEnergyService *service, QLowEnergyService::ServiceError error)
+    {
+        const QString reason = serviceErrorText(error);
+        switch (error) {
+        case QLowEnergyService::NoError:
+            return;
+        case QLowEnergyService::CharacteristicWriteError:
+            // No acknowledged write waiting: a write without response was refused.
+            if (!failFirst(pendingWrites_, reason)) {
+                if (const auto refused = onWriteRefused)
+                    refused(reason);
+            }
+            break;
+        case QLowEnergyService::DescriptorWriteError:
+            failFirst(pendingDescriptors_, reason);
+            break;
+        default:
+            failOperations(reason);
+            break;
+        }
+        detailsDone(service);
     }
 
     void finishDiscoveryWhenDone()
@@ -241,9 +349,9 @@ private:
                 gatt.characteristics.append({uuidText(characteristic.uuid()), propertiesOf(characteristic.properties())});
             result << gatt;
         }
-        discovering_->addResult(result);
-        discovering_->finish();
-        discovering_.reset();
+        auto promise = std::exchange(discovering_, nullptr);
+        promise->addResult(result);
+        promise->finish();
     }
 
     QLowEnergyService *serviceOf(const QString &uuid) const
@@ -264,6 +372,15 @@ private:
         auto promise = found->second;
         pending.erase(found);
         settle(promise);
+    }
+
+    template <typename Attribute> static bool failFirst(Pending<Attribute> &pending, const QString &reason)
+    {
+        if (pending.isEmpty())
+            return false;
+        auto promise = pending.takeFirst().second;
+        fail(promise, reason);
+        return true;
     }
 
     template <typename Attribute> static void failEach(Pending<Attribute> &pending, const QString &reason)
@@ -289,6 +406,8 @@ private:
     QLowEnergyController *controller_;
     QList<QLowEnergyService *> services_;
     bool connected_ = false;
+    bool closing_ = false;
+    bool startingDetails_ = false;
     QSet<QLowEnergyService *> detailsPending_;
     SharedPromise<void> opening_;
     SharedPromise<QList<GattService>> discovering_;
@@ -367,7 +486,7 @@ void QtBleCentral::onDeviceReport(const QBluetoothDeviceInfo &info)
         return;
     BleScanResult result;
     result.deviceId = id;
-    if (!info.name().isEmpty())
+    if (!info.name().isEmpty() && !isAddressAlias(info))
         result.rawName = info.name();
     if (info.rssi() != 0)
         result.rssi = info.rssi();
@@ -411,6 +530,10 @@ QFuture<void> QtBleCentral::connectDevice(const QString &deviceId)
         if (connectionLostHandler_)
             connectionLostHandler_(deviceId);
     };
+    connection->onWriteRefused = [this, deviceId](const QString &reason) {
+        if (writeRefusedHandler_)
+            writeRefusedHandler_(deviceId, reason);
+    };
     connections_.insert(deviceId, connection);
     return connection->open();
 }
@@ -452,6 +575,11 @@ QFuture<void> QtBleCentral::disconnectDevice(const QString &deviceId)
 void QtBleCentral::setConnectionLostHandler(ConnectionLostHandler handler)
 {
     connectionLostHandler_ = std::move(handler);
+}
+
+void QtBleCentral::setWriteRefusedHandler(WriteRefusedHandler handler)
+{
+    writeRefusedHandler_ = std::move(handler);
 }
 
 std::optional<int> QtBleCentral::negotiatedMtu(const QString &deviceId) const

@@ -32,6 +32,7 @@ public:
     QFuture<void> disconnectDevice(const QString &deviceId) override;
 
     void setConnectionLostHandler(ConnectionLostHandler handler) override;
+    void setWriteRefusedHandler(WriteRefusedHandler handler) override;
     std::optional<int> negotiatedMtu(const QString &deviceId) const override;
 
 private:
@@ -48,4 +49,5 @@ private:
     ScanResultHandler scanResultHandler_;
     ValueChangeHandler valueChangeHandler_;
     ConnectionLostHandler connectionLostHandler_;
+    WriteRefusedHandler writeRefusedHandler_;
 };

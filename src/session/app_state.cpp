@@ -137,6 +137,7 @@ void AppState::dispose()
     // An open or close still under way ends without touching the session.
     ++linkGeneration_;
     fileSender.cancel();
+    disposeBle();
     stopQuickLoops();
     for (QTimer *timer : {&timedSendTimer, &heartbeatTimer, &statsTimer, &autoSaveTimer, &rxFlushTimer,
                           &bleScanTimer, &advPumpTimer})

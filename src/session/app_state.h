@@ -135,6 +135,17 @@ public:
     QString storedRxChar;
     QTimer bleReconnectTimer;
     BleAdvSource bleAdvSource;
+    // How long a connect, a service discovery and one acknowledged write (a
+    // chunk, or turning notifications on) may take before the session gives up.
+    struct BleDeadlines {
+        int connectMs = 20000;
+        int discoveryMs = 20000;
+        int writeMs = 5000;
+    };
+    BleDeadlines bleDeadlines;
+    // Retries after a drop wait reconnectSeconds, then twice as long each
+    // time, up to this.
+    static constexpr int maxReconnectDelayMs = 60000;
 
     // The platform central is created on first use unless one is set here.
     void setBleCentral(std::unique_ptr<BleCentral> central);
@@ -371,6 +382,11 @@ private:
     void onBleConnected(const BleDevice &device);
     void onBleConnectFailed(const QString &deviceId, const QString &reason, int attempt);
     void onBleConnectionLost(const QString &deviceId);
+    void onBleWriteRefused(const QString &deviceId, const QString &reason);
+    void scheduleBleReconnect();
+    // A failure that says which step took longer than `ms`.
+    static std::exception_ptr bleTimeout(const QString &what, int ms);
+    void disposeBle();
     QFuture<void> queueBleWrite(const QByteArray &bytes);
     void startBleWrite();
     void writeBleChunk(qsizetype offset);
@@ -379,6 +395,9 @@ private:
     // Each connect or disconnect starts a new attempt; steps of an older one stop.
     int bleAttempt_ = 0;
     bool bleReconnecting_ = false;
+    // Failed attempts of the running reconnect series; they share one line.
+    int bleReconnectFailures_ = 0;
+    int bleReconnectAttempts_ = 0;
     std::deque<BleWrite> bleWriteQueue_;
     // Declared last so that it goes first: operations it fails on the way out
     // still find the session whole.

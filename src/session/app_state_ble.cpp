@@ -2,6 +2,7 @@
 
 #include "ble/qt_ble_central.h"
 #include "codec/ad_codec.h"
+#include "model/deadline.h"
 #include "model/errors.h"
 #include "model/futures.h"
 
@@ -91,6 +92,8 @@ void AppState::setBleCentral(std::unique_ptr<BleCentral> central)
 {
     bleCentral_ = std::move(central);
     bleCentral_->setConnectionLostHandler([this](const QString &deviceId) { onBleConnectionLost(deviceId); });
+    bleCentral_->setWriteRefusedHandler(
+        [this](const QString &deviceId, const QString &reason) { onBleWriteRefused(deviceId, reason); });
 }
 
 BleCentral &AppState::bleCentral()
@@ -257,14 +260,16 @@ QFuture<void> AppState::connectBleDevice(const BleDevice &device)
               [this, id, attempt] {
                   if (bleStale(attempt))
                       throw Superseded();
-                  return bleCentral().connectDevice(id);
+                  return withDeadline(bleCentral().connectDevice(id), this, bleDeadlines.connectMs,
+                                      bleTimeout(QStringLiteral("连接"), bleDeadlines.connectMs));
               })
         .unwrap()
         .then(this,
               [this, id, attempt] {
                   if (bleStale(attempt))
                       throw Superseded();
-                  return bleCentral().discoverServices(id);
+                  return withDeadline(bleCentral().discoverServices(id), this, bleDeadlines.discoveryMs,
+                                      bleTimeout(QStringLiteral("读取服务"), bleDeadlines.discoveryMs));
               })
         .unwrap()
         .then(this,
@@ -304,6 +309,12 @@ QFuture<void> AppState::connectBleDevice(const BleDevice &device)
         });
 }
 
+std::exception_ptr AppState::bleTimeout(const QString &what, int ms)
+{
+    return std::make_exception_ptr(
+        TransportError(what + QStringLiteral("超时（") + QString::number((ms + 999) / 1000) + QStringLiteral(" 秒）")));
+}
+
 // Stored characteristics that exist on the device they were chosen on are
 // locked before the automatic pick fills the rest.
 void AppState::lockStoredChars(const QString &deviceId)
@@ -331,8 +342,9 @@ QFuture<void> AppState::subscribeFirst(const QString &deviceId, const QList<BleC
         return readyFuture();
     }
     const BleChar candidate = candidates.at(index);
-    return bleCentral()
-        .subscribe(deviceId, serviceUuidOf(candidate), candidate.uuid)
+    // Turning notifications on is an acknowledged write of its own.
+    return withDeadline(bleCentral().subscribe(deviceId, serviceUuidOf(candidate), candidate.uuid), this,
+                        bleDeadlines.writeMs, bleTimeout(QStringLiteral("开启通知"), bleDeadlines.writeMs))
         .then(this,
               [this, deviceId, candidates, index, attempt, candidate](QFuture<void> subscribed) {
                   if (bleStale(attempt))
@@ -363,6 +375,10 @@ void AppState::onBleConnected(const BleDevice &device)
     logFile.close();
     addSys(QStringLiteral("BLE 已连接 ") + device.name + QStringLiteral("（") + device.id + QStringLiteral("），服务 ")
            + QString::number(bleServices.size()) + QStringLiteral(" 个"));
+    if (std::exchange(bleReconnectFailures_, 0) > 0)
+        addSys(QStringLiteral("BLE 自动重连成功：第 ") + QString::number(bleReconnectAttempts_)
+               + QStringLiteral(" 次尝试"));
+    bleReconnectAttempts_ = 0;
     notifyListeners();
 }
 
@@ -373,31 +389,66 @@ void AppState::onBleConnectFailed(const QString &deviceId, const QString &reason
     // A half-made connection is released, unless a newer attempt on the same
     // device owns it now. The device stays selected so that the next toggle
     // retries it.
-    const bool replacedBySameDevice = bleStale(attempt) && selectedDevice && selectedDevice->id == deviceId;
-    if (!replacedBySameDevice)
-        bleCentral().disconnectDevice(deviceId);
-    if (bleStale(attempt))
+    if (bleStale(attempt)) {
+        if (!selectedDevice || selectedDevice->id != deviceId)
+            bleCentral().disconnectDevice(deviceId);
         return;
+    }
+    // Steps of this attempt still under way stop here: releasing the
+    // connection fails them at once.
+    ++bleAttempt_;
+    bleCentral().disconnectDevice(deviceId);
     bleConnecting = false;
     connected = false;
     status = QStringLiteral("连接失败");
-    addSys(QStringLiteral("BLE 连接失败：") + reason);
-    if (bleReconnecting_ && autoReconnect)
-        bleReconnectTimer.start(std::max(1, reconnectSeconds) * 1000);
+    if (bleReconnecting_ && autoReconnect) {
+        // A series of failed retries shares one line: the first failure says
+        // why, the outcome says how many it took.
+        if (bleReconnectFailures_++ == 0)
+            addSys(QStringLiteral("BLE 自动重连失败：") + reason + QStringLiteral("，继续重试"));
+        scheduleBleReconnect();
+    } else {
+        addSys(QStringLiteral("BLE 连接失败：") + reason);
+    }
     notifyListeners();
 }
 
 void AppState::onBleConnectionLost(const QString &deviceId)
 {
-    if (disposed || !connected || !selectedDevice || selectedDevice->id != deviceId)
+    if (disposed || !selectedDevice || selectedDevice->id != deviceId)
+        return;
+    if (bleConnecting) {
+        // Dropped while discovering or subscribing: this attempt has failed.
+        onBleConnectFailed(deviceId, QStringLiteral("设备在建立连接的过程中断开"), bleAttempt_);
+        return;
+    }
+    if (!connected)
         return;
     connected = false;
     status = QStringLiteral("连接已断开");
     addSys(QStringLiteral("BLE 连接已断开 ") + selectedDevice->name);
     if (autoReconnect) {
         bleReconnecting_ = true;
-        bleReconnectTimer.start(std::max(1, reconnectSeconds) * 1000);
+        bleReconnectFailures_ = 0;
+        bleReconnectAttempts_ = 0;
+        scheduleBleReconnect();
     }
+    notifyListeners();
+}
+
+void AppState::scheduleBleReconnect()
+{
+    const qint64 base = std::max(1, reconnectSeconds) * qint64(1000);
+    const qint64 cap = std::max<qint64>(base, maxReconnectDelayMs);
+    ++bleReconnectAttempts_;
+    bleReconnectTimer.start(int(std::min(base << std::min(bleReconnectFailures_, 16), cap)));
+}
+
+void AppState::onBleWriteRefused(const QString &deviceId, const QString &reason)
+{
+    if (disposed || !selectedDevice || selectedDevice->id != deviceId)
+        return;
+    addSys(QStringLiteral("发送失败：") + reason);
     notifyListeners();
 }
 
@@ -417,7 +468,12 @@ QFuture<void> AppState::disconnectBleQuiet()
     const std::optional<QString> id = selectedDevice ? std::optional(selectedDevice->id) : std::nullopt;
     ++bleAttempt_;
     bleReconnectTimer.stop();
+    if (bleReconnecting_ && bleReconnectFailures_ > 0)
+        addSys(QStringLiteral("BLE 自动重连已停止：") + QString::number(bleReconnectFailures_)
+               + QStringLiteral(" 次尝试均失败"));
     bleReconnecting_ = false;
+    bleReconnectFailures_ = 0;
+    bleReconnectAttempts_ = 0;
     bleConnecting = false;
     selectedDevice.reset();
     bleServices.clear();
@@ -428,6 +484,31 @@ QFuture<void> AppState::disconnectBleQuiet()
         return readyFuture();
     bleCentral_->setValueChangeHandler({});
     return bleCentral_->disconnectDevice(*id).then(this, [](QFuture<void>) {});
+}
+
+// Nothing of the BLE session runs on after this: no scan, no connection, no
+// retry, no queued send, no callback into the session.
+void AppState::disposeBle()
+{
+    ++bleAttempt_;
+    bleReconnectTimer.stop();
+    bleReconnecting_ = false;
+    bleConnecting = false;
+    auto queued = std::exchange(bleWriteQueue_, {});
+    for (BleWrite &job : queued) {
+        job.done.setException(std::make_exception_ptr(MessageError(QStringLiteral("会话已结束"))));
+        job.done.finish();
+    }
+    if (!bleCentral_)
+        return;
+    bleCentral_->setScanResultHandler({});
+    bleCentral_->setValueChangeHandler({});
+    bleCentral_->setConnectionLostHandler({});
+    bleCentral_->setWriteRefusedHandler({});
+    if (std::exchange(bleScanning, false))
+        bleCentral_->stopScan();
+    if (selectedDevice)
+        bleCentral_->disconnectDevice(selectedDevice->id);
 }
 
 void AppState::lockTx(const std::optional<BleChar> &characteristic)

@@ -3,6 +3,7 @@
 #include "codec/crc.h"
 #include "codec/escapes.h"
 #include "codec/hex.h"
+#include "model/deadline.h"
 #include "model/errors.h"
 #include "model/futures.h"
 #include "transport/base_link.h"
@@ -129,14 +130,23 @@ void AppState::writeBleChunk(qsizetype offset)
     const BleWrite &job = bleWriteQueue_.front();
     const qsizetype next = std::min(offset + job.chunkSize, job.bytes.size());
     const bool last = next == job.bytes.size();
-    bleCentral()
-        .write(job.deviceId, job.serviceUuid, job.charUuid, job.bytes.mid(offset, next - offset), job.withoutResponse)
+    QFuture<void> written = bleCentral().write(job.deviceId, job.serviceUuid, job.charUuid,
+                                               job.bytes.mid(offset, next - offset), job.withoutResponse);
+    // A confirmation that never comes must not hold the queue for good.
+    if (!job.withoutResponse)
+        written = withDeadline(written, this, bleDeadlines.writeMs,
+                               bleTimeout(QStringLiteral("写入确认"), bleDeadlines.writeMs));
+    written
         .then(this,
               [this, next, last] {
+                  if (disposed)
+                      return;
                   // The gap follows every chunk, the last one included. Even
                   // without a gap the next chunk waits for the event loop, so a
                   // long send never nests calls.
                   QTimer::singleShot(std::max(0, writeGapMs), this, [this, next, last] {
+                      if (disposed)
+                          return;
                       if (last)
                           finishBleWrite();
                       else
@@ -144,6 +154,8 @@ void AppState::writeBleChunk(qsizetype offset)
                   });
               })
         .onFailed(this, [this](const std::exception &error) {
+            if (disposed)
+                return;
             const QString text = QString::fromUtf8(error.what());
             addSys(QStringLiteral("发送失败：") + text);
             finishBleWrite(TransportError(text));
@@ -152,8 +164,14 @@ void AppState::writeBleChunk(qsizetype offset)
 
 qsizetype AppState::bleChunkSize() const
 {
-    // The usable payload of one ATT write is MTU - 3.
-    const double boundedMtu = std::fmin(std::fmax(mtu, 0.0), double(maxBleChunk + attHeaderBytes));
+    // The usable payload of one ATT write is MTU - 3, and the device takes no
+    // more than the MTU it negotiated, whatever size was picked here.
+    double effectiveMtu = mtu;
+    if (selectedDevice && bleCentral_) {
+        if (const auto negotiated = bleCentral_->negotiatedMtu(selectedDevice->id))
+            effectiveMtu = std::fmin(effectiveMtu, *negotiated);
+    }
+    const double boundedMtu = std::fmin(std::fmax(effectiveMtu, 0.0), double(maxBleChunk + attHeaderBytes));
     return std::clamp<qsizetype>(std::lround(boundedMtu) - attHeaderBytes, minBleChunk, maxBleChunk);
 }
 

@@ -162,21 +162,29 @@ private Q_SLOTS:
         QTest::addColumn<double>("mtu");
         QTest::addColumn<int>("size");
         QTest::addColumn<QList<qsizetype>>("chunks");
-        QTest::newRow("23") << 23.0 << 45 << QList<qsizetype>{20, 20, 5};
-        QTest::newRow("10 clamps up to 20") << 10.0 << 45 << QList<qsizetype>{20, 20, 5};
-        QTest::newRow("247") << 247.0 << 500 << QList<qsizetype>{244, 244, 12};
-        QTest::newRow("517") << 517.0 << 600 << QList<qsizetype>{512, 88};
-        QTest::newRow("1000 clamps down to 512") << 1000.0 << 600 << QList<qsizetype>{512, 88};
-        QTest::newRow("half rounds away from zero") << 43.5 << 45 << QList<qsizetype>{41, 4};
-        QTest::newRow("exact multiple") << 23.0 << 40 << QList<qsizetype>{20, 20};
+        QTest::addColumn<std::optional<int>>("negotiated");
+        const std::optional<int> unknown;
+        QTest::newRow("23") << 23.0 << 45 << QList<qsizetype>{20, 20, 5} << unknown;
+        QTest::newRow("10 clamps up to 20") << 10.0 << 45 << QList<qsizetype>{20, 20, 5} << unknown;
+        QTest::newRow("247") << 247.0 << 500 << QList<qsizetype>{244, 244, 12} << unknown;
+        QTest::newRow("517") << 517.0 << 600 << QList<qsizetype>{512, 88} << unknown;
+        QTest::newRow("1000 clamps down to 512") << 1000.0 << 600 << QList<qsizetype>{512, 88} << unknown;
+        QTest::newRow("half rounds away from zero") << 43.5 << 45 << QList<qsizetype>{41, 4} << unknown;
+        QTest::newRow("exact multiple") << 23.0 << 40 << QList<qsizetype>{20, 20} << unknown;
+        QTest::newRow("picked above the negotiated one") << 247.0 << 200 << QList<qsizetype>{182, 18}
+                                                        << std::optional(185);
+        QTest::newRow("picked below the negotiated one") << 23.0 << 45 << QList<qsizetype>{20, 20, 5}
+                                                        << std::optional(185);
     }
     void sendsInChunksOfTheMtu()
     {
         QFETCH(double, mtu);
         QFETCH(int, size);
         QFETCH(QList<qsizetype>, chunks);
+        QFETCH(std::optional<int>, negotiated);
         BleSession ble;
         QVERIFY(ble.connect());
+        ble.central->mtu = negotiated;
         ble.state.mtu = mtu;
         QByteArray payload(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
@@ -336,13 +344,98 @@ private Q_SLOTS:
         QCOMPARE(ble.state.status, QStringLiteral("连接已断开"));
         QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 连接已断开 Z-Sensor")));
 
-        QTRY_VERIFY_WITH_TIMEOUT(ble.central->connects.size() >= 3, 10000);
+        // Retries 1 s, then 2 s after the first failure.
+        QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 3, 10000);
         ble.central->connectError.reset();
         QTRY_VERIFY_WITH_TIMEOUT(ble.state.connected, 10000);
         QCOMPARE(ble.state.status, QStringLiteral("已连接"));
-        // One line per failed attempt: all but the first connect and the last.
-        QCOMPARE(countLinesStartingWith(ble.state, QStringLiteral("BLE 连接失败：Device not found")),
-                 ble.central->connects.size() - 2);
+        // The failed attempts share one line; the outcome counts them.
+        QCOMPARE(sysTexts(ble.state).filter(QStringLiteral("Device not found")),
+                 QStringList{QStringLiteral("BLE 自动重连失败：Device not found，继续重试")});
+        QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 自动重连成功：第 %1 次尝试")
+                                          .arg(ble.central->connects.size() - 1)));
+    }
+
+    void retriesWaitLongerEachTime()
+    {
+        BleSession ble;
+        ble.state.reconnectSeconds = 1;
+        QVERIFY(ble.connect());
+        ble.central->connectError = QStringLiteral("Device not found");
+        ble.central->dropConnection(BleSession::device().id);
+        QCOMPARE(ble.state.bleReconnectTimer.interval(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 2, 5000);
+        QTRY_COMPARE(ble.state.bleReconnectTimer.interval(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 3, 5000);
+        QTRY_COMPARE(ble.state.bleReconnectTimer.interval(), 4000);
+
+        ble.state.reconnectSeconds = 50; // the wait never grows past a minute
+        ble.state.bleReconnectTimer.start(0);
+        QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 4, 5000);
+        QTRY_COMPARE(ble.state.bleReconnectTimer.interval(), AppState::maxReconnectDelayMs);
+
+        ble.state.disconnectBle();
+        QVERIFY(!ble.state.bleReconnectTimer.isActive());
+        QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 自动重连已停止：3 次尝试均失败")));
+    }
+
+    void discoveryThatNeverEndsTimesOut()
+    {
+        BleSession ble;
+        ble.state.bleDeadlines.discoveryMs = 200;
+        ble.central->discoveryHangs = true;
+        QVERIFY(!ble.connect());
+        QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 连接失败：读取服务超时（1 秒）")));
+        QCOMPARE(ble.state.status, QStringLiteral("连接失败"));
+        QTRY_COMPARE(ble.central->disconnects, QStringList{BleSession::device().id});
+    }
+
+    void dropDuringDiscoveryIsAFailure()
+    {
+        BleSession ble;
+        ble.central->discoveryHangs = true;
+        ble.state.connectBleDevice(BleSession::device());
+        QTRY_COMPARE(ble.central->connectedDevices.size(), 1);
+        ble.central->dropConnection(BleSession::device().id);
+        QVERIFY(!ble.state.bleConnecting && !ble.state.connected);
+        QCOMPARE(ble.state.status, QStringLiteral("连接失败"));
+        QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 连接失败：设备在建立连接的过程中断开")));
+        QTest::qWait(50);
+        QCOMPARE(countLinesStartingWith(ble.state, QStringLiteral("BLE 已连接")), 0);
+        QVERIFY(!ble.state.bleReconnectTimer.isActive());
+    }
+
+    void refusedWriteWithoutResponseIsLogged()
+    {
+        BleSession ble;
+        QVERIFY(ble.connect());
+        ble.central->refuseWrite(QStringLiteral("11:22:33:44:55:66"), QStringLiteral("other device"));
+        ble.central->refuseWrite(BleSession::device().id, QStringLiteral("设备拒绝写入特征值"));
+        QCOMPARE(sysTexts(ble.state).filter(QStringLiteral("发送失败：")),
+                 QStringList{QStringLiteral("发送失败：设备拒绝写入特征值")});
+    }
+
+    void disposeStopsEverything()
+    {
+        BleSession ble;
+        ble.state.reconnectSeconds = 1;
+        QVERIFY(ble.connect());
+        ble.central->writeDelayMs = 50;
+        ble.state.sendBytes(QByteArray(100, 'a'));
+        ble.state.sendBytes(QByteArray(10, 'b'));
+        ble.state.scanBle();
+        QTRY_VERIFY(ble.state.bleScanning && !ble.central->writes.isEmpty());
+        ble.state.dispose();
+        QCOMPARE(ble.central->stopScans, 1);
+        QCOMPARE(ble.central->disconnects, QStringList{BleSession::device().id});
+        const auto lines = ble.state.logs.size();
+        const auto writes = ble.central->writes.size();
+        ble.central->notifyValue(BleSession::device().id, gatt::uartTx, "late");
+        ble.central->dropConnection(BleSession::device().id);
+        QTest::qWait(1300);
+        QCOMPARE(ble.central->writes.size(), writes);
+        QCOMPARE(ble.central->connects.size(), 1);
+        QCOMPARE(ble.state.logs.size(), lines);
     }
 
     void userDisconnectStopsTheRetries()

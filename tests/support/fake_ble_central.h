@@ -29,6 +29,8 @@ public:
     // --- what the test sets up -----------------------------------------------
     std::optional<QString> scanError;
     std::optional<QString> connectError;
+    bool connectHangs = false;  // the connect never completes
+    bool discoveryHangs = false; // the service discovery never completes
     QList<GattService> services;
     QSet<QString> refusingNotify; // characteristic UUIDs whose subscription fails
     int writeDelayMs = 0;
@@ -77,6 +79,11 @@ public:
         if (connectionLostHandler_)
             connectionLostHandler_(deviceId);
     }
+    void refuseWrite(const QString &deviceId, const QString &reason)
+    {
+        if (writeRefusedHandler_)
+            writeRefusedHandler_(deviceId, reason);
+    }
 
     // --- BleCentral ----------------------------------------------------------
     void setScanResultHandler(ScanResultHandler handler) override { scanResultHandler_ = std::move(handler); }
@@ -93,11 +100,15 @@ public:
     QFuture<void> connectDevice(const QString &deviceId) override
     {
         connects << deviceId;
+        if (connectHangs)
+            return started<void>()->future();
         return later(connectError, 0, [this, deviceId] { connectedDevices.insert(deviceId); });
     }
     QFuture<QList<GattService>> discoverServices(const QString &) override
     {
         auto promise = started<QList<GattService>>();
+        if (discoveryHangs)
+            return promise->future();
         QTimer::singleShot(0, this, [this, promise] {
             promise->addResult(services);
             promise->finish();
@@ -130,6 +141,7 @@ public:
     {
         connectionLostHandler_ = std::move(handler);
     }
+    void setWriteRefusedHandler(WriteRefusedHandler handler) override { writeRefusedHandler_ = std::move(handler); }
     std::optional<int> negotiatedMtu(const QString &) const override { return mtu; }
 
 private:
@@ -166,4 +178,5 @@ private:
     ScanResultHandler scanResultHandler_;
     ValueChangeHandler valueChangeHandler_;
     ConnectionLostHandler connectionLostHandler_;
+    WriteRefusedHandler writeRefusedHandler_;
 };
