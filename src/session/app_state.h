@@ -62,6 +62,9 @@ public:
     ChannelKind channel = ChannelKind::serial;
     bool connected = false;
     QString status = QStringLiteral("未连接");
+    // The open link failed or was closed by its peer; it stays until the next
+    // press of connect, which opens the channel again.
+    bool linkLost = false;
     BaseLink *link = nullptr; // owned (child of this session)
     QMetaObject::Connection dataSubscription;
     QMetaObject::Connection stateSubscription;

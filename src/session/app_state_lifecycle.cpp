@@ -35,9 +35,19 @@ void AppState::switchChannel(ChannelKind kind)
 
 ToggleResult AppState::toggleConnection()
 {
-    if (connected || link) {
+    if (connected) {
         closeLink();
         return ToggleResult::closing;
+    }
+    if (link) {
+        // The link dropped or broke while open: one press lets it go and opens
+        // the channel again, unless the channel changed meanwhile.
+        const ChannelKind lostOn = channel;
+        closeLink(true).then(this, [this, lostOn] {
+            if (channel == lostOn && !link && !opening_)
+                openLink();
+        });
+        return ToggleResult::opening;
     }
     // An open already under way finishes first; a second one would build a
     // second link and leak the first.
@@ -59,6 +69,7 @@ QFuture<void> AppState::openLink()
         return readyFuture();
 
     opening_ = true;
+    linkLost = false;
     status = QStringLiteral("打开中…");
     notifyListeners();
 
@@ -163,11 +174,13 @@ void AppState::onLinkState(BaseLink *source, LinkState state)
         return;
     if (state == LinkState::failed) {
         connected = false;
+        linkLost = true;
         status = QStringLiteral("连接异常");
         addSys(source->label() + QStringLiteral(" 连接异常"));
         notifyListeners();
     } else if (state == LinkState::closed) {
         connected = false;
+        linkLost = true;
         status = QStringLiteral("连接已断开");
         addSys(source->label() + QStringLiteral(" 已断开"));
         notifyListeners();
@@ -199,6 +212,7 @@ QFuture<void> AppState::closeLink(bool quiet)
 void AppState::finishClose(bool quiet)
 {
     connected = false;
+    linkLost = false;
     status = QStringLiteral("未连接");
     if (!quiet)
         addSys(QStringLiteral("已关闭 ") + label(channel));
