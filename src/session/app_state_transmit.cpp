@@ -31,13 +31,17 @@ void AppState::send(const std::optional<QString> &text)
 
 bool AppState::sendNow(const std::optional<QString> &text, bool silent)
 {
-    const QString t = text.value_or(sendText);
+    return transmit(text.value_or(sendText), silent).has_value();
+}
+
+std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
+{
     if (t.trimmed().isEmpty() && lineEnding == LineEnding::none)
-        return false;
+        return std::nullopt;
     if (!connected) {
         if (!silent)
             addSys(QStringLiteral("未连接，无法发送"));
-        return false;
+        return std::nullopt;
     }
 
     QByteArray payload = hexSend ? hexOrText(t) : expandEscapes(t).toUtf8() + suffix(lineEnding);
@@ -48,12 +52,12 @@ bool AppState::sendNow(const std::optional<QString> &text, bool silent)
         else
             payload.insert(std::clamp<qsizetype>(crcOffset, 0, payload.size()), check);
     }
-    sendBytes(payload);
+    QFuture<void> written = sendBytes(payload);
     touch();
-    return true;
+    return written;
 }
 
-void AppState::sendBytes(const QByteArray &bytes)
+QFuture<void> AppState::sendBytes(const QByteArray &bytes)
 {
     if (clearOnReceive)
         logs.clear();
@@ -62,7 +66,7 @@ void AppState::sendBytes(const QByteArray &bytes)
     txBytes += bytes.size();
     txFrames += 1;
     notifyListeners();
-    writeToLink(bytes);
+    return writeToLink(bytes);
 }
 
 QFuture<void> AppState::writeToLink(const QByteArray &bytes)
@@ -75,6 +79,8 @@ QFuture<void> AppState::writeToLink(const QByteArray &bytes)
     }
     return link->write(bytes).onFailed(this, [this](const std::exception &error) {
         addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
+        // Whoever waits for the write learns of the failure too.
+        throw;
     });
 }
 
