@@ -68,6 +68,8 @@ public:
     BaseLink *link = nullptr; // owned (child of this session)
     QMetaObject::Connection dataSubscription;
     QMetaObject::Connection stateSubscription;
+    // A TCP server link's clients coming and going.
+    QMetaObject::Connection clientsSubscription;
 
     // --- serial --------------------------------------------------------------
     SerialParams serial;

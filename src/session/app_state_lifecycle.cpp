@@ -160,12 +160,15 @@ void AppState::bindLink(BaseLink *newLink)
                                [this](const QByteArray &chunk, const QString &sender) { onRxRaw(chunk, sender); });
     stateSubscription = connect(newLink, &BaseLink::stateChanged, this,
                                 [this, newLink](LinkState state) { onLinkState(newLink, state); });
+    if (auto *server = qobject_cast<TcpServerLink *>(newLink))
+        clientsSubscription = connect(server, &TcpServerLink::clientsChanged, this, &AppState::notifyListeners);
 }
 
 void AppState::unbindLink()
 {
     disconnect(dataSubscription);
     disconnect(stateSubscription);
+    disconnect(clientsSubscription);
 }
 
 void AppState::onLinkState(BaseLink *source, LinkState state)

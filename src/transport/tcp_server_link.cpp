@@ -99,6 +99,7 @@ void TcpServerLink::accept(QTcpSocket *socket)
     connect(socket, &QTcpSocket::bytesWritten, this, [record](qint64 count) { record->flushes.flushed(count); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropClient(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropClient(socket); });
+    Q_EMIT clientsChanged();
 }
 
 void TcpServerLink::receive(ServerClient &client)
@@ -122,6 +123,7 @@ void TcpServerLink::dropClient(QTcpSocket *socket)
     // Failing (rather than abandoning) its waiting writes lets every write
     // walk move on; the client is no longer listed, so the walks skip it.
     client->flushes.failAll(QStringLiteral("Connection closed"));
+    Q_EMIT clientsChanged();
 }
 
 // Silences a client connection and destroys it once its signal, if any, is over.
