@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <ctime>
+#include <malloc.h>
 #include <atomic>
 #include <cstdio>
 #include <netinet/in.h>
@@ -49,9 +50,16 @@ qint64 threadCpuUs()
     return static_cast<qint64>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-int openDescriptors()
+// Open descriptors by what they refer to (socket, pipe, file path).
+QStringList openDescriptors()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+    QStringList targets;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System))
+        targets << QFile::symLinkTarget(fds.filePath(fd)).section(u'/', -1).section(u':', 0, 1);
+    targets.removeAll(QString()); // the listing's own descriptor
+    targets.sort();
+    return targets;
 }
 
 QString loadAverage()
@@ -151,7 +159,8 @@ int main(int argc, char *argv[])
     }
     const quint16 port = qobject_cast<TcpServerLink *>(state.link)->boundPort();
     QTest::qWait(300);
-    const int fdsBefore = openDescriptors();
+    const QStringList fdsBefore = openDescriptors();
+    malloc_trim(0);
     const long rssBefore = residentKiB();
 
     // The longest gap between two ticks of a 5 ms timer, beyond its period.
@@ -221,8 +230,18 @@ int main(int argc, char *argv[])
     std::printf("most rows listed: %lld; at the end: %lld rows, %lld clients connected, count \"%s\"\n",
                 static_cast<long long>(mostRows), static_cast<long long>(tab->clientRows().size()),
                 static_cast<long long>(state.clients().size()), qPrintable(tab->countText()));
-    std::printf("file descriptors: %d before, %d after\n", fdsBefore, openDescriptors());
-    std::printf("resident memory: %ld KiB before, %ld KiB after\n", rssBefore, residentKiB());
+    const QStringList fdsAfter = openDescriptors();
+    std::printf("file descriptors: %lld before (%s), %lld after (%s)\n", static_cast<long long>(fdsBefore.size()),
+                qPrintable(fdsBefore.join(u' ')), static_cast<long long>(fdsAfter.size()), qPrintable(fdsAfter.join(u' ')));
+    const std::size_t logLines = state.logs.size();
+    const long rssAfter = residentKiB();
+    // The receive log keeps up to its line limit of what the clients sent;
+    // emptied, what is left is what the churn itself kept.
+    state.clearLogs();
+    QTest::qWait(200);
+    malloc_trim(0);
+    std::printf("resident memory: %ld KiB before, %ld KiB after, %ld KiB after emptying the log (%zu lines)\n",
+                rssBefore, rssAfter, residentKiB(), logLines);
     state.closeLink(true);
     QTest::qWait(100);
     return 0;
