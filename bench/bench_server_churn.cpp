@@ -231,6 +231,8 @@ int main(int argc, char *argv[])
                 static_cast<long long>(mostRows), static_cast<long long>(tab->clientRows().size()),
                 static_cast<long long>(state.clients().size()), qPrintable(tab->countText()));
     const QStringList fdsAfter = openDescriptors();
+    std::printf("threads: %lld after\n",
+                static_cast<long long>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::Dirs).size()));
     std::printf("file descriptors: %lld before (%s), %lld after (%s)\n", static_cast<long long>(fdsBefore.size()),
                 qPrintable(fdsBefore.join(u' ')), static_cast<long long>(fdsAfter.size()), qPrintable(fdsAfter.join(u' ')));
     const std::size_t logLines = state.logs.size();
