@@ -67,10 +67,15 @@ public:
     ChannelKind channel = ChannelKind::serial;
     bool connected = false;
     QString status = QStringLiteral("未连接");
+    // The open link failed or was closed by its peer; it stays until the next
+    // press of connect, which opens the channel again.
+    bool linkLost = false;
     BaseLink *link = nullptr; // owned (child of this session)
     QMetaObject::Connection dataSubscription;
     QMetaObject::Connection stateSubscription;
     QMetaObject::Connection noticeSubscription;
+    // A TCP server link's clients coming and going.
+    QMetaObject::Connection clientsSubscription;
 
     // --- serial --------------------------------------------------------------
     SerialParams serial;
@@ -270,7 +275,8 @@ public:
     void send(const std::optional<QString> &text = std::nullopt);
     bool sendNow(const std::optional<QString> &text = std::nullopt, bool silent = false);
     // `peer` narrows the write to one peer of the link (see BaseLink::writeTo).
-    void sendBytes(const QByteArray &bytes, const QString &peer = {});
+    // Logs and writes the bytes; the future ends with the write.
+    QFuture<void> sendBytes(const QByteArray &bytes, const QString &peer = {});
     // Fails when the write was refused or failed; a refusal has failed on return.
     QFuture<void> writeToLink(const QByteArray &bytes, const QString &peer = {});
     void toggleTimedSend();
@@ -281,8 +287,9 @@ public:
 
     // --- quick commands ------------------------------------------------------
     // Sends the command once: its data with the escapes expanded unless it is
-    // hex; the global hex mode decides how that text is read.
-    void sendQuickCommand(int index);
+    // hex; the global hex mode decides how that text is read. The write's
+    // future, or none when nothing was sent.
+    std::optional<QFuture<void>> sendQuickCommand(int index);
     void addQuickCommand(const QuickCommand &command);
     // A running loop follows the new record: a new interval, or a stop when
     // the record no longer loops.
@@ -291,7 +298,11 @@ public:
     // Starts or stops sending the command every `intervalMs` while connected.
     void toggleQuickLoop(int index);
     bool isQuickLoopRunning(int index) const;
+    // Indices of the commands whose loop runs, in list order.
+    QList<int> runningQuickLoops() const;
     void stopQuickLoops();
+    // A loop stops by itself after this many failed sends in a row.
+    static constexpr int maxQuickLoopFailures = 5;
 
     // --- file send -----------------------------------------------------------
     // One file at a time through the open channel; progress and cancel are the
@@ -336,13 +347,17 @@ private:
     void appendLog(LogLine line);
     void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
+    // What sendNow does with the text; the write's future, or none when
+    // nothing was sent.
+    std::optional<QFuture<void>> transmit(const QString &text, bool silent);
     qsizetype bleChunkSize() const;
     // Hands bytes to the link (or the BLE queue) and fails with the reason.
     QFuture<void> writeChunk(const QByteArray &bytes);
     void onFileSendFinished(FileSender::Outcome outcome, const QString &error);
     void startQuickLoop(int index);
     void stopQuickLoop(int index);
-    void onQuickLoopTick(int index);
+    void onQuickLoopTick(QTimer *timer);
+    void onQuickLoopSent(QTimer *timer, const std::optional<QString> &failure);
     void closeFrame(const QByteArray &frame, const QString &sender);
     BaseLink *buildSerialLink(const SerialPortInfo &info) const;
     void storePorts(const QList<SerialPortInfo> &scanned, bool silent);
@@ -353,8 +368,15 @@ private:
     // The generation of the open under way, -1 when none is.
     int openingGeneration_ = -1;
 
-    // Running quick command loops by command index; the timers are children.
-    std::map<int, QTimer *> quickLoops_;
+    // A running quick command loop; its timer is a child of the session.
+    struct QuickLoop {
+        QTimer *timer = nullptr;
+        int failuresInARow = 0;
+    };
+    // Running loops by command index. Ticks find their loop by timer, so a
+    // loop whose command moved in the list stays the same loop.
+    std::map<int, QuickLoop> quickLoops_;
+    std::map<int, QuickLoop>::iterator quickLoopOf(const QTimer *timer);
 
     void switchChannel(ChannelKind kind);
     void bumpThemeRevision();

@@ -38,9 +38,19 @@ void AppState::switchChannel(ChannelKind kind)
 
 ToggleResult AppState::toggleConnection()
 {
-    if (connected || link) {
+    if (connected) {
         closeLink();
         return ToggleResult::closing;
+    }
+    if (link) {
+        // The link dropped or broke while open: one press lets it go and opens
+        // the channel again, unless the channel changed meanwhile.
+        const ChannelKind lostOn = channel;
+        whenFinished(closeLink(true), this, [this, lostOn](QFuture<void>) {
+            if (channel == lostOn && !link)
+                openLink();
+        });
+        return ToggleResult::opening;
     }
     openLink();
     return ToggleResult::opening;
@@ -62,6 +72,7 @@ QFuture<void> AppState::openLink()
 
     const int generation = ++linkGeneration_;
     openingGeneration_ = generation;
+    linkLost = false;
     status = QStringLiteral("打开中…");
     notifyListeners();
 
@@ -182,6 +193,8 @@ void AppState::bindLink(BaseLink *newLink)
         addSys(text);
         notifyListeners();
     });
+    if (auto *server = qobject_cast<TcpServerLink *>(newLink))
+        clientsSubscription = connect(server, &TcpServerLink::clientsChanged, this, &AppState::notifyListeners);
 }
 
 void AppState::unbindLink()
@@ -189,6 +202,7 @@ void AppState::unbindLink()
     disconnect(dataSubscription);
     disconnect(stateSubscription);
     disconnect(noticeSubscription);
+    disconnect(clientsSubscription);
 }
 
 void AppState::onLinkState(BaseLink *source, LinkState state)
@@ -197,11 +211,13 @@ void AppState::onLinkState(BaseLink *source, LinkState state)
         return;
     if (state == LinkState::failed) {
         connected = false;
+        linkLost = true;
         status = QStringLiteral("连接异常");
         addSys(source->label() + QStringLiteral(" 连接异常"));
         notifyListeners();
     } else if (state == LinkState::closed) {
         connected = false;
+        linkLost = true;
         status = QStringLiteral("连接已断开");
         addSys(source->label() + QStringLiteral(" 已断开"));
         notifyListeners();
@@ -247,6 +263,7 @@ QFuture<void> AppState::closeLink(bool quiet)
 void AppState::finishClose(bool quiet)
 {
     connected = false;
+    linkLost = false;
     status = QStringLiteral("未连接");
     if (!quiet)
         addSys(QStringLiteral("已关闭 ") + label(channel));

@@ -2,14 +2,16 @@
 
 #include "codec/escapes.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
-void AppState::sendQuickCommand(int index)
+std::optional<QFuture<void>> AppState::sendQuickCommand(int index)
 {
     if (index < 0 || index >= quickCommands.size())
-        return;
+        return std::nullopt;
     const QuickCommand &command = quickCommands.at(index);
-    sendNow(command.hex ? command.data : expandEscapes(command.data));
+    return transmit(command.hex ? command.data : expandEscapes(command.data), false);
 }
 
 void AppState::addQuickCommand(const QuickCommand &command)
@@ -39,13 +41,9 @@ void AppState::removeQuickCommand(int index)
     quickCommands.removeAt(index);
     // Loops of the commands after it move down with them.
     stopQuickLoop(index);
-    std::map<int, QTimer *> kept;
-    for (auto [at, timer] : quickLoops_) {
-        const int newIndex = at > index ? at - 1 : at;
-        timer->disconnect(this);
-        connect(timer, &QTimer::timeout, this, [this, newIndex] { onQuickLoopTick(newIndex); });
-        kept.emplace(newIndex, timer);
-    }
+    std::map<int, QuickLoop> kept;
+    for (const auto &[at, loop] : quickLoops_)
+        kept.emplace(at > index ? at - 1 : at, loop);
     quickLoops_ = std::move(kept);
     touch();
 }
@@ -70,6 +68,20 @@ bool AppState::isQuickLoopRunning(int index) const
     return quickLoops_.contains(index);
 }
 
+QList<int> AppState::runningQuickLoops() const
+{
+    QList<int> running;
+    for (const auto &entry : quickLoops_)
+        running << entry.first;
+    return running;
+}
+
+std::map<int, AppState::QuickLoop>::iterator AppState::quickLoopOf(const QTimer *timer)
+{
+    return std::find_if(quickLoops_.begin(), quickLoops_.end(),
+                        [timer](const auto &entry) { return entry.second.timer == timer; });
+}
+
 void AppState::stopQuickLoops()
 {
     if (quickLoops_.empty())
@@ -81,12 +93,14 @@ void AppState::stopQuickLoops()
 
 void AppState::startQuickLoop(int index)
 {
-    QTimer *&timer = quickLoops_[index];
-    if (!timer) {
-        timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this, index] { onQuickLoopTick(index); });
+    QuickLoop &loop = quickLoops_[index];
+    if (!loop.timer) {
+        loop.timer = new QTimer(this);
+        QTimer *timer = loop.timer;
+        connect(timer, &QTimer::timeout, this, [this, timer] { onQuickLoopTick(timer); });
     }
-    timer->start(std::clamp(quickCommands.at(index).intervalMs, minSendIntervalMs, maxSendIntervalMs));
+    loop.failuresInARow = 0;
+    loop.timer->start(std::clamp(quickCommands.at(index).intervalMs, minSendIntervalMs, maxSendIntervalMs));
 }
 
 void AppState::stopQuickLoop(int index)
@@ -95,19 +109,63 @@ void AppState::stopQuickLoop(int index)
     if (found == quickLoops_.end())
         return;
     // Later: a tick may be stopping its own timer.
-    found->second->stop();
-    found->second->deleteLater();
+    found->second.timer->stop();
+    found->second.timer->deleteLater();
     quickLoops_.erase(found);
 }
 
-void AppState::onQuickLoopTick(int index)
+void AppState::onQuickLoopTick(QTimer *timer)
 {
+    const auto found = quickLoopOf(timer);
+    if (found == quickLoops_.end())
+        return;
+    const int index = found->first;
     // The list may have been replaced as a whole (a reset, a reload).
     const bool stillLoops = index < quickCommands.size() && quickCommands.at(index).loop;
-    if (!connected || !stillLoops) {
+    if (!stillLoops) {
         stopQuickLoop(index);
         notifyListeners();
         return;
     }
-    sendQuickCommand(index);
+    if (!connected) {
+        addSys(QStringLiteral("循环发送「%1」已停止：通道未连接").arg(quickCommands.at(index).name));
+        stopQuickLoop(index);
+        notifyListeners();
+        return;
+    }
+    std::optional<QFuture<void>> sent = sendQuickCommand(index);
+    if (!sent) {
+        onQuickLoopSent(timer, QStringLiteral("没有可发送的内容"));
+        return;
+    }
+    const QPointer<QTimer> alive(timer);
+    sent->then(this, [this, alive] {
+            if (alive)
+                onQuickLoopSent(alive, std::nullopt);
+        }).onFailed(this, [this, alive](const std::exception &error) {
+            if (alive)
+                onQuickLoopSent(alive, QString::fromUtf8(error.what()));
+        });
+}
+
+// Counts failures in a row; a loop that only fails stops, saying why once.
+void AppState::onQuickLoopSent(QTimer *timer, const std::optional<QString> &failure)
+{
+    const auto found = quickLoopOf(timer);
+    if (found == quickLoops_.end())
+        return;
+    QuickLoop &loop = found->second;
+    if (!failure) {
+        loop.failuresInARow = 0;
+        return;
+    }
+    if (++loop.failuresInARow < maxQuickLoopFailures)
+        return;
+    const int index = found->first;
+    addSys(QStringLiteral("循环发送「%1」连续 %2 次失败，已停止：%3")
+               .arg(quickCommands.value(index).name)
+               .arg(maxQuickLoopFailures)
+               .arg(*failure));
+    stopQuickLoop(index);
+    notifyListeners();
 }

@@ -32,14 +32,18 @@ void AppState::send(const std::optional<QString> &text)
 
 bool AppState::sendNow(const std::optional<QString> &text, bool silent)
 {
-    const QString t = text.value_or(sendText);
+    return transmit(text.value_or(sendText), silent).has_value();
+}
+
+std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
+{
     // Hex mode adds no line ending, so blank hex text is nothing to send.
     if (t.trimmed().isEmpty() && (lineEnding == LineEnding::none || hexSend))
-        return false;
+        return std::nullopt;
     if (!connected) {
         if (!silent)
             addSys(QStringLiteral("未连接，无法发送"));
-        return false;
+        return std::nullopt;
     }
 
     QByteArray payload = hexSend ? hexOrText(t) : expandEscapes(t).toUtf8() + suffix(lineEnding);
@@ -50,19 +54,19 @@ bool AppState::sendNow(const std::optional<QString> &text, bool silent)
         else
             payload.insert(std::clamp<qsizetype>(crcOffset, 0, payload.size()), check);
     }
-    sendBytes(payload);
+    QFuture<void> written = sendBytes(payload);
     touch();
-    return true;
+    return written;
 }
 
-void AppState::sendBytes(const QByteArray &bytes, const QString &peer)
+QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)
 {
     // A send the channel refuses outright (no link, no such client) put no
     // byte on the way: it says why and is neither logged as sent nor counted.
     const QFuture<void> written = writeToLink(bytes, peer);
     if (written.isFinished() && written.isCanceled()) {
         notifyListeners();
-        return;
+        return written;
     }
     if (clearOnReceive)
         logs.clear();
@@ -71,6 +75,7 @@ void AppState::sendBytes(const QByteArray &bytes, const QString &peer)
     txBytes += bytes.size();
     txFrames += 1;
     notifyListeners();
+    return written;
 }
 
 QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer)

@@ -193,6 +193,7 @@ void TcpServerLink::accept(int fd)
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropClient(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropClient(socket); });
     connect(&record->stallTimer, &QTimer::timeout, this, [this, record] { onStalled(*record); });
+    Q_EMIT clientsChanged();
 }
 
 void TcpServerLink::receive(ServerClient &client)
@@ -237,6 +238,7 @@ void TcpServerLink::dropClient(QTcpSocket *socket)
     // Its descriptor is free again.
     if (acceptPaused_)
         resumeAccepting();
+    Q_EMIT clientsChanged();
 }
 
 // Silences a client connection and destroys it once its signal, if any, is over.

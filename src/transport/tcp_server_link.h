@@ -56,6 +56,10 @@ public:
     // The port actually listened on (the system's choice for port 0); 0 when not open.
     quint16 boundPort() const;
 
+Q_SIGNALS:
+    // A client came or left.
+    void clientsChanged();
+
 private:
     struct ServerClient {
         QTcpSocket *socket;

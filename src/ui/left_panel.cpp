@@ -1,6 +1,7 @@
 #include "ui/left_panel.h"
 
 #include "session/app_state.h"
+#include "ui/connection.h"
 #include "ui/controls/app_button.h"
 #include "ui/controls/icon_label.h"
 #include "ui/controls/status_dot.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 QWidget *createChannelTab(AppState &state, ChannelKind kind)
@@ -126,6 +128,13 @@ void ConnectBar::refresh()
     button_->setText(look.text);
     if (button_->glyph() != look.icon)
         button_->setGlyph(look.icon, iconSize);
+    // A lost link shows in the error colour until the press that reopens it.
+    const bool lost = isLinkLost(state_);
+    if (button_->property("lost").toBool() != lost) {
+        button_->setProperty("lost", lost);
+        button_->style()->unpolish(button_);
+        button_->style()->polish(button_);
+    }
 }
 
 // --- LeftPanel -----------------------------------------------------------------

@@ -79,11 +79,15 @@ QStringList StatusBar::texts() const
 void StatusBar::refresh()
 {
     const bool connected = isConnected(state_);
-    const PalRole connectionTone = connected ? &Pal::ok : &Pal::textMuted;
-    dot_->setTone(connectionTone);
+    const PalRole tone = connectionTone(state_, &Pal::textMuted);
+    dot_->setTone(tone);
     dot_->setGlow(connected);
-    connection_->setTone(connectionTone);
-    connection_->setText(connected ? QStringLiteral("已连接") : QStringLiteral("未连接"));
+    connection_->setTone(tone);
+    connection_->setText(connected          ? QStringLiteral("已连接")
+                         : isLinkLost(state_) ? QStringLiteral("已断开")
+                                              : QStringLiteral("未连接"));
+    // The cell is too narrow for the full reason; the status says it.
+    connection_->setToolTip(state_.status);
     channel_->setText(label(state_.channel));
     summary_->setText(state_.channelSummary());
     tx_->setText(QStringLiteral("TX ") + QString::number(state_.txBytes));

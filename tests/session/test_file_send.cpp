@@ -254,6 +254,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!c.state.isQuickLoopRunning(0));
     }
 
+    void loopStopsAfterARunOfFailedSends()
+    {
+        // A server with no client: every write of the loop is refused.
+        AppState state;
+        state.channel = ChannelKind::tcpServer;
+        state.serverBind = QStringLiteral("127.0.0.1");
+        state.serverPort = 0;
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        state.quickCommands = {{QStringLiteral("poll"), QStringLiteral("P"), false, true, 20}};
+        state.toggleQuickLoop(0);
+        QCOMPARE(state.runningQuickLoops(), QList<int>{0});
+
+        QTRY_VERIFY(!state.isQuickLoopRunning(0));
+        QVERIFY(state.runningQuickLoops().isEmpty());
+        const QStringList lines = sysTexts(state);
+        QCOMPARE(lines.filter(QStringLiteral("发送失败：")).size(), AppState::maxQuickLoopFailures);
+        QCOMPARE(lines.last(), QStringLiteral("循环发送「poll」连续 5 次失败，已停止：Bad state: 没有已连接的客户端"));
+        QVERIFY(state.connected); // the channel itself stays open
+    }
+
+    void aSuccessEndsTheRunOfFailures()
+    {
+        LoopbackSession c;
+        QVERIFY(c.open());
+        c.collect();
+        c.state.quickCommands = {{QStringLiteral("tick"), QStringLiteral("T"), false, true, 20}};
+        c.state.toggleQuickLoop(0);
+        QTRY_VERIFY_WITH_TIMEOUT(c.received.count('T') >= AppState::maxQuickLoopFailures + 2, 5000);
+        QVERIFY(c.state.isQuickLoopRunning(0));
+        QVERIFY(!hasSysLineStartingWith(c.state, QStringLiteral("循环发送")));
+    }
+
+    void droppedLinkStopsTheLoopSayingWhy()
+    {
+        LoopbackSession c;
+        QVERIFY(c.open());
+        c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30}};
+        c.state.toggleQuickLoop(0);
+        c.peer->close();
+        QTRY_VERIFY(!c.state.isQuickLoopRunning(0));
+        QCOMPARE(sysTexts(c.state).last(), QStringLiteral("循环发送「a」已停止：通道未连接"));
+    }
+
     void loopNeedsAnOpenChannel()
     {
         AppState state;

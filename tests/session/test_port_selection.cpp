@@ -221,9 +221,12 @@ private Q_SLOTS:
         pty.closeFarEnd();
         QTRY_COMPARE(state.status, QStringLiteral("连接异常"));
         QVERIFY(hasSysLine(state, label + QStringLiteral(" 连接异常")));
-        QCOMPARE(state.toggleConnection(), ToggleResult::closing);
-        QTRY_VERIFY(!state.link);
-        QCOMPARE(sysTexts(state).last(), QStringLiteral("已关闭 串口"));
+        QVERIFY(state.linkLost);
+        // One press opens again; the far end is gone, so that open fails.
+        QCOMPARE(state.toggleConnection(), ToggleResult::opening);
+        QTRY_VERIFY(hasSysLineStartingWith(state, QStringLiteral("打开失败：")));
+        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QVERIFY(!state.link && !state.linkLost);
     }
 
     void androidOnlyPortKindsDoNotOpen_data()

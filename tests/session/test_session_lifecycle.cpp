@@ -99,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(!state.statsTimer.isActive());
     }
 
-    void peerCloseThenToggleClosesThenOpens()
+    void peerCloseThenOnePressReopens()
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -112,15 +112,18 @@ private Q_SLOTS:
 
         QTRY_COMPARE(state.status, QStringLiteral("连接已断开"));
         QVERIFY(!state.connected);
+        QVERIFY(state.linkLost);
         QVERIFY(hasSysLine(state, QStringLiteral("TCP 127.0.0.1:%1 已断开").arg(server.serverPort())));
         QVERIFY(state.link);
 
-        QCOMPARE(state.toggleConnection(), ToggleResult::closing);
-        QTRY_VERIFY(!state.link);
-        QCOMPARE(sysTexts(state).last(), QStringLiteral("已关闭 TCP 客户端"));
-
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
         QTRY_VERIFY(state.connected);
+        QVERIFY(!state.linkLost);
+        QTRY_VERIFY(server.hasPendingConnections());
+        // The dropped link went quietly: no close line between the drop and the new open.
+        const QStringList lines = sysTexts(state);
+        QCOMPARE(lines.last(), QStringLiteral("已打开 TCP 127.0.0.1:%1").arg(server.serverPort()));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("TCP 127.0.0.1:%1 已断开").arg(server.serverPort()));
     }
 
     void peerResetIsAFailure()

@@ -6,6 +6,7 @@
 #include "ui/controls/app_button.h"
 #include "ui/home_page.h"
 #include "ui/left_panel.h"
+#include "ui/status_bar.h"
 #include "ui/tabs/serial_tab.h"
 #include "ui/tabs/tcp_client_tab.h"
 #include "ui/tabs/tcp_server_tab.h"
@@ -160,6 +161,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!session.state.connected && !session.state.link);
         QTRY_COMPARE(button->text(), u"打开端口"_qs);
         QVERIFY(hasSysLine(session.state, u"已关闭 TCP 客户端"_qs));
+    }
+
+    void droppedLinkShowsRedUntilOnePressReopens()
+    {
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        UiSession session;
+        AppState &state = session.state;
+        useTcpClient(state, peer.serverPort());
+        WindowChannel channel;
+        HomePage page(state, channel);
+        new ThemeController(state, &page);
+        page.resize(1440, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        AppButton *button = page.leftArea()->findChild<LeftPanel *>()->connectBar()->button();
+        const Pal pal = Pal::of(button);
+        // The button's fill, beside its rounded corner and clear of the label.
+        const auto fill = [button] { return button->grab().toImage().pixelColor(4, button->height() / 2); };
+        const auto connectionText = [&page] { return page.statusBar()->texts().first(); };
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(state.connected && peer.hasPendingConnections());
+        QTRY_COMPARE(connectionText(), u"已连接"_qs);
+        QCOMPARE(fill(), pal.accent);
+
+        peer.nextPendingConnection()->close();
+        QTRY_COMPARE(connectionText(), u"已断开"_qs);
+        QCOMPARE(button->text(), u"打开端口"_qs);
+        QTRY_COMPARE(fill(), pal.error);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(state.connected);
+        QTRY_COMPARE(connectionText(), u"已连接"_qs);
+        QCOMPARE(button->text(), u"关闭端口"_qs);
+        QTRY_COMPARE(fill(), pal.accent);
+        QVERIFY(peer.hasPendingConnections() || peer.waitForNewConnection(5000));
     }
 
     void bleButtonScansWhenNoDeviceIsListed()

@@ -6,13 +6,13 @@
 #include "transport/tcp_server_link.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
-#include "ui/controls/icon_action.h"
 #include "ui/controls/key_val.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/num_box.h"
 #include "ui/left_panel.h"
 #include "ui/local_net_card.h"
+#include "ui/tabs/client_list.h"
 #include "ui/tabs/tcp_client_tab.h"
 #include "ui/tabs/tcp_server_tab.h"
 #include "ui/tabs/udp_tab.h"
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1).at(0), secondPeer);
         const QString since = server.state().clients().first().since.toString(u"HH:mm:ss"_qs);
         QTRY_COMPARE(tab->clientRows().at(0).at(1), since + u" 连接 · RX 10 / TX 0"_qs);
-        QCOMPARE(tab->closeButtonOf(firstPeer)->toolTip(), u"断开该客户端"_qs);
+        QVERIFY(tab->clientList()->closeRectOf(firstPeer).isValid());
         QCOMPARE(itemTexts(tab->targetBox()),
                  (QStringList{u"全部客户端（广播）"_qs, firstPeer, secondPeer}));
         QCOMPARE(tab->targetBox()->itemData(1).toString(), firstPeer);
@@ -338,6 +338,60 @@ private Q_SLOTS:
         QTRY_COMPARE(second->bytesAvailable(), 3);
     }
 
+    void listFollowsChurnExactly()
+    {
+        OpenServer server;
+        auto *tab = new TcpServerTab(server.state());
+        ThemedWindow window(server.state(), tab);
+        // Nothing but the clients' coming and going may refresh the tab.
+        server.state().statsTimer.stop();
+        const auto connectedPeers = [&](const std::vector<std::unique_ptr<QTcpSocket>> &clients) {
+            QStringList peers;
+            for (const auto &client : clients) {
+                if (client)
+                    peers << server.peerOf(*client);
+            }
+            return peers;
+        };
+        const auto shownPeers = [tab] {
+            QStringList peers;
+            for (const QStringList &row : tab->clientRows())
+                peers << row.first();
+            return peers;
+        };
+        const auto targetPeers = [tab] {
+            QStringList peers = itemTexts(tab->targetBox());
+            peers.removeFirst();
+            return peers;
+        };
+
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int round = 0; round < 3; ++round) {
+            // Many come at once, then every other one leaves while more come.
+            for (int i = 0; i < 12; ++i) {
+                auto client = std::make_unique<QTcpSocket>();
+                client->connectToHost(QHostAddress::LocalHost, server.port());
+                QVERIFY(client->waitForConnected(5000));
+                clients.push_back(std::move(client));
+            }
+            for (std::size_t i = 0; i < clients.size(); i += 2) {
+                if (clients[i]) {
+                    clients[i]->abort();
+                    clients[i].reset();
+                }
+            }
+            const QStringList expected = connectedPeers(clients);
+            QTRY_COMPARE(shownPeers(), expected);
+            QCOMPARE(tab->countText(), QString::number(expected.size()) + u" 个"_qs);
+            QCOMPARE(targetPeers(), expected);
+        }
+        clients.clear();
+        QTRY_VERIFY(tab->clientRows().isEmpty());
+        QCOMPARE(tab->countText(), u"0 个"_qs);
+        QCOMPARE(targetPeers(), QStringList{});
+        QCOMPARE(tab->clientList()->sizeHint().height(), 0);
+    }
+
     void aTargetNoLongerConnectedIsShownAsGone()
     {
         OpenServer server;
@@ -364,9 +418,12 @@ private Q_SLOTS:
         QTcpSocket *second = server.second.get();
         const QString &firstPeer = server.firstPeer;
         const QString &secondPeer = server.secondPeer;
-        QTRY_VERIFY(tab->closeButtonOf(firstPeer));
+        ClientList *list = tab->clientList();
+        QTRY_VERIFY(list->closeRectOf(firstPeer).isValid());
 
-        QTest::mouseClick(tab->closeButtonOf(firstPeer), Qt::LeftButton);
+        // A press beside the button drops nobody.
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->closeRectOf(firstPeer).center() - QPoint(40, 0));
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->closeRectOf(firstPeer).center());
         QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(second->state(), QAbstractSocket::ConnectedState);
         QCOMPARE(server.state().clients().size(), 1);

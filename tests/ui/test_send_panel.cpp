@@ -9,6 +9,8 @@
 #include "ui/dialogs/crc_dialog.h"
 #include "ui/send/crc_preview.h"
 #include "ui/send/file_progress_bar.h"
+#include "ui/send/loop_strip.h"
+#include "ui/controls/icon_action.h"
 #include "ui/send/send_panel.h"
 #include "ui/send/send_preview.h"
 
@@ -316,6 +318,35 @@ private Q_SLOTS:
         QTRY_VERIFY(f.link.received.count('T') >= 3);
         QTest::mouseClick(f.chip(u"定时发送"_qs), Qt::LeftButton);
         QVERIFY(!f.state.timedSend);
+    }
+
+    void runningLoopShowsUntilStopped()
+    {
+        PanelFixture f;
+        auto *strip = f.named<LoopStrip>("loopStrip");
+        QVERIFY(!strip->isVisibleTo(f.panel));
+        f.state.quickCommands = {{u"a"_qs, u"A"_qs, false, true, 30},
+                                 {u"查询状态"_qs, u"Q"_qs, false, true, 30}};
+        f.state.toggleQuickLoop(1);
+        QTRY_VERIFY(strip->isVisibleTo(f.panel));
+        QCOMPARE(strip->names(), QStringList{u"查询状态"_qs});
+        QTRY_VERIFY(f.link.received.contains('Q'));
+
+        QTest::mouseClick(strip->stopButtonOf(1), Qt::LeftButton);
+        QVERIFY(!f.state.isQuickLoopRunning(1));
+        QTRY_VERIFY(!strip->isVisibleTo(f.panel));
+        QVERIFY(strip->names().isEmpty());
+    }
+
+    void loopThatStopsByItselfLeavesThePanel()
+    {
+        PanelFixture f;
+        auto *strip = f.named<LoopStrip>("loopStrip");
+        f.state.quickCommands = {{u"a"_qs, u"A"_qs, false, true, 30}};
+        f.state.toggleQuickLoop(0);
+        QTRY_COMPARE(strip->names(), QStringList{u"a"_qs});
+        f.link.peer->close();
+        QTRY_VERIFY(!strip->isVisibleTo(f.panel));
     }
 
     void checksumPreviewOpensTheCalculatorWithTheRawText()

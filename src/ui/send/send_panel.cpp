@@ -15,6 +15,7 @@
 #include "ui/refresh_gate.h"
 #include "ui/send/crc_preview.h"
 #include "ui/send/file_progress_bar.h"
+#include "ui/send/loop_strip.h"
 #include "ui/send/send_preview.h"
 #include "ui/store_setting.h"
 #include "ui/theme/text_styles.h"
@@ -186,6 +187,10 @@ QWidget *SendPanel::buttonColumn()
     layout->setSpacing(inset);
     layout->addWidget(sendButton_);
     layout->addLayout(fileRow);
+    // Running quick command loops stay in sight after their dialog closes.
+    auto *loops = new LoopStrip(state_);
+    loops->setObjectName(QStringLiteral("loopStrip"));
+    layout->addWidget(loops);
     layout->addStretch(1);
     return holder;
 }

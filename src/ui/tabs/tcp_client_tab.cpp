@@ -1,6 +1,7 @@
 #include "ui/tabs/tcp_client_tab.h"
 
 #include "session/app_state.h"
+#include "ui/connection.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/field_row.h"
 #include "ui/controls/hint.h"
@@ -92,7 +93,7 @@ void TcpClientTab::refresh()
     intervalRow_->setVisible(state_.heartbeat);
 
     status_->setValue(state_.status);
-    status_->setValueTone(state_.connected ? &Pal::ok : &Pal::textDim);
+    status_->setValueTone(connectionTone(state_, &Pal::textDim));
     remote_->setValue(state_.host + u':' + QString::number(state_.port));
     traffic_->setValue(QStringLiteral("TX %1 B / RX %2 B").arg(state_.txBytes).arg(state_.rxBytes));
 }

@@ -5,17 +5,16 @@
 #include "ui/controls/chip_button.h"
 #include "ui/controls/field_row.h"
 #include "ui/controls/hint.h"
-#include "ui/controls/icon_action.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/num_box.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/section_title.h"
-#include "ui/controls/status_dot.h"
 #include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
 #include "ui/local_net_card.h"
 #include "ui/refresh_gate.h"
+#include "ui/tabs/client_list.h"
 #include "ui/tabs/tab_kit.h"
 #include "ui/theme/text_styles.h"
 
@@ -26,14 +25,6 @@ namespace {
 
 constexpr int maxPort = 65535;
 const QString allTargets = QStringLiteral("ALL");
-
-QString clientLine(const ClientInfo &client)
-{
-    return QStringLiteral("%1 连接 · RX %2 / TX %3")
-        .arg(client.since.toString(QStringLiteral("HH:mm:ss")))
-        .arg(client.rxBytes)
-        .arg(client.txBytes);
-}
 
 QStringList peersOf(const QList<ClientInfo> &clients)
 {
@@ -49,6 +40,7 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), bind_(new AppInput(state.serverBind)),
       port_(TabKit::numBox(state.serverPort, 0, maxPort)), autoAccept_(new MiniSwitch(state.serverAutoAccept)),
       count_(new ToneLabel({}, &Pal::textMuted, uiFont(11))), clients_(new Panel(TabKit::panelPadding)),
+      clientList_(new ClientList),
       target_(new MiniDropdown(32)), prefix_(new ChipButton(QStringLiteral("RX 行显示来源前缀")))
 {
     auto *column = TabKit::tabColumn(this);
@@ -65,13 +57,14 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
     column->addWidget(listen);
 
     column->addWidget(new SectionTitle(QStringLiteral("客户端"), count_));
+    clients_->column()->addWidget(clientList_);
     column->addWidget(clients_);
 
     column->addWidget(new SectionTitle(QStringLiteral("发送目标")));
     Panel *targetPanel = TabKit::rowsPanel();
     targetPanel->column()->setSpacing(6);
     targetPanel->column()->addWidget(target_);
-    rebuildTargets({});
+    updateTargets({}, {});
     auto *targetNote = new ToneLabel(QStringLiteral("选「全部」时广播发送；选中单个客户端只发给它。"), &Pal::textMuted,
                                      uiFont(11));
     targetNote->setWordWrap(true);
@@ -94,6 +87,8 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
         state_.serverTarget = chosen.isEmpty() ? allTargets : chosen;
         state_.touch();
     });
+    // The link drops the client as if it had left.
+    connect(clientList_, &ClientList::closeRequested, this, [this](const QString &peer) { state_.disconnectClient(peer); });
     connect(prefix_, &QAbstractButton::clicked, this, [this] {
         state_.showSourcePrefix = !state_.showSourcePrefix;
         state_.touch();
@@ -110,71 +105,44 @@ void TcpServerTab::refresh()
     autoAccept_->setChecked(state_.serverAutoAccept);
 
     const QList<ClientInfo> clients = state_.clients();
-    const QStringList peers = peersOf(clients);
     count_->setText(QString::number(clients.size()) + QStringLiteral(" 个"));
+    clientList_->setClients(clients);
+    const QStringList peers = peersOf(clients);
     // A chosen client that has left stays chosen (sends to it are refused), so
     // it stays in the list, marked as gone.
     const QString departed =
         state_.serverTarget != allTargets && !peers.contains(state_.serverTarget) ? state_.serverTarget : QString();
     if (peers != targetPeers_ || departed != departedTarget_)
-        rebuildTargets(peers, departed);
-    bool same = rows_.size() == peers.size();
-    for (qsizetype i = 0; same && i < peers.size(); ++i)
-        same = rows_.at(i).peer == peers.at(i);
-    if (!same)
-        rebuildClients(peers);
-    for (qsizetype i = 0; i < clients.size(); ++i)
-        rows_.at(i).detail->setText(clientLine(clients.at(i)));
+        updateTargets(peers, departed);
 
     target_->setValue(state_.serverTarget);
     prefix_->setSelected(state_.showSourcePrefix);
 }
 
-void TcpServerTab::rebuildClients(const QStringList &peers)
+// Removes the items of clients that left and appends those that came, so
+// the list is not rebuilt for every client coming or going.
+void TcpServerTab::updateTargets(const QStringList &peers, const QString &departed)
 {
-    QVBoxLayout *column = clients_->column();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    rows_.clear();
-    for (const QString &peer : peers) {
-        if (!rows_.isEmpty())
-            column->addWidget(horizontalDivider(0.6));
-        ClientRow row{peer, new QWidget, new ToneLabel({}, &Pal::textMuted, monoSmall().sized(10.5).font),
-                      new IconAction(Icon::close, QStringLiteral("断开该客户端"))};
-        row.close->setIconSize(QSize(13, 13));
-        auto *line = new QHBoxLayout(row.holder);
-        line->setContentsMargins(0, 4, 0, 4);
-        line->setSpacing(8);
-        line->addWidget(new StatusDot(&Pal::ok, 6), 0, Qt::AlignVCenter);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        auto *peerLabel = new ToneLabel(peer, &Pal::text, monoSmall().font);
-        peerLabel->setElided(true);
-        row.detail->setElided(true);
-        texts->addWidget(peerLabel);
-        texts->addWidget(row.detail);
-        line->addLayout(texts, 1);
-        line->addWidget(row.close, 0, Qt::AlignVCenter);
-        // The link drops the client as if it had left.
-        connect(row.close, &QAbstractButton::clicked, this, [this, peer] { state_.disconnectClient(peer); });
-        column->addWidget(row.holder);
-        rows_ << row;
-    }
-}
-
-void TcpServerTab::rebuildTargets(const QStringList &peers, const QString &departed)
-{
-    targetPeers_ = peers;
-    departedTarget_ = departed;
     const QSignalBlocker quiet(target_);
-    target_->clear();
-    target_->addItem(QStringLiteral("全部客户端（广播）"), allTargets);
-    for (const QString &peer : peers)
-        target_->addItem(peer, peer);
+    if (target_->count() == 0)
+        target_->addItem(QStringLiteral("全部客户端（广播）"), allTargets);
+    // The departed target is always the last item; it goes before the others move.
+    if (!departedTarget_.isEmpty())
+        target_->removeItem(target_->count() - 1);
+    const QSet<QString> current(peers.begin(), peers.end());
+    for (int i = target_->count() - 1; i > 0; --i) {
+        if (!current.contains(target_->itemData(i).toString()))
+            target_->removeItem(i);
+    }
+    const QSet<QString> listed(targetPeers_.begin(), targetPeers_.end());
+    for (const QString &peer : peers) {
+        if (!listed.contains(peer))
+            target_->addItem(peer, peer);
+    }
     if (!departed.isEmpty())
         target_->addItem(departed + QStringLiteral("（已断开）"), departed);
+    targetPeers_ = peers;
+    departedTarget_ = departed;
 }
 
 QString TcpServerTab::countText() const
@@ -184,17 +152,5 @@ QString TcpServerTab::countText() const
 
 QList<QStringList> TcpServerTab::clientRows() const
 {
-    QList<QStringList> shown;
-    for (const ClientRow &row : rows_)
-        shown << QStringList{row.peer, row.detail->text()};
-    return shown;
-}
-
-IconAction *TcpServerTab::closeButtonOf(const QString &peer) const
-{
-    for (const ClientRow &row : rows_) {
-        if (row.peer == peer)
-            return row.close;
-    }
-    return nullptr;
+    return clientList_->rows();
 }

@@ -5,7 +5,7 @@
 class AppInput;
 class AppState;
 class ChipButton;
-class IconAction;
+class ClientList;
 class LocalNetCard;
 class MiniDropdown;
 class MiniSwitch;
@@ -29,20 +29,12 @@ public:
     QString countText() const;
     // The shown client rows, oldest first: peer, then the line below it.
     QList<QStringList> clientRows() const;
-    // The close button of the row showing `peer`.
-    IconAction *closeButtonOf(const QString &peer) const;
+    ClientList *clientList() const { return clientList_; }
 
 private:
-    struct ClientRow {
-        QString peer;
-        QWidget *holder = nullptr;
-        ToneLabel *detail = nullptr;
-        IconAction *close = nullptr;
-    };
     void refresh();
-    void rebuildClients(const QStringList &peers);
     // `departed`: the chosen client when it is no longer connected, else empty.
-    void rebuildTargets(const QStringList &peers, const QString &departed = {});
+    void updateTargets(const QStringList &peers, const QString &departed);
 
     AppState &state_;
     LocalNetCard *netCard_;
@@ -51,7 +43,7 @@ private:
     MiniSwitch *autoAccept_;
     ToneLabel *count_;
     Panel *clients_;
-    QList<ClientRow> rows_;
+    ClientList *clientList_;
     MiniDropdown *target_;
     QStringList targetPeers_;
     QString departedTarget_;

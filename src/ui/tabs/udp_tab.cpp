@@ -1,6 +1,7 @@
 #include "ui/tabs/udp_tab.h"
 
 #include "session/app_state.h"
+#include "ui/connection.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/field_row.h"
 #include "ui/controls/hint.h"
@@ -102,7 +103,7 @@ void UdpTab::refresh()
     localStatus_->setValue(state_.udpLocalPort == u"0" ? QStringLiteral("随机") : state_.udpLocalPort);
     targetStatus_->setValue(state_.udpHost + u':' + QString::number(state_.udpPort));
     connection_->setValue(state_.status);
-    connection_->setValueTone(state_.connected ? &Pal::ok : &Pal::textDim);
+    connection_->setValueTone(connectionTone(state_, &Pal::textDim));
 }
 
 bool UdpTab::showsGroupRow() const

@@ -66,6 +66,7 @@ QPushButton { font-size: 12px; min-height: 26px; padding: 0 10px; border-radius:
         background: transparent; border: 1px solid %border; }
 QPushButton:hover { background: %hover; }
 QPushButton[variant="filled"] { color: %onAccent; background: %accent; border: 1px solid %accent; }
+QPushButton[variant="filled"][lost="true"] { background: %error; border-color: %error; }
 QPushButton[variant="text"] { color: %accent; border: none; padding: 0 8px; }
 QToolButton { color: %textDim; background: transparent; border: none; border-radius: 3px;
         min-width: 24px; min-height: 24px; padding: 4px; }
@@ -94,6 +95,7 @@ QComboBox QAbstractItemView { background: %popup; color: %text; border: 1px soli
         {u"%textDim", pal.textDim},
         {u"%border", pal.border},
         {u"%accent", pal.accent},
+        {u"%error", pal.error},
         {u"%popup", pal.popup},
         {u"%input", pal.input},
         {u"%thumb", withAlpha(pal.border, 0.8)},
