@@ -61,7 +61,7 @@ public:
     // --- channel and link ----------------------------------------------------
     ChannelKind channel = ChannelKind::serial;
     bool connected = false;
-    QString status = QStringLiteral("未连接");
+    QString status = tr("未连接");
     BaseLink *link = nullptr; // owned (child of this session)
     QMetaObject::Connection dataSubscription;
     QMetaObject::Connection stateSubscription;

@@ -5,6 +5,7 @@
 #include "model/errors.h"
 #include "model/futures.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -15,7 +16,11 @@ constexpr int scanDurationMs = 15000;
 constexpr int advPumpPeriodMs = 250;
 constexpr int defaultMtu = 23;
 
-const QString unnamed = QStringLiteral("（未命名）");
+// A function, not a constant: the text follows the language chosen at start.
+QString unnamed()
+{
+    return QCoreApplication::translate("AppState", "（未命名）");
+}
 
 // The central may pass the raw payloads and the PDU type inside a scan
 // result's service data under these keys.
@@ -48,7 +53,7 @@ BleDevice deviceFromAdvEvent(const AdvEvent &event)
     BleDevice device;
     device.id = event.id;
     const QString reported = event.name.trimmed();
-    device.name = adv.name.value_or(rsp.name.value_or(reported.isEmpty() ? unnamed : reported));
+    device.name = adv.name.value_or(rsp.name.value_or(reported.isEmpty() ? unnamed() : reported));
     device.rssi = event.rssi;
     for (const ParsedAdv *parsed : {&adv, &rsp}) {
         QStringList expanded;
@@ -115,7 +120,7 @@ QFuture<void> AppState::scanBle()
     const auto fail = [this](const QString &reason) {
         bleScanning = false;
         bleCentral().setScanResultHandler({});
-        addSys(QStringLiteral("BLE 扫描失败：") + reason);
+        addSys(tr("BLE 扫描失败：") + reason);
         notifyListeners();
     };
     BleScanFilter filter;
@@ -135,7 +140,7 @@ QFuture<void> AppState::scanBle()
                       return;
                   bleAdvSource.clear();
                   advPumpTimer.start(advPumpPeriodMs);
-                  addSys(QStringLiteral("BLE 开始扫描…"));
+                  addSys(tr("BLE 开始扫描…"));
                   bleScanTimer.start(scanDurationMs);
                   notifyListeners();
               })
@@ -155,8 +160,8 @@ QFuture<void> AppState::stopBleScan()
         }
         const auto withScanResponse = std::count_if(bleDevices.cbegin(), bleDevices.cend(),
                                                     [](const BleDevice &d) { return !d.scanRspData.isEmpty(); });
-        addSys(QStringLiteral("BLE 扫描结束，共 ") + QString::number(bleDevices.size())
-               + QStringLiteral(" 个设备（带扫描响应 ") + QString::number(withScanResponse) + QStringLiteral(" 个）"));
+        addSys(tr("BLE 扫描结束，共 ") + QString::number(bleDevices.size())
+               + tr(" 个设备（带扫描响应 ") + QString::number(withScanResponse) + tr(" 个）"));
         notifyListeners();
     });
 }
@@ -170,7 +175,7 @@ void AppState::onBleScanResult(const BleScanResult &result)
     BleDevice device;
     device.id = result.deviceId;
     const QString cleaned = result.name().value_or(QString());
-    device.name = cleaned.isEmpty() ? unnamed : cleaned;
+    device.name = cleaned.isEmpty() ? unnamed() : cleaned;
     device.rssi = result.rssi.value_or(0);
     device.services = result.serviceUuids;
     device.connectable = result.connectable.value_or(true);
@@ -205,7 +210,7 @@ void AppState::mergeDevice(const BleDevice &device)
     // never erases the advertising data, a nameless packet keeps the name.
     BleDeviceChanges changes;
     changes.rssi = device.rssi;
-    if (device.name != unnamed)
+    if (device.name != unnamed())
         changes.name = device.name;
     changes.rawName = device.rawName;
     changes.services = nonEmpty(device.services);
@@ -327,7 +332,7 @@ QFuture<void> AppState::subscribeFirst(const QString &deviceId, const QList<BleC
         return failedFuture(Superseded());
     if (index >= candidates.size()) {
         rxChar.reset();
-        addSys(QStringLiteral("该设备没有可订阅的通知特征，只能发送"));
+        addSys(tr("该设备没有可订阅的通知特征，只能发送"));
         return readyFuture();
     }
     const BleChar candidate = candidates.at(index);
@@ -356,13 +361,13 @@ void AppState::onBleConnected(const BleDevice &device)
     // A size the user picked stands; otherwise the platform's negotiated one.
     if (!mtuManual)
         mtu = bleCentral().negotiatedMtu(device.id).value_or(defaultMtu);
-    status = QStringLiteral("已连接");
+    status = tr("已连接");
     storedLastDevice = device.id;
     storedTxChar = txChar ? txChar->uuid : QString();
     storedRxChar = rxChar ? rxChar->uuid : QString();
     logFile.close();
-    addSys(QStringLiteral("BLE 已连接 ") + device.name + QStringLiteral("（") + device.id + QStringLiteral("），服务 ")
-           + QString::number(bleServices.size()) + QStringLiteral(" 个"));
+    addSys(tr("BLE 已连接 ") + device.name + tr("（") + device.id + tr("），服务 ")
+           + QString::number(bleServices.size()) + tr(" 个"));
     notifyListeners();
 }
 
@@ -380,8 +385,8 @@ void AppState::onBleConnectFailed(const QString &deviceId, const QString &reason
         return;
     bleConnecting = false;
     connected = false;
-    status = QStringLiteral("连接失败");
-    addSys(QStringLiteral("BLE 连接失败：") + reason);
+    status = tr("连接失败");
+    addSys(tr("BLE 连接失败：") + reason);
     if (bleReconnecting_ && autoReconnect)
         bleReconnectTimer.start(std::max(1, reconnectSeconds) * 1000);
     notifyListeners();
@@ -392,8 +397,8 @@ void AppState::onBleConnectionLost(const QString &deviceId)
     if (disposed || !connected || !selectedDevice || selectedDevice->id != deviceId)
         return;
     connected = false;
-    status = QStringLiteral("连接已断开");
-    addSys(QStringLiteral("BLE 连接已断开 ") + selectedDevice->name);
+    status = tr("连接已断开");
+    addSys(tr("BLE 连接已断开 ") + selectedDevice->name);
     if (autoReconnect) {
         bleReconnecting_ = true;
         bleReconnectTimer.start(std::max(1, reconnectSeconds) * 1000);
@@ -405,10 +410,10 @@ void AppState::disconnectBle()
 {
     const QString name = selectedDevice ? selectedDevice->name : QString();
     disconnectBleQuiet();
-    addSys(QStringLiteral("BLE 已断开 ") + name);
+    addSys(tr("BLE 已断开 ") + name);
     logFile.close();
     connected = false;
-    status = QStringLiteral("未连接");
+    status = tr("未连接");
     notifyListeners();
 }
 
@@ -434,8 +439,8 @@ void AppState::lockTx(const std::optional<BleChar> &characteristic)
 {
     txChar = characteristic;
     storedTxChar = characteristic ? characteristic->uuid : QString();
-    addSys(characteristic ? QStringLiteral("发送通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
-                          : QStringLiteral("已取消发送通道锁定"));
+    addSys(characteristic ? tr("发送通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
+                          : tr("已取消发送通道锁定"));
     touch();
 }
 
@@ -443,8 +448,8 @@ void AppState::lockRx(const std::optional<BleChar> &characteristic)
 {
     rxChar = characteristic;
     storedRxChar = characteristic ? characteristic->uuid : QString();
-    addSys(characteristic ? QStringLiteral("接收通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
-                          : QStringLiteral("已取消接收通道锁定"));
+    addSys(characteristic ? tr("接收通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
+                          : tr("已取消接收通道锁定"));
     touch();
 }
 
@@ -541,11 +546,11 @@ QString AppState::bleServiceName(const QString &uuid)
 {
     static const QHash<QString, QString> names{
         {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("Nordic UART Service")},
-        {QStringLiteral("0000FFE0-0000-1000-8000-00805F9B34FB"), QStringLiteral("HM-10 透传服务")},
-        {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB"), QStringLiteral("电池服务")},
-        {QStringLiteral("0000180A-0000-1000-8000-00805F9B34FB"), QStringLiteral("设备信息")},
-        {QStringLiteral("00001800-0000-1000-8000-00805F9B34FB"), QStringLiteral("通用访问")},
-        {QStringLiteral("00001801-0000-1000-8000-00805F9B34FB"), QStringLiteral("通用属性")},
+        {QStringLiteral("0000FFE0-0000-1000-8000-00805F9B34FB"), tr("HM-10 透传服务")},
+        {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB"), tr("电池服务")},
+        {QStringLiteral("0000180A-0000-1000-8000-00805F9B34FB"), tr("设备信息")},
+        {QStringLiteral("00001800-0000-1000-8000-00805F9B34FB"), tr("通用访问")},
+        {QStringLiteral("00001801-0000-1000-8000-00805F9B34FB"), tr("通用属性")},
     };
     return names.value(uuid.toUpper(), shortUuid(uuid));
 }
@@ -553,12 +558,12 @@ QString AppState::bleServiceName(const QString &uuid)
 QString AppState::bleCharName(const QString &uuid)
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("6E400002-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("UART RX（写）")},
-        {QStringLiteral("6E400003-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("UART TX（通知）")},
-        {QStringLiteral("0000FFE1-0000-1000-8000-00805F9B34FB"), QStringLiteral("透传通道")},
-        {QStringLiteral("00002A19-0000-1000-8000-00805F9B34FB"), QStringLiteral("电量")},
-        {QStringLiteral("00002A29-0000-1000-8000-00805F9B34FB"), QStringLiteral("厂商名称")},
-        {QStringLiteral("00002A25-0000-1000-8000-00805F9B34FB"), QStringLiteral("序列号")},
+        {QStringLiteral("6E400002-B5A3-F393-E0A9-E50E24DCCA9E"), tr("UART RX（写）")},
+        {QStringLiteral("6E400003-B5A3-F393-E0A9-E50E24DCCA9E"), tr("UART TX（通知）")},
+        {QStringLiteral("0000FFE1-0000-1000-8000-00805F9B34FB"), tr("透传通道")},
+        {QStringLiteral("00002A19-0000-1000-8000-00805F9B34FB"), tr("电量")},
+        {QStringLiteral("00002A29-0000-1000-8000-00805F9B34FB"), tr("厂商名称")},
+        {QStringLiteral("00002A25-0000-1000-8000-00805F9B34FB"), tr("序列号")},
     };
     return names.value(uuid.toUpper(), shortUuid(uuid));
 }

@@ -17,7 +17,7 @@ void AppState::saveConfig()
     // A failed save leaves the settings unsaved, so the next change or an
     // explicit save tries again and the user sees why.
     if (const auto failure = ConfigStore::saveFrom(*this)) {
-        addSys(QStringLiteral("配置保存失败：") + *failure);
+        addSys(tr("配置保存失败：") + *failure);
     } else {
         dirty = false;
         lastSaved = clock().toString(QStringLiteral("HH:mm:ss"));
@@ -58,6 +58,6 @@ void AppState::resetConfig()
         switchChannel(startChannel);
     }
     logs.clear();
-    addSys(QStringLiteral("配置已恢复默认"));
+    addSys(tr("配置已恢复默认"));
     touch();
 }

@@ -29,7 +29,7 @@ void AppState::switchChannel(ChannelKind kind)
     closeLink(true);
     channel = kind;
     connected = false;
-    status = QStringLiteral("未连接");
+    status = tr("未连接");
     stopTimers();
 }
 
@@ -51,7 +51,7 @@ QFuture<void> AppState::openLink()
     if (channel == ChannelKind::ble) {
         if (selectedDevice)
             return connectBleDevice(*selectedDevice);
-        addSys(QStringLiteral("请先扫描并选择 BLE 设备"));
+        addSys(tr("请先扫描并选择 BLE 设备"));
         notifyListeners();
         return readyFuture();
     }
@@ -59,7 +59,7 @@ QFuture<void> AppState::openLink()
         return readyFuture();
 
     opening_ = true;
-    status = QStringLiteral("打开中…");
+    status = tr("打开中…");
     notifyListeners();
 
     BaseLink *fresh = nullptr;
@@ -84,7 +84,7 @@ void AppState::onOpenSucceeded(BaseLink *opened)
     opening_ = false;
     link = opened;
     connected = true;
-    status = QStringLiteral("已打开");
+    status = tr("已打开");
     startStats();
     if (channel == ChannelKind::tcpClient && heartbeat) {
         heartbeatTimer.stop();
@@ -92,7 +92,7 @@ void AppState::onOpenSucceeded(BaseLink *opened)
     }
     // Each open of a channel gets a log file of its own.
     logFile.close();
-    addSys(QStringLiteral("已打开 ") + opened->label());
+    addSys(tr("已打开 ") + opened->label());
     notifyListeners();
 }
 
@@ -100,8 +100,8 @@ void AppState::onOpenFailed(BaseLink *failed, const QString &reason, const QStri
 {
     opening_ = false;
     connected = false;
-    status = QStringLiteral("打开失败");
-    addSys(QStringLiteral("打开失败：") + reason);
+    status = tr("打开失败");
+    addSys(tr("打开失败：") + reason);
     if (!hint.isEmpty())
         addSys(hint);
     // The failed link was never stored in `link`: the quiet close below only
@@ -120,11 +120,11 @@ BaseLink *AppState::buildLink()
     case ChannelKind::serial: {
         const auto info = selectedPortInfo();
         if (!info)
-            throw StateError(QStringLiteral("未选择端口"));
+            throw StateError(tr("未选择端口"));
         return buildSerialLink(*info);
     }
     case ChannelKind::ble:
-        throw StateError(QStringLiteral("BLE 请使用连接设备"));
+        throw StateError(tr("BLE 请使用连接设备"));
     case ChannelKind::tcpClient:
         return new TcpClientLink(host, port, timeoutMs);
     case ChannelKind::tcpServer:
@@ -139,7 +139,7 @@ BaseLink *AppState::buildLink()
         return new UdpLink(isNumber ? localPort : 0, udpHost, udpPort, udpBroadcast, multicast);
     }
     }
-    throw StateError(label(channel) + QStringLiteral(" 通道在此版本中不可用"));
+    throw StateError(label(channel) + tr(" 通道在此版本中不可用"));
 }
 
 void AppState::bindLink(BaseLink *newLink)
@@ -163,13 +163,13 @@ void AppState::onLinkState(BaseLink *source, LinkState state)
         return;
     if (state == LinkState::failed) {
         connected = false;
-        status = QStringLiteral("连接异常");
-        addSys(source->label() + QStringLiteral(" 连接异常"));
+        status = tr("连接异常");
+        addSys(source->label() + tr(" 连接异常"));
         notifyListeners();
     } else if (state == LinkState::closed) {
         connected = false;
-        status = QStringLiteral("连接已断开");
-        addSys(source->label() + QStringLiteral(" 已断开"));
+        status = tr("连接已断开");
+        addSys(source->label() + tr(" 已断开"));
         notifyListeners();
     }
 }
@@ -199,9 +199,9 @@ QFuture<void> AppState::closeLink(bool quiet)
 void AppState::finishClose(bool quiet)
 {
     connected = false;
-    status = QStringLiteral("未连接");
+    status = tr("未连接");
     if (!quiet)
-        addSys(QStringLiteral("已关闭 ") + label(channel));
+        addSys(tr("已关闭 ") + label(channel));
     logFile.close();
     notifyListeners();
 }
@@ -221,18 +221,18 @@ QString AppState::channelSummary() const
     case ChannelKind::serial: {
         const auto info = selectedPortInfo();
         if (!info)
-            return QStringLiteral("未选择端口");
+            return tr("未选择端口");
         return info->name + QStringLiteral(" · ") + serial.summary();
     }
     case ChannelKind::ble:
-        return selectedDevice ? selectedDevice->name : QStringLiteral("未连接 BLE 设备");
+        return selectedDevice ? selectedDevice->name : tr("未连接 BLE 设备");
     case ChannelKind::tcpClient:
         return host + u':' + QString::number(port);
     case ChannelKind::tcpServer:
         return serverBind + u':' + QString::number(serverPort) + QStringLiteral(" · ")
-               + QString::number(clients().size()) + QStringLiteral(" 个客户端");
+               + QString::number(clients().size()) + tr(" 个客户端");
     case ChannelKind::udp:
-        return QStringLiteral("本地 :") + udpLocalPort + QStringLiteral(" → ") + udpHost + u':'
+        return tr("本地 :") + udpLocalPort + QStringLiteral(" → ") + udpHost + u':'
                + QString::number(udpPort);
     }
     return {};

@@ -36,7 +36,7 @@ bool AppState::sendNow(const std::optional<QString> &text, bool silent)
         return false;
     if (!connected) {
         if (!silent)
-            addSys(QStringLiteral("未连接，无法发送"));
+            addSys(tr("未连接，无法发送"));
         return false;
     }
 
@@ -70,11 +70,11 @@ QFuture<void> AppState::writeToLink(const QByteArray &bytes)
     if (channel == ChannelKind::ble)
         return queueBleWrite(bytes);
     if (!link) {
-        addSys(QStringLiteral("通道未打开"));
+        addSys(tr("通道未打开"));
         return readyFuture();
     }
     return link->write(bytes).onFailed(this, [this](const std::exception &error) {
-        addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
+        addSys(tr("发送失败：") + QString::fromUtf8(error.what()));
     });
 }
 
@@ -96,7 +96,7 @@ void AppState::startBleWrite()
         return;
     BleWrite &job = bleWriteQueue_.front();
     if (!selectedDevice || !txChar) {
-        const QString text = QStringLiteral("BLE 未连接或未锁定发送通道");
+        const QString text = tr("BLE 未连接或未锁定发送通道");
         addSys(text);
         finishBleWrite(MessageError(text));
         return;
@@ -135,7 +135,7 @@ void AppState::writeBleChunk(qsizetype offset)
               })
         .onFailed(this, [this](const std::exception &error) {
             const QString text = QString::fromUtf8(error.what());
-            addSys(QStringLiteral("发送失败：") + text);
+            addSys(tr("发送失败：") + text);
             finishBleWrite(TransportError(text));
         });
 }

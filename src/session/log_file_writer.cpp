@@ -36,7 +36,7 @@ bool LogFileWriter::open(const QString &folder, const QDateTime &time)
 {
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("."))) {
-        fail(QStringLiteral("无法创建目录 ") + QDir::toNativeSeparators(folder));
+        fail(tr("无法创建目录 ") + QDir::toNativeSeparators(folder));
         return false;
     }
     // Two opens within one second get names of their own; nothing is overwritten.
@@ -46,7 +46,7 @@ bool LogFileWriter::open(const QString &folder, const QDateTime &time)
         candidate = dir.filePath(base.chopped(4) + u'_' + QString::number(n) + QStringLiteral(".log"));
     file_.setFileName(candidate);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        fail(QDir::toNativeSeparators(candidate) + QStringLiteral("：") + file_.errorString());
+        fail(QDir::toNativeSeparators(candidate) + tr("：") + file_.errorString());
         return false;
     }
     return true;
@@ -59,7 +59,7 @@ void LogFileWriter::flush()
         return;
     const QByteArray batch = std::exchange(pending_, QByteArray());
     if (file_.write(batch) != batch.size())
-        fail(QDir::toNativeSeparators(file_.fileName()) + QStringLiteral("：") + file_.errorString());
+        fail(QDir::toNativeSeparators(file_.fileName()) + tr("：") + file_.errorString());
 }
 
 void LogFileWriter::close()

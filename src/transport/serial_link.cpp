@@ -91,11 +91,11 @@ void SerialLink::stopPolling()
 QFuture<void> SerialLink::write(const QByteArray &bytes)
 {
     if (!port_)
-        return failedFuture(StateError(QStringLiteral("串口未打开")));
+        return failedFuture(StateError(tr("串口未打开")));
     try {
         const qint64 written = port_->write(bytes, writeTimeoutMs);
         if (written != bytes.size())
-            return failedFuture(StateError(QStringLiteral("写入不完整：%1/%2").arg(written).arg(bytes.size())));
+            return failedFuture(StateError(tr("写入不完整：%1/%2").arg(written).arg(bytes.size())));
     } catch (...) {
         return failedFuture(std::current_exception());
     }

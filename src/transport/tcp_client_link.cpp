@@ -86,7 +86,7 @@ void TcpClientLink::watchConnection()
 QFuture<void> TcpClientLink::write(const QByteArray &bytes)
 {
     if (!socket_)
-        return failedFuture(StateError(QStringLiteral("TCP 未连接")));
+        return failedFuture(StateError(tr("TCP 未连接")));
     return flushes_.write(*socket_, bytes);
 }
 

@@ -41,7 +41,7 @@ TcpServerLink::~TcpServerLink()
 
 QString TcpServerLink::label() const
 {
-    return QStringLiteral("TCP 服务端 ") + bindAddress_ + u':' + QString::number(port_);
+    return tr("TCP 服务端 ") + bindAddress_ + u':' + QString::number(port_);
 }
 
 QFuture<void> TcpServerLink::open()
@@ -163,7 +163,7 @@ QList<ClientInfo> TcpServerLink::clients() const
 QFuture<void> TcpServerLink::write(const QByteArray &bytes)
 {
     if (clients_.empty())
-        return failedFuture(StateError(QStringLiteral("没有已连接的客户端")));
+        return failedFuture(StateError(tr("没有已连接的客户端")));
     const QString target = targetPeer_ ? targetPeer_() : allClients;
     auto walk = std::make_shared<WriteWalk>();
     walk->bytes = bytes;
@@ -172,7 +172,7 @@ QFuture<void> TcpServerLink::write(const QByteArray &bytes)
             walk->remaining.emplace_back(client->socket);
     }
     if (walk->remaining.empty())
-        return failedFuture(StateError(QStringLiteral("目标客户端未连接")));
+        return failedFuture(StateError(tr("目标客户端未连接")));
     walk->promise.start();
     QFuture<void> done = walk->promise.future();
     writeNext(walk);

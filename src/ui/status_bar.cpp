@@ -83,11 +83,11 @@ void StatusBar::refresh()
     dot_->setTone(connectionTone);
     dot_->setGlow(connected);
     connection_->setTone(connectionTone);
-    connection_->setText(connected ? QStringLiteral("已连接") : QStringLiteral("未连接"));
+    connection_->setText(connected ? tr("已连接") : tr("未连接"));
     channel_->setText(label(state_.channel));
     summary_->setText(state_.channelSummary());
     tx_->setText(QStringLiteral("TX ") + QString::number(state_.txBytes));
     rx_->setText(QStringLiteral("RX ") + QString::number(state_.rxBytes));
     rate_->setText(rateText(state_.rxRate));
-    config_->setText(QStringLiteral("配置 ") + state_.configPath);
+    config_->setText(tr("配置 ") + state_.configPath);
 }

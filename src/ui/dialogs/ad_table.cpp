@@ -55,7 +55,7 @@ AdTable::AdTable(const QList<AdvReport::AdRow> &rows, QWidget *parent) : QWidget
     column->addWidget(tableRow(new Surface(&Pal::input), heads));
 
     if (rows.isEmpty()) {
-        const QString empty = QStringLiteral("这一段没有 AD 数据");
+        const QString empty = tr("这一段没有 AD 数据");
         column->addWidget(horizontalDivider());
         column->addWidget(tableRow(new QWidget, {monoCell(empty, &Pal::textMuted)}));
         cells_ << QStringList{empty};

@@ -61,8 +61,8 @@ void ReceivePanel::askExport()
                                             + QStringLiteral(".txt"));
     const QString csvFilter = QStringLiteral("CSV (*.csv)");
     QString filter;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出接收区"), suggested,
-                                                QStringLiteral("文本 (*.txt);;") + csvFilter, &filter);
+    QString path = QFileDialog::getSaveFileName(this, tr("导出接收区"), suggested,
+                                                tr("文本 (*.txt);;") + csvFilter, &filter);
     if (path.isEmpty())
         return;
     // A name typed without an ending takes the one of the chosen kind.
@@ -76,7 +76,7 @@ void ReceivePanel::exportTo(const QString &path)
     const LogExport::Format format =
         path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? LogExport::Format::csv : LogExport::Format::text;
     const auto failure = LogExport::write(path, state_.logs, format, {state_.hexView, state_.mixedView});
-    showSnackBar(this, failure ? QStringLiteral("导出失败：") + *failure
-                               : QStringLiteral("已导出 ") + QString::number(state_.logs.size())
-                                     + QStringLiteral(" 行到 ") + QDir::toNativeSeparators(path));
+    showSnackBar(this, failure ? tr("导出失败：") + *failure
+                               : tr("已导出 ") + QString::number(state_.logs.size())
+                                     + tr(" 行到 ") + QDir::toNativeSeparators(path));
 }

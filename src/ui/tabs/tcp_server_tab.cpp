@@ -19,6 +19,7 @@
 #include "ui/tabs/tab_kit.h"
 #include "ui/theme/text_styles.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -29,7 +30,7 @@ const QString allTargets = QStringLiteral("ALL");
 
 QString clientLine(const ClientInfo &client)
 {
-    return QStringLiteral("%1 连接 · RX %2 / TX %3")
+    return QCoreApplication::translate("TcpServerTab", "%1 连接 · RX %2 / TX %3")
         .arg(client.since.toString(QStringLiteral("HH:mm:ss")))
         .arg(client.rxBytes)
         .arg(client.txBytes);
@@ -49,30 +50,30 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), bind_(new AppInput(state.serverBind)),
       port_(TabKit::numBox(state.serverPort, 0, maxPort)), autoAccept_(new MiniSwitch(state.serverAutoAccept)),
       count_(new ToneLabel({}, &Pal::textMuted, uiFont(11))), clients_(new Panel(TabKit::panelPadding)),
-      target_(new MiniDropdown(32)), prefix_(new ChipButton(QStringLiteral("RX 行显示来源前缀")))
+      target_(new MiniDropdown(32)), prefix_(new ChipButton(tr("RX 行显示来源前缀")))
 {
     auto *column = TabKit::tabColumn(this);
     column->addWidget(netCard_);
 
-    bind_->setHint(QStringLiteral("0.0.0.0 表示全部网卡"));
-    column->addWidget(new SectionTitle(QStringLiteral("监听")));
+    bind_->setHint(tr("0.0.0.0 表示全部网卡"));
+    column->addWidget(new SectionTitle(tr("监听")));
     Panel *listen = TabKit::rowsPanel();
-    listen->column()->addWidget(new FieldRow(QStringLiteral("绑定地址"), bind_));
+    listen->column()->addWidget(new FieldRow(tr("绑定地址"), bind_));
     listen->column()->addWidget(
-        new FieldRow(QStringLiteral("端口"), TabKit::withNote(port_, QStringLiteral("端口占用会明确提示"))));
+        new FieldRow(tr("端口"), TabKit::withNote(port_, tr("端口占用会明确提示"))));
     listen->column()->addWidget(
-        TabKit::switchLine(QStringLiteral("自动接受新客户端"), 12, &Pal::textDim, autoAccept_, 26));
+        TabKit::switchLine(tr("自动接受新客户端"), 12, &Pal::textDim, autoAccept_, 26));
     column->addWidget(listen);
 
-    column->addWidget(new SectionTitle(QStringLiteral("客户端"), count_));
+    column->addWidget(new SectionTitle(tr("客户端"), count_));
     column->addWidget(clients_);
 
-    column->addWidget(new SectionTitle(QStringLiteral("发送目标")));
+    column->addWidget(new SectionTitle(tr("发送目标")));
     Panel *targetPanel = TabKit::rowsPanel();
     targetPanel->column()->setSpacing(6);
     targetPanel->column()->addWidget(target_);
     rebuildTargets({});
-    auto *targetNote = new ToneLabel(QStringLiteral("选「全部」时广播发送；选中单个客户端只发给它。"), &Pal::textMuted,
+    auto *targetNote = new ToneLabel(tr("选「全部」时广播发送；选中单个客户端只发给它。"), &Pal::textMuted,
                                      uiFont(11));
     targetNote->setWordWrap(true);
     targetPanel->column()->addWidget(targetNote);
@@ -84,7 +85,7 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
     chipRow->addStretch(1);
     column->addLayout(chipRow);
 
-    column->addWidget(new Hint(QStringLiteral("客户端断开保留记录行与计数，直到手动清空。")));
+    column->addWidget(new Hint(tr("客户端断开保留记录行与计数，直到手动清空。")));
 
     TabKit::store(bind_, state_, &AppState::serverBind);
     TabKit::store(port_, state_, &AppState::serverPort);
@@ -111,7 +112,7 @@ void TcpServerTab::refresh()
 
     const QList<ClientInfo> clients = state_.clients();
     const QStringList peers = peersOf(clients);
-    count_->setText(QString::number(clients.size()) + QStringLiteral(" 个"));
+    count_->setText(QString::number(clients.size()) + tr(" 个"));
     if (peers != targetPeers_)
         rebuildTargets(peers);
     bool same = rows_.size() == peers.size();
@@ -138,7 +139,7 @@ void TcpServerTab::rebuildClients(const QStringList &peers)
         if (!rows_.isEmpty())
             column->addWidget(horizontalDivider(0.6));
         ClientRow row{peer, new QWidget, new ToneLabel({}, &Pal::textMuted, monoSmall().sized(10.5).font),
-                      new IconAction(Icon::close, QStringLiteral("断开该客户端"))};
+                      new IconAction(Icon::close, tr("断开该客户端"))};
         row.close->setIconSize(QSize(13, 13));
         auto *line = new QHBoxLayout(row.holder);
         line->setContentsMargins(0, 4, 0, 4);
@@ -165,7 +166,7 @@ void TcpServerTab::rebuildTargets(const QStringList &peers)
     targetPeers_ = peers;
     const QSignalBlocker quiet(target_);
     target_->clear();
-    target_->addItem(QStringLiteral("全部客户端（广播）"), allTargets);
+    target_->addItem(tr("全部客户端（广播）"), allTargets);
     for (const QString &peer : peers)
         target_->addItem(peer, peer);
 }
