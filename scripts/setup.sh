@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-connectivity-dev libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libserialport-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
   xvfb xauth socat xdotool
+  dpkg-dev appstream
 )
 
 missing=()

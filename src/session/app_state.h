@@ -298,6 +298,10 @@ public:
     void saveConfig();
     void setDark(bool value);
     void resetConfig();
+    // Settings for this run only (given on the command line): `change` sets
+    // them now without marking anything unsaved, and config.xml keeps its own
+    // values for them until the user changes them here.
+    void applyForThisRun(const std::function<void(AppState &)> &change);
 
 Q_SIGNALS:
     void changed();
@@ -332,6 +336,12 @@ private:
     void bumpThemeRevision();
     // The stored settings before config.xml was read: what a reset returns to.
     StoredSettings startSettings_;
+    // The settings before and right after applyForThisRun.
+    struct RunOnly {
+        StoredSettings stored;
+        StoredSettings applied;
+    };
+    std::optional<RunOnly> runOnly_;
 
     // --- BLE session internals -----------------------------------------------
     // One BLE send; its chunk plan is fixed when its turn comes.

@@ -544,28 +544,32 @@ BleProps AppState::mapProps(const QList<GattProperty> &properties)
 
 QString AppState::bleServiceName(const QString &uuid)
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("Nordic UART Service")},
-        {QStringLiteral("0000FFE0-0000-1000-8000-00805F9B34FB"), tr("HM-10 透传服务")},
-        {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB"), tr("电池服务")},
-        {QStringLiteral("0000180A-0000-1000-8000-00805F9B34FB"), tr("设备信息")},
-        {QStringLiteral("00001800-0000-1000-8000-00805F9B34FB"), tr("通用访问")},
-        {QStringLiteral("00001801-0000-1000-8000-00805F9B34FB"), tr("通用属性")},
+    // Translated on each lookup, so the names follow the language in use.
+    static const QHash<QString, const char *> names{
+        {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E"), "Nordic UART Service"},
+        {QStringLiteral("0000FFE0-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("HM-10 透传服务")},
+        {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("电池服务")},
+        {QStringLiteral("0000180A-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("设备信息")},
+        {QStringLiteral("00001800-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("通用访问")},
+        {QStringLiteral("00001801-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("通用属性")},
     };
-    return names.value(uuid.toUpper(), shortUuid(uuid));
+    const char *name = names.value(uuid.toUpper());
+    return name ? tr(name) : shortUuid(uuid);
 }
 
 QString AppState::bleCharName(const QString &uuid)
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("6E400002-B5A3-F393-E0A9-E50E24DCCA9E"), tr("UART RX（写）")},
-        {QStringLiteral("6E400003-B5A3-F393-E0A9-E50E24DCCA9E"), tr("UART TX（通知）")},
-        {QStringLiteral("0000FFE1-0000-1000-8000-00805F9B34FB"), tr("透传通道")},
-        {QStringLiteral("00002A19-0000-1000-8000-00805F9B34FB"), tr("电量")},
-        {QStringLiteral("00002A29-0000-1000-8000-00805F9B34FB"), tr("厂商名称")},
-        {QStringLiteral("00002A25-0000-1000-8000-00805F9B34FB"), tr("序列号")},
+    // Translated on each lookup, so the names follow the language in use.
+    static const QHash<QString, const char *> names{
+        {QStringLiteral("6E400002-B5A3-F393-E0A9-E50E24DCCA9E"), QT_TR_NOOP("UART RX（写）")},
+        {QStringLiteral("6E400003-B5A3-F393-E0A9-E50E24DCCA9E"), QT_TR_NOOP("UART TX（通知）")},
+        {QStringLiteral("0000FFE1-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("透传通道")},
+        {QStringLiteral("00002A19-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("电量")},
+        {QStringLiteral("00002A29-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("厂商名称")},
+        {QStringLiteral("00002A25-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("序列号")},
     };
-    return names.value(uuid.toUpper(), shortUuid(uuid));
+    const char *name = names.value(uuid.toUpper());
+    return name ? tr(name) : shortUuid(uuid);
 }
 
 QString AppState::shortUuid(const QString &uuid)

@@ -14,9 +14,20 @@ void AppState::touch()
 void AppState::saveConfig()
 {
     autoSaveTimer.stop();
+    std::optional<QString> failure;
+    if (runOnly_) {
+        // The file gets the stored value of every setting still as this run
+        // set it; the session is put back at once, before anything sees it.
+        const StoredSettings now = StoredSettings::of(*this);
+        now.keepingStored(runOnly_->stored, runOnly_->applied).restoreInto(*this);
+        failure = ConfigStore::saveFrom(*this);
+        now.restoreInto(*this);
+    } else {
+        failure = ConfigStore::saveFrom(*this);
+    }
     // A failed save leaves the settings unsaved, so the next change or an
     // explicit save tries again and the user sees why.
-    if (const auto failure = ConfigStore::saveFrom(*this)) {
+    if (failure) {
         addSys(tr("配置保存失败：") + *failure);
     } else {
         dirty = false;
@@ -46,6 +57,7 @@ void AppState::resetConfig()
     const bool wasDark = dark;
     const ChannelKind previousChannel = channel;
     startSettings_.restoreInto(*this);
+    runOnly_.reset();
     if (dark != wasDark)
         bumpThemeRevision();
     // Timed sending is off again, so its timer must not keep sending.
@@ -60,4 +72,17 @@ void AppState::resetConfig()
     logs.clear();
     addSys(tr("配置已恢复默认"));
     touch();
+}
+
+void AppState::applyForThisRun(const std::function<void(AppState &)> &change)
+{
+    const StoredSettings stored = runOnly_ ? runOnly_->stored : StoredSettings::of(*this);
+    const bool wasDirty = dirty;
+    const bool saveWaiting = autoSaveTimer.isActive();
+    change(*this);
+    dirty = wasDirty;
+    if (!saveWaiting)
+        autoSaveTimer.stop();
+    runOnly_ = RunOnly{stored, StoredSettings::of(*this)};
+    notifyListeners();
 }

@@ -185,3 +185,12 @@ void ConfigStore::loadInto(AppState &session)
     if (!document.fault.isEmpty())
         reportLoadFailure(document.fault);
 }
+
+QString ConfigStore::storedLanguage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const Document document = parse(QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)));
+    return document.sections.value(u"app"_s).attributes.value(u"language"_s).toString();
+}

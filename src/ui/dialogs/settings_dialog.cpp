@@ -14,6 +14,7 @@
 #include "ui/controls/spread_row.h"
 #include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
+#include "ui/language.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
@@ -114,12 +115,17 @@ QWidget *SettingsDialog::body()
 
     language_->setFixedWidth(languageWidth);
     language_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    language_->addItem(tr("简体中文"), QStringLiteral("zh"));
-    language_->addItem(QStringLiteral("English (P2)"), QStringLiteral("en"));
+    language_->addItem(QStringLiteral("简体中文"), QStringLiteral("zh"));
+    language_->addItem(QStringLiteral("English"), QStringLiteral("en"));
     connect(language_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         const QString chosen = value.toString();
         state_.language = chosen.isEmpty() ? QStringLiteral("zh") : chosen;
         state_.touch();
+        // Said in the language chosen, which is the one its reader expects.
+        if (state_.language != Language::current())
+            showSnackBar(this, state_.language == Language::english
+                                   ? QStringLiteral("Quorvix will show English after it starts again.")
+                                   : QStringLiteral("Quorvix 重新启动后将显示简体中文。"));
     });
 
     slider_->setRange(maxLinesMin, maxLinesMax);
@@ -172,7 +178,7 @@ QWidget *SettingsDialog::body()
     section(tr("通用"));
     rows->addWidget(settingRow(tr("自动保存配置"), tr("改动后 0.9s 写入 config.xml"), autoSave_));
     rows->addWidget(settingRow(tr("RX 显示来源前缀"), tr("TCP/UDP/BLE 显示对端标识"), sourcePrefix_));
-    rows->addWidget(settingRow(tr("界面语言"), tr("英文为 P2 阶段"), language_));
+    rows->addWidget(settingRow(tr("界面语言"), tr("重新启动后生效"), language_));
     section(tr("终端"));
     rows->addSpacing(4);
     rows->addWidget(spreadRow({new ToneLabel(tr("最大行数"), &Pal::textDim, uiFont(12))}, {maxLines_}));
