@@ -888,11 +888,11 @@
     </message>
     <message>
         <source>追加到末尾</source>
-        <translation>Append at the end</translation>
+        <translation>Append</translation>
     </message>
     <message>
         <source>插入到指定偏移</source>
-        <translation>Insert at an offset</translation>
+        <translation>At offset</translation>
     </message>
     <message>
         <source>无</source>
@@ -1255,7 +1255,7 @@
     </message>
     <message>
         <source>快捷指令</source>
-        <translation>Quick commands</translation>
+        <translation>Commands</translation>
     </message>
     <message>
         <source>自动应答</source>
@@ -1353,11 +1353,11 @@
     </message>
     <message>
         <source>流控</source>
-        <translation>Flow control</translation>
+        <translation>Flow</translation>
     </message>
     <message>
         <source>读超时</source>
-        <translation>Read timeout</translation>
+        <translation>Timeout</translation>
     </message>
     <message>
         <source>控制线</source>
@@ -1593,11 +1593,11 @@
     <name>StatusBar</name>
     <message>
         <source>已连接</source>
-        <translation>Connected</translation>
+        <translation>Online</translation>
     </message>
     <message>
         <source>未连接</source>
-        <translation>Not connected</translation>
+        <translation>Idle</translation>
     </message>
     <message>
         <source>配置 </source>
