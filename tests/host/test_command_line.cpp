@@ -185,6 +185,58 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(home.configPath()));
     }
 
+    // Each kind of channel takes its settings from the request and is opened
+    // (at start nothing is open yet, so each case closes what it opened).
+    void opensEachKindOfChannel()
+    {
+        ScratchHome home;
+        AppState state;
+        StartRequest udp;
+        udp.channel = ChannelKind::udp;
+        udp.udpLocalPort = 0;
+        udp.host = QStringLiteral("127.0.0.1");
+        udp.port = 9;
+        openRequestedChannel(state, udp);
+        QCOMPARE(state.channel, ChannelKind::udp);
+        QCOMPARE(state.udpLocalPort, QStringLiteral("0"));
+        QCOMPARE(state.udpHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(state.udpPort, 9);
+        QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
+        state.toggleConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link, 10000);
+
+        StartRequest server;
+        server.channel = ChannelKind::tcpServer;
+        server.host = QStringLiteral("127.0.0.1");
+        {
+            QTcpServer probe; // a port that was free a moment ago
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            server.port = probe.serverPort();
+        }
+        openRequestedChannel(state, server);
+        QCOMPARE(state.channel, ChannelKind::tcpServer);
+        QCOMPARE(state.serverBind, QStringLiteral("127.0.0.1"));
+        QCOMPARE(state.serverPort, server.port);
+        QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.port);
+        QVERIFY(client.waitForConnected(10000));
+        state.toggleConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link, 10000);
+
+        StartRequest serial;
+        serial.channel = ChannelKind::serial;
+        serial.serialPort = home.path() + QStringLiteral("/no-such-port");
+        serial.baud = 57600;
+        openRequestedChannel(state, serial);
+        QCOMPARE(state.channel, ChannelKind::serial);
+        QCOMPARE(state.selectedPort, serial.serialPort);
+        QCOMPARE(state.serial.baud, 57600);
+        // No such port: the open was tried and its failure logged.
+        QTRY_VERIFY_WITH_TIMEOUT(state.logs.back().text.value_or(QString()).startsWith(QStringLiteral("打开失败：")), 10000);
+        QVERIFY(!state.dirty);
+    }
+
     // Settings from the command line hold for the run; config.xml keeps the
     // stored ones until the user changes that same setting.
     void channelSettingsAreNotSavedUnlessChanged()
