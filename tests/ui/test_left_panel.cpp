@@ -66,7 +66,7 @@ private Q_SLOTS:
         session.state.setChannel(kind);
         QTRY_COMPARE(panel->tabKind(), kind);
         QCOMPARE(QByteArray(panel->tab()->metaObject()->className()), tabClass);
-        QVERIFY(panel->tab()->isVisible());
+        QTRY_VERIFY(panel->tab()->isVisible()); // a widget added to a shown layout shows on the next turn of the loop
         QVERIFY(panel->scrollArea()->isAncestorOf(panel->tab()));
         if (kind != ChannelKind::serial)
             QVERIFY(first.isNull()); // the old tab is gone, not hidden
