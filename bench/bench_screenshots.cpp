@@ -1,10 +1,12 @@
 // Renders the main window offscreen in both themes and at a wide and a narrow
 // size, and the BLE tab in a channel-panel column (about 340 wide) while
 // scanning and while connected with its services browsed, and writes the PNGs
-// to a temporary folder for a visual check.
+// to a temporary folder for a visual check, or to the folder given as the
+// first argument, in the language given as the second ("zh" or "en").
 #include "host/app_window.h"
 #include "session/app_state.h"
 #include "ui/controls/surface.h"
+#include "ui/language.h"
 #include "ui/status_bar.h"
 #include "ui/tabs/ble_tab.h"
 #include "ui/theme/theme_controller.h"
@@ -69,7 +71,7 @@ void connectedWithServices(AppState &state)
     state.pickBleChannels();
 }
 
-void capture(const QTemporaryDir &dir, const QString &name, bool dark, const std::function<void(AppState &)> &setUp)
+void capture(const QDir &dir, const QString &name, bool dark, const std::function<void(AppState &)> &setUp)
 {
     AppState state;
     state.dark = dark;
@@ -97,8 +99,12 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    dir.setAutoRemove(false);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 2)
+        Language::apply(arguments.at(2));
+    QTemporaryDir temporary;
+    temporary.setAutoRemove(false);
+    const QDir dir(arguments.size() > 1 ? arguments.at(1) : temporary.path());
 
     for (const bool dark : {true, false}) {
         for (const QSize size : {QSize(1440, 900), QSize(999, 800)}) {

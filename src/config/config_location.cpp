@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -11,9 +13,14 @@ QString ConfigStore::baseDir()
     if (!home.isEmpty())
         return QDir::toNativeSeparators(home);
     if (QCoreApplication::instance()) {
+        // Portable beside the program when its folder is the user's to write;
+        // an installed program (in /usr/bin) keeps settings in the user's folder.
         const QString programDir = QCoreApplication::applicationDirPath();
-        if (!programDir.isEmpty())
+        if (!programDir.isEmpty() && QFileInfo(programDir).isWritable())
             return QDir::toNativeSeparators(programDir);
+        const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        if (!userDir.isEmpty())
+            return QDir::toNativeSeparators(userDir);
     }
     return QDir::toNativeSeparators(QDir::tempPath());
 }

@@ -2,6 +2,7 @@
 
 #include "host/frame_theme.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QWindow>
 
@@ -9,7 +10,7 @@ AppWindow::AppWindow(AppState &state) : page_(state, channel_), host_(&page_)
 {
     channel_.setHandler([this](const MethodCall &call) { return host_.handle(call); });
     page_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    page_.setWindowTitle(QStringLiteral("Quorvix - 多平台通讯调试工具"));
+    page_.setWindowTitle(QCoreApplication::translate("AppWindow", "Quorvix - 多平台通讯调试工具"));
     QIcon icon;
     for (int side : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/%1/quorvix.png").arg(side));

@@ -1,12 +1,14 @@
 #include "model/enums.h"
 
+#include <QCoreApplication>
+
 QString label(ChannelKind kind)
 {
     switch (kind) {
-    case ChannelKind::serial: return QStringLiteral("串口");
+    case ChannelKind::serial: return QCoreApplication::translate("Enums", "串口");
     case ChannelKind::ble: return QStringLiteral("BLE");
-    case ChannelKind::tcpClient: return QStringLiteral("TCP 客户端");
-    case ChannelKind::tcpServer: return QStringLiteral("TCP 服务端");
+    case ChannelKind::tcpClient: return QCoreApplication::translate("Enums", "TCP 客户端");
+    case ChannelKind::tcpServer: return QCoreApplication::translate("Enums", "TCP 服务端");
     case ChannelKind::udp: return QStringLiteral("UDP");
     }
     return {};
@@ -27,7 +29,7 @@ QString subtitle(ChannelKind kind)
 QString label(CrcMode mode)
 {
     switch (mode) {
-    case CrcMode::none: return QStringLiteral("关闭");
+    case CrcMode::none: return QCoreApplication::translate("Enums", "关闭");
     case CrcMode::sum8: return QStringLiteral("SUM8");
     case CrcMode::xor8: return QStringLiteral("XOR8");
     case CrcMode::crc8: return QStringLiteral("CRC8");
@@ -55,26 +57,26 @@ int width(CrcMode mode)
 QString description(CrcMode mode)
 {
     switch (mode) {
-    case CrcMode::none: return QStringLiteral("不追加校验");
-    case CrcMode::sum8: return QStringLiteral("所有字节求和取低 8 位");
-    case CrcMode::xor8: return QStringLiteral("所有字节异或");
-    case CrcMode::crc8: return QStringLiteral("多项式 0x07，初值 0x00");
-    case CrcMode::crc16Modbus: return QStringLiteral("多项式 0xA001，初值 0xFFFF");
-    case CrcMode::crc16Ccitt: return QStringLiteral("多项式 0x1021，初值 0xFFFF");
-    case CrcMode::crc32: return QStringLiteral("标准 CRC-32/ISO-HDLC");
+    case CrcMode::none: return QCoreApplication::translate("Enums", "不追加校验");
+    case CrcMode::sum8: return QCoreApplication::translate("Enums", "所有字节求和取低 8 位");
+    case CrcMode::xor8: return QCoreApplication::translate("Enums", "所有字节异或");
+    case CrcMode::crc8: return QCoreApplication::translate("Enums", "多项式 0x07，初值 0x00");
+    case CrcMode::crc16Modbus: return QCoreApplication::translate("Enums", "多项式 0xA001，初值 0xFFFF");
+    case CrcMode::crc16Ccitt: return QCoreApplication::translate("Enums", "多项式 0x1021，初值 0xFFFF");
+    case CrcMode::crc32: return QCoreApplication::translate("Enums", "标准 CRC-32/ISO-HDLC");
     }
     return {};
 }
 
 QString label(CrcPlacement placement)
 {
-    return placement == CrcPlacement::append ? QStringLiteral("追加到末尾") : QStringLiteral("插入到指定偏移");
+    return placement == CrcPlacement::append ? QCoreApplication::translate("Enums", "追加到末尾") : QCoreApplication::translate("Enums", "插入到指定偏移");
 }
 
 QString label(LineEnding ending)
 {
     switch (ending) {
-    case LineEnding::none: return QStringLiteral("无");
+    case LineEnding::none: return QCoreApplication::translate("Enums", "无");
     case LineEnding::cr: return QStringLiteral("CR");
     case LineEnding::lf: return QStringLiteral("LF");
     case LineEnding::crlf: return QStringLiteral("CRLF");
@@ -96,9 +98,9 @@ QByteArray suffix(LineEnding ending)
 QString label(BleWriteMode mode)
 {
     switch (mode) {
-    case BleWriteMode::automatic: return QStringLiteral("自动（按特征属性）");
-    case BleWriteMode::withResponse: return QStringLiteral("有响应 Write");
-    case BleWriteMode::withoutResponse: return QStringLiteral("无响应 Write No Rsp");
+    case BleWriteMode::automatic: return QCoreApplication::translate("Enums", "自动（按特征属性）");
+    case BleWriteMode::withResponse: return QCoreApplication::translate("Enums", "有响应 Write");
+    case BleWriteMode::withoutResponse: return QCoreApplication::translate("Enums", "无响应 Write No Rsp");
     }
     return {};
 }
@@ -118,11 +120,11 @@ QString tag(BleProp prop)
 QString label(BleProp prop)
 {
     switch (prop) {
-    case BleProp::read: return QStringLiteral("可读");
-    case BleProp::write: return QStringLiteral("可写（有响应）");
-    case BleProp::writeNoResponse: return QStringLiteral("可写（无响应）");
-    case BleProp::notify: return QStringLiteral("通知");
-    case BleProp::indicate: return QStringLiteral("指示");
+    case BleProp::read: return QCoreApplication::translate("Enums", "可读");
+    case BleProp::write: return QCoreApplication::translate("Enums", "可写（有响应）");
+    case BleProp::writeNoResponse: return QCoreApplication::translate("Enums", "可写（无响应）");
+    case BleProp::notify: return QCoreApplication::translate("Enums", "通知");
+    case BleProp::indicate: return QCoreApplication::translate("Enums", "指示");
     }
     return {};
 }
@@ -130,7 +132,7 @@ QString label(BleProp prop)
 QString label(PortSource source)
 {
     switch (source) {
-    case PortSource::system: return QStringLiteral("系统");
+    case PortSource::system: return QCoreApplication::translate("Enums", "系统");
     case PortSource::usb: return QStringLiteral("USB");
     case PortSource::root: return QStringLiteral("Root");
     }

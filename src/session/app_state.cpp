@@ -39,7 +39,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
     configLoadFault = ConfigStore::loadInto(*this);
 
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
-                    QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
+                    tr("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     ++appendedLines;
     if (configLoadFault)
         addErr(QStringLiteral("配置文件读取失败：") + *configLoadFault + QStringLiteral("；其余设置为默认值"));
@@ -61,9 +61,9 @@ QList<QuickCommand> AppState::defaultQuickCommands()
 {
     return {
         {QStringLiteral("AT"), QStringLiteral("AT\\r\\n"), false, false, 1000},
-        {QStringLiteral("查询版本"), QStringLiteral("AT+VER?\\r\\n"), false, false, 1000},
-        {QStringLiteral("查询状态"), QStringLiteral("AT+STATUS?\\r\\n"), false, false, 1000},
-        {QStringLiteral("重启设备"), QStringLiteral("AT+REBOOT\\r\\n"), false, false, 3000},
+        {tr("查询版本"), QStringLiteral("AT+VER?\\r\\n"), false, false, 1000},
+        {tr("查询状态"), QStringLiteral("AT+STATUS?\\r\\n"), false, false, 1000},
+        {tr("重启设备"), QStringLiteral("AT+REBOOT\\r\\n"), false, false, 3000},
     };
 }
 
@@ -101,7 +101,7 @@ void AppState::onLogFileFailed(const QString &reason)
 {
     // Switched off rather than failing on every line; the user sees why once.
     logToFile = false;
-    addSys(QStringLiteral("日志文件写入失败：") + reason);
+    addSys(tr("日志文件写入失败：") + reason);
     touch();
 }
 

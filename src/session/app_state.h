@@ -66,7 +66,7 @@ public:
     // --- channel and link ----------------------------------------------------
     ChannelKind channel = ChannelKind::serial;
     bool connected = false;
-    QString status = QStringLiteral("未连接");
+    QString status = tr("未连接");
     // The open link failed or was closed by its peer; it stays until the next
     // press of connect, which opens the channel again.
     bool linkLost = false;
@@ -332,6 +332,10 @@ public:
     void saveIfPending();
     void setDark(bool value);
     void resetConfig();
+    // Settings for this run only (given on the command line): `change` sets
+    // them now without marking anything unsaved, and config.xml keeps its own
+    // values for them until the user changes them here.
+    void applyForThisRun(const std::function<void(AppState &)> &change);
 
 Q_SIGNALS:
     void changed();
@@ -383,6 +387,12 @@ private:
     bool keepUnreadConfig();
     // The stored settings before config.xml was read: what a reset returns to.
     StoredSettings startSettings_;
+    // The settings before and right after applyForThisRun.
+    struct RunOnly {
+        StoredSettings stored;
+        StoredSettings applied;
+    };
+    std::optional<RunOnly> runOnly_;
 
     // --- BLE session internals -----------------------------------------------
     // One BLE send; its chunk plan is fixed when its turn comes.

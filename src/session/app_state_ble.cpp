@@ -6,6 +6,7 @@
 #include "model/errors.h"
 #include "model/futures.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -16,7 +17,11 @@ constexpr int scanDurationMs = 15000;
 constexpr int advPumpPeriodMs = 250;
 constexpr int defaultMtu = 23;
 
-const QString unnamed = QStringLiteral("（未命名）");
+// A function, not a constant: the text follows the language chosen at start.
+QString unnamed()
+{
+    return QCoreApplication::translate("AppState", "（未命名）");
+}
 
 // The central may pass the raw payloads and the PDU type inside a scan
 // result's service data under these keys.
@@ -49,7 +54,7 @@ BleDevice deviceFromAdvEvent(const AdvEvent &event)
     BleDevice device;
     device.id = event.id;
     const QString reported = event.name.trimmed();
-    device.name = adv.name.value_or(rsp.name.value_or(reported.isEmpty() ? unnamed : reported));
+    device.name = adv.name.value_or(rsp.name.value_or(reported.isEmpty() ? unnamed() : reported));
     device.rssi = event.rssi;
     for (const ParsedAdv *parsed : {&adv, &rsp}) {
         QStringList expanded;
@@ -118,7 +123,7 @@ QFuture<void> AppState::scanBle()
     const auto fail = [this](const QString &reason) {
         bleScanning = false;
         bleCentral().setScanResultHandler({});
-        addSys(QStringLiteral("BLE 扫描失败：") + reason);
+        addSys(tr("BLE 扫描失败：") + reason);
         notifyListeners();
     };
     BleScanFilter filter;
@@ -138,7 +143,7 @@ QFuture<void> AppState::scanBle()
                       return;
                   bleAdvSource.clear();
                   advPumpTimer.start(advPumpPeriodMs);
-                  addSys(QStringLiteral("BLE 开始扫描…"));
+                  addSys(tr("BLE 开始扫描…"));
                   bleScanTimer.start(scanDurationMs);
                   notifyListeners();
               })
@@ -158,8 +163,8 @@ QFuture<void> AppState::stopBleScan()
         }
         const auto withScanResponse = std::count_if(bleDevices.cbegin(), bleDevices.cend(),
                                                     [](const BleDevice &d) { return !d.scanRspData.isEmpty(); });
-        addSys(QStringLiteral("BLE 扫描结束，共 ") + QString::number(bleDevices.size())
-               + QStringLiteral(" 个设备（带扫描响应 ") + QString::number(withScanResponse) + QStringLiteral(" 个）"));
+        addSys(tr("BLE 扫描结束，共 ") + QString::number(bleDevices.size())
+               + tr(" 个设备（带扫描响应 ") + QString::number(withScanResponse) + tr(" 个）"));
         notifyListeners();
     });
 }
@@ -173,7 +178,7 @@ void AppState::onBleScanResult(const BleScanResult &result)
     BleDevice device;
     device.id = result.deviceId;
     const QString cleaned = result.name().value_or(QString());
-    device.name = cleaned.isEmpty() ? unnamed : cleaned;
+    device.name = cleaned.isEmpty() ? unnamed() : cleaned;
     device.rssi = result.rssi.value_or(0);
     device.services = result.serviceUuids;
     device.connectable = result.connectable.value_or(true);
@@ -208,7 +213,7 @@ void AppState::mergeDevice(const BleDevice &device)
     // never erases the advertising data, a nameless packet keeps the name.
     BleDeviceChanges changes;
     changes.rssi = device.rssi;
-    if (device.name != unnamed)
+    if (device.name != unnamed())
         changes.name = device.name;
     changes.rawName = device.rawName;
     changes.services = nonEmpty(device.services);
@@ -338,7 +343,7 @@ QFuture<void> AppState::subscribeFirst(const QString &deviceId, const QList<BleC
         return failedFuture(Superseded());
     if (index >= candidates.size()) {
         rxChar.reset();
-        addSys(QStringLiteral("该设备没有可订阅的通知特征，只能发送"));
+        addSys(tr("该设备没有可订阅的通知特征，只能发送"));
         return readyFuture();
     }
     const BleChar candidate = candidates.at(index);
@@ -368,16 +373,16 @@ void AppState::onBleConnected(const BleDevice &device)
     // A size the user picked stands; otherwise the platform's negotiated one.
     if (!mtuManual)
         mtu = bleCentral().negotiatedMtu(device.id).value_or(defaultMtu);
-    status = QStringLiteral("已连接");
+    status = tr("已连接");
     storedLastDevice = device.id;
     storedTxChar = txChar ? txChar->uuid : QString();
     storedRxChar = rxChar ? rxChar->uuid : QString();
     logFile.close();
-    addSys(QStringLiteral("BLE 已连接 ") + device.name + QStringLiteral("（") + device.id + QStringLiteral("），服务 ")
-           + QString::number(bleServices.size()) + QStringLiteral(" 个"));
+    addSys(tr("BLE 已连接 ") + device.name + tr("（") + device.id + tr("），服务 ")
+           + QString::number(bleServices.size()) + tr(" 个"));
     if (std::exchange(bleReconnectFailures_, 0) > 0)
-        addSys(QStringLiteral("BLE 自动重连成功：第 ") + QString::number(bleReconnectAttempts_)
-               + QStringLiteral(" 次尝试"));
+        addSys(tr("BLE 自动重连成功：第 ") + QString::number(bleReconnectAttempts_)
+               + tr(" 次尝试"));
     bleReconnectAttempts_ = 0;
     notifyListeners();
 }
@@ -400,15 +405,15 @@ void AppState::onBleConnectFailed(const QString &deviceId, const QString &reason
     bleCentral().disconnectDevice(deviceId);
     bleConnecting = false;
     connected = false;
-    status = QStringLiteral("连接失败");
+    status = tr("连接失败");
     if (bleReconnecting_ && autoReconnect) {
         // A series of failed retries shares one line: the first failure says
         // why, the outcome says how many it took.
         if (bleReconnectFailures_++ == 0)
-            addSys(QStringLiteral("BLE 自动重连失败：") + reason + QStringLiteral("，继续重试"));
+            addSys(tr("BLE 自动重连失败：") + reason + tr("，继续重试"));
         scheduleBleReconnect();
     } else {
-        addSys(QStringLiteral("BLE 连接失败：") + reason);
+        addSys(tr("BLE 连接失败：") + reason);
     }
     notifyListeners();
 }
@@ -425,8 +430,8 @@ void AppState::onBleConnectionLost(const QString &deviceId)
     if (!connected)
         return;
     connected = false;
-    status = QStringLiteral("连接已断开");
-    addSys(QStringLiteral("BLE 连接已断开 ") + selectedDevice->name);
+    status = tr("连接已断开");
+    addSys(tr("BLE 连接已断开 ") + selectedDevice->name);
     if (autoReconnect) {
         bleReconnecting_ = true;
         bleReconnectFailures_ = 0;
@@ -456,10 +461,10 @@ void AppState::disconnectBle()
 {
     const QString name = selectedDevice ? selectedDevice->name : QString();
     disconnectBleQuiet();
-    addSys(QStringLiteral("BLE 已断开 ") + name);
+    addSys(tr("BLE 已断开 ") + name);
     logFile.close();
     connected = false;
-    status = QStringLiteral("未连接");
+    status = tr("未连接");
     notifyListeners();
 }
 
@@ -515,8 +520,8 @@ void AppState::lockTx(const std::optional<BleChar> &characteristic)
 {
     txChar = characteristic;
     storedTxChar = characteristic ? characteristic->uuid : QString();
-    addSys(characteristic ? QStringLiteral("发送通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
-                          : QStringLiteral("已取消发送通道锁定"));
+    addSys(characteristic ? tr("发送通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
+                          : tr("已取消发送通道锁定"));
     touch();
 }
 
@@ -524,8 +529,8 @@ void AppState::lockRx(const std::optional<BleChar> &characteristic)
 {
     rxChar = characteristic;
     storedRxChar = characteristic ? characteristic->uuid : QString();
-    addSys(characteristic ? QStringLiteral("接收通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
-                          : QStringLiteral("已取消接收通道锁定"));
+    addSys(characteristic ? tr("接收通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
+                          : tr("已取消接收通道锁定"));
     touch();
 }
 
@@ -620,28 +625,32 @@ BleProps AppState::mapProps(const QList<GattProperty> &properties)
 
 QString AppState::bleServiceName(const QString &uuid)
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("Nordic UART Service")},
-        {QStringLiteral("0000FFE0-0000-1000-8000-00805F9B34FB"), QStringLiteral("HM-10 透传服务")},
-        {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB"), QStringLiteral("电池服务")},
-        {QStringLiteral("0000180A-0000-1000-8000-00805F9B34FB"), QStringLiteral("设备信息")},
-        {QStringLiteral("00001800-0000-1000-8000-00805F9B34FB"), QStringLiteral("通用访问")},
-        {QStringLiteral("00001801-0000-1000-8000-00805F9B34FB"), QStringLiteral("通用属性")},
+    // Translated on each lookup, so the names follow the language in use.
+    static const QHash<QString, const char *> names{
+        {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E"), "Nordic UART Service"},
+        {QStringLiteral("0000FFE0-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("HM-10 透传服务")},
+        {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("电池服务")},
+        {QStringLiteral("0000180A-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("设备信息")},
+        {QStringLiteral("00001800-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("通用访问")},
+        {QStringLiteral("00001801-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("通用属性")},
     };
-    return names.value(uuid.toUpper(), shortUuid(uuid));
+    const char *name = names.value(uuid.toUpper());
+    return name ? tr(name) : shortUuid(uuid);
 }
 
 QString AppState::bleCharName(const QString &uuid)
 {
-    static const QHash<QString, QString> names{
-        {QStringLiteral("6E400002-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("UART RX（写）")},
-        {QStringLiteral("6E400003-B5A3-F393-E0A9-E50E24DCCA9E"), QStringLiteral("UART TX（通知）")},
-        {QStringLiteral("0000FFE1-0000-1000-8000-00805F9B34FB"), QStringLiteral("透传通道")},
-        {QStringLiteral("00002A19-0000-1000-8000-00805F9B34FB"), QStringLiteral("电量")},
-        {QStringLiteral("00002A29-0000-1000-8000-00805F9B34FB"), QStringLiteral("厂商名称")},
-        {QStringLiteral("00002A25-0000-1000-8000-00805F9B34FB"), QStringLiteral("序列号")},
+    // Translated on each lookup, so the names follow the language in use.
+    static const QHash<QString, const char *> names{
+        {QStringLiteral("6E400002-B5A3-F393-E0A9-E50E24DCCA9E"), QT_TR_NOOP("UART RX（写）")},
+        {QStringLiteral("6E400003-B5A3-F393-E0A9-E50E24DCCA9E"), QT_TR_NOOP("UART TX（通知）")},
+        {QStringLiteral("0000FFE1-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("透传通道")},
+        {QStringLiteral("00002A19-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("电量")},
+        {QStringLiteral("00002A29-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("厂商名称")},
+        {QStringLiteral("00002A25-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("序列号")},
     };
-    return names.value(uuid.toUpper(), shortUuid(uuid));
+    const char *name = names.value(uuid.toUpper());
+    return name ? tr(name) : shortUuid(uuid);
 }
 
 QString AppState::shortUuid(const QString &uuid)

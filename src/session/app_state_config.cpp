@@ -28,10 +28,21 @@ void AppState::saveConfig()
         notifyListeners();
         return;
     }
+    std::optional<QString> failure;
+    if (runOnly_) {
+        // The file gets the stored value of every setting still as this run
+        // set it; the session is put back at once, before anything sees it.
+        const StoredSettings now = StoredSettings::of(*this);
+        now.keepingStored(runOnly_->stored, runOnly_->applied).restoreInto(*this);
+        failure = ConfigStore::saveFrom(*this);
+        now.restoreInto(*this);
+    } else {
+        failure = ConfigStore::saveFrom(*this);
+    }
     // A failed save leaves the settings unsaved, so the next change or an
     // explicit save tries again and the user sees why.
-    if (const auto failure = ConfigStore::saveFrom(*this)) {
-        addSys(QStringLiteral("配置保存失败：") + *failure);
+    if (failure) {
+        addSys(tr("配置保存失败：") + *failure);
     } else {
         dirty = false;
         lastSaved = clock().toString(QStringLiteral("HH:mm:ss"));
@@ -80,6 +91,7 @@ void AppState::resetConfig()
     const bool wasDark = dark;
     const ChannelKind previousChannel = channel;
     startSettings_.restoreInto(*this);
+    runOnly_.reset();
     if (dark != wasDark)
         bumpThemeRevision();
     // Timed sending is off again, so its timer must not keep sending.
@@ -92,6 +104,19 @@ void AppState::resetConfig()
         switchChannel(startChannel);
     }
     logs.clear();
-    addSys(QStringLiteral("配置已恢复默认"));
+    addSys(tr("配置已恢复默认"));
     touch();
+}
+
+void AppState::applyForThisRun(const std::function<void(AppState &)> &change)
+{
+    const StoredSettings stored = runOnly_ ? runOnly_->stored : StoredSettings::of(*this);
+    const bool wasDirty = dirty;
+    const bool saveWaiting = autoSaveTimer.isActive();
+    change(*this);
+    dirty = wasDirty;
+    if (!saveWaiting)
+        autoSaveTimer.stop();
+    runOnly_ = RunOnly{stored, StoredSettings::of(*this)};
+    notifyListeners();
 }

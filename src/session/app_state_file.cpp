@@ -3,6 +3,8 @@
 #include "model/futures.h"
 #include "transport/base_link.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -16,7 +18,7 @@ constexpr int bitsPerSerialByte = 10; // start, eight data bits, stop
 
 QString byteProgress(const FileSender &sender)
 {
-    return QStringLiteral("%1 / %2 字节").arg(sender.handedOn()).arg(sender.totalBytes());
+    return QCoreApplication::translate("AppState", "%1 / %2 字节").arg(sender.handedOn()).arg(sender.totalBytes());
 }
 
 } // namespace
@@ -43,21 +45,21 @@ QFuture<void> AppState::writeChunk(const QByteArray &bytes)
     if (channel == ChannelKind::ble)
         return queueBleWrite(bytes);
     if (!link)
-        return failedFuture(MessageError(QStringLiteral("通道未打开")));
+        return failedFuture(MessageError(tr("通道未打开")));
     return link->write(bytes);
 }
 
 void AppState::sendFile(const QString &path)
 {
     if (!connected) {
-        addSys(QStringLiteral("未连接，无法发送"));
+        addSys(tr("未连接，无法发送"));
         notifyListeners();
         return;
     }
     QString error;
     if (!fileSender.start(path, fileChunkSize(), [this](const QByteArray &chunk) { return writeChunk(chunk); },
                           &error))
-        addSys(QStringLiteral("发送失败：") + error);
+        addSys(tr("发送失败：") + error);
     notifyListeners();
 }
 
@@ -73,13 +75,13 @@ void AppState::onFileSendFinished(FileSender::Outcome outcome, const QString &er
     txFrames += 1;
     switch (outcome) {
     case FileSender::Outcome::sent:
-        addSys(QStringLiteral("已发送文件 %1 · %2 字节").arg(name).arg(fileSender.handedOn()));
+        addSys(tr("已发送文件 %1 · %2 字节").arg(name).arg(fileSender.handedOn()));
         break;
     case FileSender::Outcome::cancelled:
-        addSys(QStringLiteral("已取消发送文件 %1 · 已发送 %2").arg(name, byteProgress(fileSender)));
+        addSys(tr("已取消发送文件 %1 · 已发送 %2").arg(name, byteProgress(fileSender)));
         break;
     case FileSender::Outcome::failed:
-        addSys(QStringLiteral("发送失败：%1 · 文件 %2 已发送 %3").arg(error, name, byteProgress(fileSender)));
+        addSys(tr("发送失败：%1 · 文件 %2 已发送 %3").arg(error, name, byteProgress(fileSender)));
         break;
     }
     notifyListeners();

@@ -32,7 +32,7 @@ void AppState::switchChannel(ChannelKind kind)
     closeLink(true);
     channel = kind;
     connected = false;
-    status = QStringLiteral("未连接");
+    status = tr("未连接");
     stopTimers();
 }
 
@@ -61,7 +61,7 @@ QFuture<void> AppState::openLink()
     if (channel == ChannelKind::ble) {
         if (selectedDevice)
             return connectBleDevice(*selectedDevice);
-        addSys(QStringLiteral("请先扫描并选择 BLE 设备"));
+        addSys(tr("请先扫描并选择 BLE 设备"));
         notifyListeners();
         return readyFuture();
     }
@@ -73,7 +73,7 @@ QFuture<void> AppState::openLink()
     const int generation = ++linkGeneration_;
     openingGeneration_ = generation;
     linkLost = false;
-    status = QStringLiteral("打开中…");
+    status = tr("打开中…");
     notifyListeners();
 
     BaseLink *fresh = nullptr;
@@ -122,7 +122,7 @@ void AppState::onOpenSucceeded(BaseLink *opened)
     openingGeneration_ = -1;
     link = opened;
     connected = true;
-    status = QStringLiteral("已打开");
+    status = tr("已打开");
     startStats();
     if (channel == ChannelKind::tcpClient && heartbeat) {
         heartbeatTimer.stop();
@@ -130,7 +130,7 @@ void AppState::onOpenSucceeded(BaseLink *opened)
     }
     // Each open of a channel gets a log file of its own.
     logFile.close();
-    addSys(QStringLiteral("已打开 ") + opened->label());
+    addSys(tr("已打开 ") + opened->label());
     notifyListeners();
 }
 
@@ -138,8 +138,8 @@ void AppState::onOpenFailed(BaseLink *failed, const QString &reason, const QStri
 {
     openingGeneration_ = -1;
     connected = false;
-    status = QStringLiteral("打开失败");
-    addSys(QStringLiteral("打开失败：") + reason);
+    status = tr("打开失败");
+    addSys(tr("打开失败：") + reason);
     if (!hint.isEmpty())
         addSys(hint);
     // The failed link was never stored in `link`: the quiet close below only
@@ -161,10 +161,10 @@ BaseLink *AppState::buildLink()
         // A path no scan lists is still tried, so that the refusal says what it leads to.
         if (QDir::isAbsolutePath(selectedPort))
             return new SerialLink(selectedPort, serial);
-        throw StateError(QStringLiteral("未选择端口"));
+        throw StateError(tr("未选择端口"));
     }
     case ChannelKind::ble:
-        throw StateError(QStringLiteral("BLE 请使用连接设备"));
+        throw StateError(tr("BLE 请使用连接设备"));
     case ChannelKind::tcpClient:
         return new TcpClientLink(host, port, timeoutMs);
     case ChannelKind::tcpServer:
@@ -179,7 +179,7 @@ BaseLink *AppState::buildLink()
         return new UdpLink(isNumber ? localPort : 0, udpHost, udpPort, udpBroadcast, multicast);
     }
     }
-    throw StateError(label(channel) + QStringLiteral(" 通道在此版本中不可用"));
+    throw StateError(label(channel) + tr(" 通道在此版本中不可用"));
 }
 
 void AppState::bindLink(BaseLink *newLink)
@@ -212,14 +212,14 @@ void AppState::onLinkState(BaseLink *source, LinkState state)
     if (state == LinkState::failed) {
         connected = false;
         linkLost = true;
-        status = QStringLiteral("连接异常");
-        addSys(source->label() + QStringLiteral(" 连接异常"));
+        status = tr("连接异常");
+        addSys(source->label() + tr(" 连接异常"));
         notifyListeners();
     } else if (state == LinkState::closed) {
         connected = false;
         linkLost = true;
-        status = QStringLiteral("连接已断开");
-        addSys(source->label() + QStringLiteral(" 已断开"));
+        status = tr("连接已断开");
+        addSys(source->label() + tr(" 已断开"));
         notifyListeners();
     }
 }
@@ -264,9 +264,9 @@ void AppState::finishClose(bool quiet)
 {
     connected = false;
     linkLost = false;
-    status = QStringLiteral("未连接");
+    status = tr("未连接");
     if (!quiet)
-        addSys(QStringLiteral("已关闭 ") + label(channel));
+        addSys(tr("已关闭 ") + label(channel));
     logFile.close();
     notifyListeners();
 }
@@ -286,18 +286,18 @@ QString AppState::channelSummary() const
     case ChannelKind::serial: {
         const auto info = selectedPortInfo();
         if (!info)
-            return QStringLiteral("未选择端口");
+            return tr("未选择端口");
         return info->name + QStringLiteral(" · ") + serial.summary();
     }
     case ChannelKind::ble:
-        return selectedDevice ? selectedDevice->name : QStringLiteral("未连接 BLE 设备");
+        return selectedDevice ? selectedDevice->name : tr("未连接 BLE 设备");
     case ChannelKind::tcpClient:
         return host + u':' + QString::number(port);
     case ChannelKind::tcpServer:
         return serverBind + u':' + QString::number(serverPort) + QStringLiteral(" · ")
-               + QString::number(clients().size()) + QStringLiteral(" 个客户端");
+               + QString::number(clients().size()) + tr(" 个客户端");
     case ChannelKind::udp:
-        return QStringLiteral("本地 :") + udpLocalPort + QStringLiteral(" → ") + udpHost + u':'
+        return tr("本地 :") + udpLocalPort + QStringLiteral(" → ") + udpHost + u':'
                + QString::number(udpPort);
     }
     return {};

@@ -59,7 +59,7 @@ QFuture<void> AppState::refreshPorts(bool silent)
     return portScan()
         .then(this, [this, silent](const PortScanResult &result) { storePorts(result.ports, silent); })
         .onFailed(this, [this](const std::exception &error) {
-            addSys(QStringLiteral("端口扫描失败：") + QString::fromUtf8(error.what()));
+            addSys(tr("端口扫描失败：") + QString::fromUtf8(error.what()));
         })
         .then(this, [this] {
             scanningPorts = false;
@@ -88,7 +88,7 @@ void AppState::storePorts(const QList<SerialPortInfo> &scanned, bool silent)
         serial.port = selectedPort;
     }
     if (!silent) {
-        addSys(QStringLiteral("端口扫描：共 %1 个（系统 %2 / USB %3 / root %4）")
+        addSys(tr("端口扫描：共 %1 个（系统 %2 / USB %3 / root %4）")
                    .arg(ports.size())
                    .arg(countFrom(ports, PortSource::system))
                    .arg(countFrom(ports, PortSource::usb))

@@ -54,7 +54,7 @@ void AppState::toggleQuickLoop(int index)
         stopQuickLoop(index);
     } else if (index >= 0 && index < quickCommands.size()) {
         if (!connected) {
-            addSys(QStringLiteral("未连接，无法发送"));
+            addSys(tr("未连接，无法发送"));
             notifyListeners();
             return;
         }

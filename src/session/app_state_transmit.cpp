@@ -42,7 +42,7 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
         return std::nullopt;
     if (!connected) {
         if (!silent)
-            addSys(QStringLiteral("未连接，无法发送"));
+            addSys(tr("未连接，无法发送"));
         return std::nullopt;
     }
 
@@ -83,13 +83,13 @@ QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer
     if (channel == ChannelKind::ble)
         return queueBleWrite(bytes);
     if (!link) {
-        const QString text = QStringLiteral("通道未打开");
+        const QString text = tr("通道未打开");
         addSys(text);
         return failedFuture(MessageError(text));
     }
     return (peer.isEmpty() ? link->write(bytes) : link->writeTo(peer, bytes))
         .onFailed(this, [this](const std::exception &error) {
-            addSys(QStringLiteral("发送失败：") + QString::fromUtf8(error.what()));
+            addSys(tr("发送失败：") + QString::fromUtf8(error.what()));
             throw;
         });
 }
@@ -112,7 +112,7 @@ void AppState::startBleWrite()
         return;
     BleWrite &job = bleWriteQueue_.front();
     if (!selectedDevice || !txChar) {
-        const QString text = QStringLiteral("BLE 未连接或未锁定发送通道");
+        const QString text = tr("BLE 未连接或未锁定发送通道");
         addSys(text);
         finishBleWrite(MessageError(text));
         return;
@@ -162,7 +162,7 @@ void AppState::writeBleChunk(qsizetype offset)
             if (disposed)
                 return;
             const QString text = QString::fromUtf8(error.what());
-            addSys(QStringLiteral("发送失败：") + text);
+            addSys(tr("发送失败：") + text);
             finishBleWrite(TransportError(text));
         });
 }

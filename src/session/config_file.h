@@ -25,4 +25,9 @@ std::optional<QString> saveFrom(const AppState &session);
 
 QString buildXml(const AppState &session);
 
+// The interface language stored at `path`, read before a session exists so
+// that the session's own texts already come in that language; empty when the
+// file or the attribute is missing.
+QString storedLanguage(const QString &path);
+
 } // namespace ConfigStore

@@ -195,3 +195,12 @@ std::optional<QString> ConfigStore::loadText(AppState &session, QString text)
         return reportLoadFailure(document.fault);
     return std::nullopt;
 }
+
+QString ConfigStore::storedLanguage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const Document document = parse(QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)));
+    return document.sections.value(u"app"_s).attributes.value(u"language"_s).toString();
+}

@@ -7,7 +7,7 @@
 bool FileSender::start(const QString &path, qsizetype chunkSize, Writer write, QString *error)
 {
     if (active_) {
-        *error = QStringLiteral("已有文件正在发送");
+        *error = tr("已有文件正在发送");
         return false;
     }
     file_.setFileName(path);
@@ -65,7 +65,7 @@ void FileSender::pump()
             .onCanceled(this,
                         [this, generation] {
                             if (generation == generation_)
-                                finish(Outcome::failed, QStringLiteral("通道已关闭"));
+                                finish(Outcome::failed, tr("通道已关闭"));
                         })
             .onFailed(this, [this, generation](const std::exception &error) {
                 if (generation != generation_)

@@ -38,7 +38,7 @@ bool LogFileWriter::open(const QString &folder, const QDateTime &time)
 {
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("."))) {
-        fail(QStringLiteral("无法创建目录 ") + QDir::toNativeSeparators(folder));
+        fail(tr("无法创建目录 ") + QDir::toNativeSeparators(folder));
         return false;
     }
     // Two opens within one second get names of their own; nothing is overwritten.
@@ -48,7 +48,7 @@ bool LogFileWriter::open(const QString &folder, const QDateTime &time)
         candidate = dir.filePath(base.chopped(4) + u'_' + QString::number(n) + QStringLiteral(".log"));
     file_.setFileName(candidate);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        fail(QDir::toNativeSeparators(candidate) + QStringLiteral("：") + file_.errorString());
+        fail(QDir::toNativeSeparators(candidate) + tr("：") + file_.errorString());
         return false;
     }
     return true;
@@ -60,7 +60,7 @@ void LogFileWriter::flush()
     if (!file_.isOpen() || pending_.isEmpty())
         return;
     if (const auto failure = writeFully(file_, std::exchange(pending_, QByteArray())))
-        fail(QDir::toNativeSeparators(file_.fileName()) + QStringLiteral("：") + *failure);
+        fail(QDir::toNativeSeparators(file_.fileName()) + tr("：") + *failure);
 }
 
 void LogFileWriter::close()

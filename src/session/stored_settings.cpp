@@ -39,3 +39,16 @@ void StoredSettings::restoreInto(AppState &session) const
         }
     }
 }
+
+StoredSettings StoredSettings::keepingStored(const StoredSettings &stored, const StoredSettings &applied) const
+{
+    const auto pick = [](const auto &now, const auto &before, const auto &set) { return now == set ? before : now; };
+    StoredSettings kept;
+    kept.dark = pick(dark, stored.dark, applied.dark);
+    kept.serial = pick(serial, stored.serial, applied.serial);
+    kept.quickCommands = pick(quickCommands, stored.quickCommands, applied.quickCommands);
+    kept.autoReplies = pick(autoReplies, stored.autoReplies, applied.autoReplies);
+    for (std::size_t i = 0; i < scalars.size(); ++i)
+        kept.scalars.push_back(pick(scalars[i], stored.scalars[i], applied.scalars[i]));
+    return kept;
+}

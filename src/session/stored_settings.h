@@ -17,6 +17,9 @@ class StoredSettings {
 public:
     static StoredSettings of(const AppState &session);
     void restoreInto(AppState &session) const;
+    // These settings, except that each one still equal to its value in
+    // `applied` takes its value from `stored`.
+    StoredSettings keepingStored(const StoredSettings &stored, const StoredSettings &applied) const;
 
 private:
     bool dark = true;

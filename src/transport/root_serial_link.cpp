@@ -16,12 +16,12 @@ QString RootSerialLink::label() const
 
 QFuture<void> RootSerialLink::open()
 {
-    return failedFuture(UnsupportedError(QStringLiteral("root 串口仅在 Android 上可用")));
+    return failedFuture(UnsupportedError(tr("root 串口仅在 Android 上可用")));
 }
 
 QFuture<void> RootSerialLink::write(const QByteArray &)
 {
-    return failedFuture(StateError(QStringLiteral("root 串口未打开")));
+    return failedFuture(StateError(tr("root 串口未打开")));
 }
 
 QFuture<void> RootSerialLink::close()

@@ -1,6 +1,8 @@
 #include "transport/serial_port_io.h"
 #include "transport/serial_settings.h"
 
+#include <QCoreApplication>
+
 #include <libserialport.h>
 
 #include <cerrno>
@@ -134,7 +136,7 @@ std::unique_ptr<SerialPortIo> openLibraryPort(const QString &device, const QStri
     DiagnosticCapture capture;
     const auto refusal = [&portName](int result) {
         const QString text = libraryMessage(result);
-        return text.isEmpty() ? QStringLiteral("无法打开 ") + portName : text;
+        return text.isEmpty() ? QCoreApplication::translate("SerialPortIo", "无法打开 ") + portName : text;
     };
     sp_port *found = nullptr;
     const int lookup = sp_get_port_by_name(device.toLocal8Bit().constData(), &found);

@@ -100,7 +100,7 @@ void SerialLink::stopPolling()
 QFuture<void> SerialLink::write(const QByteArray &bytes)
 {
     if (!port_)
-        return failedFuture(StateError(QStringLiteral("串口未打开")));
+        return failedFuture(StateError(tr("串口未打开")));
     if (bytes.isEmpty())
         return readyFuture();
     PendingWrite &queued = writes_.emplace_back();

@@ -1,6 +1,7 @@
 #include "transport/serial_port_io.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -49,6 +50,6 @@ QString accessHint(const QString &device)
 {
     const QFileInfo file(device);
     const QString group = file.group().isEmpty() ? QString::number(file.groupId()) : file.group();
-    return QStringLiteral("没有 %1 的访问权限：它属于 %2 组。请把当前用户加入该组（sudo usermod -aG %2 $USER），然后注销并重新登录。")
+    return QCoreApplication::translate("SerialPortIo", "没有 %1 的访问权限：它属于 %2 组。请把当前用户加入该组（sudo usermod -aG %2 $USER），然后注销并重新登录。")
         .arg(device, group);
 }

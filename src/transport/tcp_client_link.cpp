@@ -118,11 +118,11 @@ void TcpClientLink::releaseSpareDescriptor()
 QFuture<void> TcpClientLink::write(const QByteArray &bytes)
 {
     if (!socket_)
-        return failedFuture(StateError(QStringLiteral("TCP 未连接")));
+        return failedFuture(StateError(tr("TCP 未连接")));
     // The one connection stays: the peer may read again. Until it does,
     // sends are refused rather than piled up without end.
     if (socket_->bytesToWrite() > FlushTracker::maxBacklog)
-        return failedFuture(TransportError(QStringLiteral("对端未读取数据，待发送超过 %1 MB，本次发送被拒绝")
+        return failedFuture(TransportError(tr("对端未读取数据，待发送超过 %1 MB，本次发送被拒绝")
                                                .arg(FlushTracker::maxBacklog / (1024 * 1024))));
     return flushes_.write(*socket_, bytes);
 }

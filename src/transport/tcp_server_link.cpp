@@ -77,7 +77,7 @@ TcpServerLink::~TcpServerLink()
 
 QString TcpServerLink::label() const
 {
-    return QStringLiteral("TCP 服务端 ") + bindAddress_ + u':' + QString::number(port_);
+    return tr("TCP 服务端 ") + bindAddress_ + u':' + QString::number(port_);
 }
 
 QFuture<void> TcpServerLink::open()
@@ -285,14 +285,14 @@ QFuture<void> TcpServerLink::write(const QByteArray &bytes)
 QFuture<void> TcpServerLink::writeTo(const QString &target, const QByteArray &bytes)
 {
     if (clients_.empty())
-        return failedFuture(StateError(QStringLiteral("没有已连接的客户端")));
+        return failedFuture(StateError(tr("没有已连接的客户端")));
     QList<QTcpSocket *> targets;
     for (const auto &client : clients_) {
         if (target == allClients || client->peer == target)
             targets.append(client->socket);
     }
     if (targets.empty())
-        return failedFuture(StateError(QStringLiteral("目标客户端未连接")));
+        return failedFuture(StateError(tr("目标客户端未连接")));
     QList<QFuture<void>> writes;
     for (QTcpSocket *socket : std::as_const(targets)) {
         // Handing bytes over may report an error that drops a client.
@@ -300,7 +300,7 @@ QFuture<void> TcpServerLink::writeTo(const QString &target, const QByteArray &by
             writes.append(queue(*client, bytes));
     }
     if (writes.isEmpty())
-        return failedFuture(StateError(QStringLiteral("没有已连接的客户端")));
+        return failedFuture(StateError(tr("没有已连接的客户端")));
     return joined(writes);
 }
 

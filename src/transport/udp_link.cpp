@@ -95,7 +95,7 @@ void UdpLink::receive()
 QFuture<void> UdpLink::write(const QByteArray &bytes)
 {
     if (!socket_)
-        return failedFuture(StateError(QStringLiteral("UDP 未打开")));
+        return failedFuture(StateError(tr("UDP 未打开")));
     // A host name is refused rather than resolved.
     QHostAddress address;
     if (!address.setAddress(host_))

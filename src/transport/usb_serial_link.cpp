@@ -44,17 +44,17 @@ QFuture<void> UsbSerialLink::open()
 void UsbSerialLink::acquirePort()
 {
     if (!facility_)
-        throw UnsupportedError(QStringLiteral("USB 串口仅在 Android 上可用"));
+        throw UnsupportedError(tr("USB 串口仅在 Android 上可用"));
     const QList<UsbDeviceInfo> devices = facility_->listDevices();
     const auto device = std::find_if(devices.begin(), devices.end(),
                                      [this](const UsbDeviceInfo &d) { return d.vid == vid_ && d.pid == pid_; });
     if (device == devices.end())
-        throw StateError(QStringLiteral("未找到 USB 设备 ") + usbIdText(vid_, pid_));
+        throw StateError(tr("未找到 USB 设备 ") + usbIdText(vid_, pid_));
     std::unique_ptr<UsbSerialPort> candidate = facility_->createPort(*device);
     if (!candidate)
-        throw StateError(QStringLiteral("无法创建 USB 串口句柄"));
+        throw StateError(tr("无法创建 USB 串口句柄"));
     if (!candidate->open())
-        throw StateError(QStringLiteral("USB 串口打开失败"));
+        throw StateError(tr("USB 串口打开失败"));
     port_ = std::move(candidate);
     port_->setParameters(params_.baud, params_.dataBits, params_.stopBits, parityCode(params_.parity));
     port_->setDtr(params_.dtr);
@@ -77,7 +77,7 @@ void UsbSerialLink::releasePort()
 QFuture<void> UsbSerialLink::write(const QByteArray &bytes)
 {
     if (!port_)
-        return failedFuture(StateError(QStringLiteral("USB 串口未打开")));
+        return failedFuture(StateError(tr("USB 串口未打开")));
     return port_->write(bytes);
 }
 

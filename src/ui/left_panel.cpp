@@ -46,7 +46,7 @@ Header::Header(AppState &state, QWidget *parent)
     row->addSpacing(6);
     title_->setElided(true);
     row->addWidget(title_, 1);
-    unsaved_->setToolTip(QStringLiteral("配置未保存"));
+    unsaved_->setToolTip(tr("配置未保存"));
     row->addWidget(unsaved_);
     row->addSpacing(8);
     row->addWidget(subtitle_);
@@ -58,7 +58,7 @@ Header::Header(AppState &state, QWidget *parent)
 void Header::refresh()
 {
     icon_->setIcon(channelIcon(state_.channel));
-    title_->setText(label(state_.channel) + QStringLiteral(" 配置"));
+    title_->setText(label(state_.channel) + tr(" 配置"));
     unsaved_->setVisible(state_.dirty);
     subtitle_->setText(::subtitle(state_.channel));
 }
@@ -100,14 +100,14 @@ ConnectBar::Look ConnectBar::lookOf(const AppState &state)
 {
     if (state.channel == ChannelKind::ble) {
         if (state.bleConnecting)
-            return {QStringLiteral("连接中…"), state.selectedDevice ? Icon::powerSettingsNew : Icon::playArrow};
+            return {tr("连接中…"), state.selectedDevice ? Icon::powerSettingsNew : Icon::playArrow};
         if (state.selectedDevice)
-            return {QStringLiteral("断开连接"), Icon::powerSettingsNew};
-        return {QStringLiteral("连接 BLE"), Icon::playArrow};
+            return {tr("断开连接"), Icon::powerSettingsNew};
+        return {tr("连接 BLE"), Icon::playArrow};
     }
     if (state.connected)
-        return {QStringLiteral("关闭端口"), Icon::powerSettingsNew};
-    return {QStringLiteral("打开端口"), Icon::playArrow};
+        return {tr("关闭端口"), Icon::powerSettingsNew};
+    return {tr("打开端口"), Icon::playArrow};
 }
 
 void ConnectBar::toggle(AppState &state)

@@ -21,10 +21,11 @@ constexpr int titleButtonHeight = 18;
 constexpr int rowButtonHeight = 20;
 constexpr int rowHeight = 22;
 
-const QString localRow = QStringLiteral("本机 IP");
-const QString otherRow = QStringLiteral("其它网卡");
-const QString gatewayRow = QStringLiteral("网关");
-const QString publicRow = QStringLiteral("公网 IP");
+// Rows are found by these source texts; only their captions are translated.
+const QString localRow = QString::fromUtf8(QT_TRANSLATE_NOOP("LocalNetCard", "本机 IP"));
+const QString otherRow = QString::fromUtf8(QT_TRANSLATE_NOOP("LocalNetCard", "其它网卡"));
+const QString gatewayRow = QString::fromUtf8(QT_TRANSLATE_NOOP("LocalNetCard", "网关"));
+const QString publicRow = QString::fromUtf8(QT_TRANSLATE_NOOP("LocalNetCard", "公网 IP"));
 
 void showValue(ToneLabel *label, const QString &text, bool known)
 {
@@ -36,15 +37,15 @@ void showValue(ToneLabel *label, const QString &text, bool known)
 
 LocalNetCard::LocalNetCard(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), rows_(new Panel(8)),
-      refresh_(new MiniButton(Icon::refresh, QStringLiteral("刷新"), titleButtonHeight)),
-      copy_(new MiniButton(Icon::contentCopy, QStringLiteral("复制"), rowButtonHeight)),
-      public_(new MiniButton(Icon::globe, QStringLiteral("获取"), rowButtonHeight)),
+      refresh_(new MiniButton(Icon::refresh, tr("刷新"), titleButtonHeight)),
+      copy_(new MiniButton(Icon::contentCopy, tr("复制"), rowButtonHeight)),
+      public_(new MiniButton(Icon::globe, tr("获取"), rowButtonHeight)),
       note_(new ToneLabel({}, &Pal::textMuted, uiFont(10.5)))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new SectionTitle(QStringLiteral("本机网络"), refresh_, true));
+    column->addWidget(new SectionTitle(tr("本机网络"), refresh_, true));
     column->addWidget(rows_);
     rows_->column()->setSpacing(2);
 
@@ -68,7 +69,7 @@ LocalNetCard::Row LocalNetCard::addRow(const QString &label, ToneLabel *note, QW
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *caption = new ToneLabel(label, &Pal::textMuted, uiFont(11));
+    auto *caption = new ToneLabel(tr(label.toUtf8().constData()), &Pal::textMuted, uiFont(11));
     caption->setFixedWidth(labelWidth);
     row->addWidget(caption);
     auto *value = new ToneLabel({}, &Pal::text, monoSmall().font);
@@ -96,7 +97,7 @@ void LocalNetCard::refresh()
     if (hasLocal)
         showValue(byLabel_[localRow].value, found.first().address, true);
     else
-        showValue(byLabel_[localRow].value, state_.netLoaded ? QStringLiteral("未获取到") : QStringLiteral("获取中…"),
+        showValue(byLabel_[localRow].value, state_.netLoaded ? tr("未获取到") : tr("获取中…"),
              false);
     note_->setText(hasLocal ? found.first().name : QString());
     note_->setVisible(hasLocal);
@@ -111,10 +112,10 @@ void LocalNetCard::refresh()
     showValue(byLabel_[gatewayRow].value, state_.gateway.value_or(QStringLiteral("—")), state_.gateway.has_value());
 
     if (state_.publicIpLoading)
-        showValue(byLabel_[publicRow].value, QStringLiteral("查询中…"), false);
+        showValue(byLabel_[publicRow].value, tr("查询中…"), false);
     else
-        showValue(byLabel_[publicRow].value, state_.publicIp.value_or(QStringLiteral("未获取")), state_.publicIp.has_value());
-    public_->setLabel(state_.publicIp ? QStringLiteral("更新") : QStringLiteral("获取"));
+        showValue(byLabel_[publicRow].value, state_.publicIp.value_or(tr("未获取")), state_.publicIp.has_value());
+    public_->setLabel(state_.publicIp ? tr("更新") : tr("获取"));
 }
 
 void LocalNetCard::copyLocalAddress()
@@ -123,7 +124,7 @@ void LocalNetCard::copyLocalAddress()
         return;
     const QString address = state_.netIfaces.first().address;
     QApplication::clipboard()->setText(address);
-    showSnackBar(this, QStringLiteral("已复制 ") + address);
+    showSnackBar(this, tr("已复制 ") + address);
 }
 
 QString LocalNetCard::valueOf(const QString &row) const

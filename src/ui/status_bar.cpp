@@ -83,9 +83,9 @@ void StatusBar::refresh()
     dot_->setTone(tone);
     dot_->setGlow(connected);
     connection_->setTone(tone);
-    connection_->setText(connected          ? QStringLiteral("已连接")
-                         : isLinkLost(state_) ? QStringLiteral("已断开")
-                                              : QStringLiteral("未连接"));
+    connection_->setText(connected          ? tr("已连接")
+                         : isLinkLost(state_) ? tr("已断开")
+                                              : tr("未连接"));
     // The cell is too narrow for the full reason; the status says it.
     connection_->setToolTip(state_.status);
     channel_->setText(label(state_.channel));
@@ -93,5 +93,5 @@ void StatusBar::refresh()
     tx_->setText(QStringLiteral("TX ") + QString::number(state_.txBytes));
     rx_->setText(QStringLiteral("RX ") + QString::number(state_.rxBytes));
     rate_->setText(rateText(state_.rxRate));
-    config_->setText(QStringLiteral("配置 ") + state_.configPath);
+    config_->setText(tr("配置 ") + state_.configPath);
 }

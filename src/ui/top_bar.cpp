@@ -23,14 +23,14 @@ constexpr int stripEndSpace = 8;
 
 TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
     : Surface(&Pal::bar, Qt::BottomEdge, parent), state_(state), window_(window), brand_(new BrandGroup),
-      menu_(new IconAction(Icon::menu, QStringLiteral("通道配置"))),
-      save_(new IconAction(Icon::saveOutlined, QStringLiteral("保存配置"))),
-      about_(new IconAction(Icon::infoOutline, QStringLiteral("关于"))), strip_(sideScroll(new QWidget))
+      menu_(new IconAction(Icon::menu, tr("通道配置"))),
+      save_(new IconAction(Icon::saveOutlined, tr("保存配置"))),
+      about_(new IconAction(Icon::infoOutline, tr("关于"))), strip_(sideScroll(new QWidget))
 {
     setFixedHeight(barHeight);
     menu_->setIconSize(QSize(16, 16));
     menu_->hide();
-    auto *settings = new IconAction(Icon::tune, QStringLiteral("设置"));
+    auto *settings = new IconAction(Icon::tune, tr("设置"));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 0, 1);
@@ -43,8 +43,8 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
     row->addWidget(settings);
     row->addWidget(about_);
     row->addSpacing(4);
-    auto *minimize = new WindowButton(Icon::remove, QStringLiteral("最小化"), false);
-    auto *close = new WindowButton(Icon::close, QStringLiteral("关闭"), true);
+    auto *minimize = new WindowButton(Icon::remove, tr("最小化"), false);
+    auto *close = new WindowButton(Icon::close, tr("关闭"), true);
     row->addWidget(minimize);
     row->addWidget(close);
 
@@ -83,7 +83,7 @@ void TopBar::refresh()
     brand_->setConnected(isConnected(state_));
     save_->setGlyph(state_.dirty ? Icon::save : Icon::saveOutlined);
     save_->setTone(state_.dirty ? &Pal::warn : &Pal::textDim);
-    save_->setToolTip(state_.dirty ? QStringLiteral("保存配置（有未保存改动）") : QStringLiteral("保存配置"));
+    save_->setToolTip(state_.dirty ? tr("保存配置（有未保存改动）") : tr("保存配置"));
     for (ChannelTab *tab : std::as_const(tabs_))
         tab->setSelected(tab->kind() == state_.channel);
 }

@@ -233,7 +233,9 @@ private Q_SLOTS:
         QCOMPARE(open.state.dirty, accept);
     }
 
-    void englishIsStoredAndSavedWhileTheTextStays()
+    // The running screens keep their language; a notice in the chosen one
+    // says that the next start shows it.
+    void englishIsStoredForTheNextStart()
     {
         OpenSettings open;
         auto *language = open.dialog->findChild<MiniDropdown *>();
@@ -241,7 +243,10 @@ private Q_SLOTS:
         Q_EMIT language->activated(language->findData(u"en"_qs));
         QCOMPARE(open.state.language, u"en"_qs);
         QVERIFY(open.state.dirty);
-        QTRY_COMPARE_WITH_TIMEOUT(language->currentText(), u"English (P2)"_qs, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(language->currentText(), u"English"_qs, 5000);
+        const auto *notice = open.window.findChild<SnackBar *>();
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), u"Quorvix will show English after it starts again."_qs);
         QCOMPARE(open.shown("saveStatus"), u"尚未保存"_qs);
         open.click(u"保存"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(open.dialog.isNull(), 5000);

@@ -12,6 +12,7 @@
 #include "ui/controls/tone_label.h"
 #include "ui/theme/text_styles.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -73,13 +74,13 @@ QWidget *titledBlock(const QString &title, QWidget *content)
 QWidget *productBlock()
 {
     return spreadRow({new ProductTile, titled(QStringLiteral("Quorvix"), uiFont(18),
-                                              QStringLiteral("多平台通讯调试工具 · ") + appVersion(), uiFont(11))},
+                                              QCoreApplication::translate("AboutDialog", "多平台通讯调试工具 · ") + appVersion(), uiFont(11))},
                      {}, 12);
 }
 
 QWidget *description()
 {
-    const QString text = QStringLiteral("Quorvix 是面向 Windows 与 Android 的串口 / 网络 / BLE 调试工具，"
+    const QString text = QCoreApplication::translate("AboutDialog", "Quorvix 是面向 Windows 与 Android 的串口 / 网络 / BLE 调试工具，"
                                         "目标形态为免安装的单文件 exe，配置保存在同目录的便携 config.xml 中。");
     auto *paragraph = new ToneLabel(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
                                         .arg(qRound(descriptionLineHeight * 100))
@@ -95,12 +96,12 @@ QWidget *makerBlock()
     auto *box = new InsetBox(QMargins(10, 8, 10, 8));
     box->column()->setSpacing(4);
     box->column()->addWidget(spreadRow({new IconLabel(Icon::business, 13, &Pal::accent, QSize(13, 13)),
-                                        new ToneLabel(QStringLiteral("Quorvix 开发组"), &Pal::text, uiFont(12)),
+                                        new ToneLabel(QCoreApplication::translate("AboutDialog", "Quorvix 开发组"), &Pal::text, uiFont(12)),
                                         new ToneLabel(QStringLiteral("quorvix.example.org"), &Pal::textMuted,
                                                       monoSmall().font)},
                                        {}, 8));
     box->column()->addWidget(
-        new ToneLabel(QStringLiteral("© 2026 Quorvix 开发组 保留所有权利"), &Pal::textMuted, uiFont(11)));
+        new ToneLabel(QCoreApplication::translate("AboutDialog", "© 2026 Quorvix 开发组 保留所有权利"), &Pal::textMuted, uiFont(11)));
     return box;
 }
 
@@ -133,8 +134,8 @@ QWidget *platformTiles()
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(platformTile(Icon::desktopWindows, QStringLiteral("Windows"), QStringLiteral("主目标 · 单文件 exe")), 1);
-    row->addWidget(platformTile(Icon::phoneAndroid, QStringLiteral("Android"), QStringLiteral("OTG + root 串口")), 1);
+    row->addWidget(platformTile(Icon::desktopWindows, QStringLiteral("Windows"), QCoreApplication::translate("AboutDialog", "主目标 · 单文件 exe")), 1);
+    row->addWidget(platformTile(Icon::phoneAndroid, QStringLiteral("Android"), QCoreApplication::translate("AboutDialog", "OTG + root 串口")), 1);
     return holder;
 }
 
@@ -155,29 +156,29 @@ QStringList AboutDialog::technologies()
         QStringLiteral("Qt 6 Widgets"),
         QStringLiteral("C++20"),
         QStringLiteral("Qt Network"),
-        QStringLiteral("xml 配置 · QXmlStreamReader/Writer"),
+        tr("xml 配置 · QXmlStreamReader/Writer"),
         QStringLiteral("Qt Bluetooth"),
         QStringLiteral("libserialport"),
-        QStringLiteral("Android USB 串口库（桌面版不使用）"),
+        tr("Android USB 串口库（桌面版不使用）"),
     };
 }
 
 AboutDialog::AboutDialog(const AppState &state, QWidget *parent)
     : AppDialog(parent, QSize(maxWidth, QWIDGETSIZE_MAX), QMargins(20, 18, 20, 14))
 {
-    auto *close = new AppButton(AppButton::Look::filled, QStringLiteral("关闭"));
+    auto *close = new AppButton(AppButton::Look::filled, tr("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
     // Both libraries this build links are LGPL-3.0, so that is what the notice says.
-    auto *licence = new ToneLabel(QStringLiteral("依赖 Qt 6 与 libserialport，均为 LGPL-3.0 许可"), &Pal::textMuted,
+    auto *licence = new ToneLabel(tr("依赖 Qt 6 与 libserialport，均为 LGPL-3.0 许可"), &Pal::textMuted,
                                   uiFont(11));
 
     const std::initializer_list<QWidget *> blocks{
         productBlock(),
         description(),
-        titledBlock(QStringLiteral("开发者"), makerBlock()),
-        titledBlock(QStringLiteral("技术栈"), technologyChips()),
-        titledBlock(QStringLiteral("目标平台"), platformTiles()),
-        titledBlock(QStringLiteral("配置文件"), configPathText(state.configPath)),
+        titledBlock(tr("开发者"), makerBlock()),
+        titledBlock(tr("技术栈"), technologyChips()),
+        titledBlock(tr("目标平台"), platformTiles()),
+        titledBlock(tr("配置文件"), configPathText(state.configPath)),
         spreadRow({licence}, {close}),
     };
     column()->setSpacing(blockGap);

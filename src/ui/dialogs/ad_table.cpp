@@ -50,12 +50,12 @@ AdTable::AdTable(const QList<AdvReport::AdRow> &rows, QWidget *parent) : QWidget
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
     QList<ToneLabel *> heads;
-    for (const char16_t *title : {u"长度", u"AD 类型", u"数据"})
-        heads << new ToneLabel(QString::fromUtf16(title), &Pal::textMuted, uiFont(11));
+    for (const QString &title : {tr("长度"), tr("AD 类型"), tr("数据")})
+        heads << new ToneLabel(title, &Pal::textMuted, uiFont(11));
     column->addWidget(tableRow(new Surface(&Pal::input), heads));
 
     if (rows.isEmpty()) {
-        const QString empty = QStringLiteral("这一段没有 AD 数据");
+        const QString empty = tr("这一段没有 AD 数据");
         column->addWidget(horizontalDivider());
         column->addWidget(tableRow(new QWidget, {monoCell(empty, &Pal::textMuted)}));
         cells_ << QStringList{empty};

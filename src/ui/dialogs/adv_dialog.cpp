@@ -27,7 +27,7 @@ AdvDialog::AdvDialog(const BleDevice &device, QWidget *parent)
     : AppDialog(parent, QSize(maxWidth, maxHeight), {}), device_(device)
 {
     QVBoxLayout *column = this->column();
-    column->addWidget(inset(header(Icon::bluetoothSearching, QStringLiteral("广播数据 · ") + device_.name),
+    column->addWidget(inset(header(Icon::bluetoothSearching, tr("广播数据 · ") + device_.name),
                              QMargins(16, 10, 8, 8)));
     column->addWidget(horizontalDivider());
     column->addWidget(scrollingBody(body()), 1);
@@ -53,25 +53,25 @@ QWidget *AdvDialog::body()
         keyVal(QStringLiteral("Flags"), flags);
     };
 
-    keyVal(QStringLiteral("地址"), device_.id);
-    keyVal(QStringLiteral("广播名称"), AdvReport::broadcastName(device_));
+    keyVal(tr("地址"), device_.id);
+    keyVal(tr("广播名称"), AdvReport::broadcastName(device_));
     keyVal(QStringLiteral("RSSI"), QString::number(device_.rssi) + QStringLiteral(" dBm"));
-    keyVal(QStringLiteral("可连接"), device_.connectable ? QStringLiteral("是") : QStringLiteral("否"));
+    keyVal(tr("可连接"), device_.connectable ? tr("是") : tr("否"));
 
     if (device_.advData.isEmpty() && device_.scanRspData.isEmpty()) {
         rows->addSpacing(sectionGap);
-        auto *warning = new ToneLabel(QStringLiteral("当前平台没有返回原始广播字节，只有解析后的字段："), &Pal::warn,
+        auto *warning = new ToneLabel(tr("当前平台没有返回原始广播字节，只有解析后的字段："), &Pal::warn,
                                       uiFont(11.5));
         warning->setWordWrap(true);
         rows->addWidget(warning);
         rows->addWidget(new AdTable(AdvReport::fallbackRows(device_)));
     } else {
-        packetHeader(QStringLiteral("广播包"), AdvReport::advTypeName(device_.advType),
+        packetHeader(tr("广播包"), AdvReport::advTypeName(device_.advType),
                      AdvReport::advFlagsText(device_.advData));
         rows->addWidget(new AdTable(AdvReport::rowsOf(device_.advData)));
         const QList<AdvReport::AdRow> response = AdvReport::rowsOf(device_.scanRspData);
         if (!response.isEmpty()) {
-            packetHeader(QStringLiteral("扫描响应"), QStringLiteral("ScanResponse"), QStringLiteral("N/A"));
+            packetHeader(tr("扫描响应"), QStringLiteral("ScanResponse"), QStringLiteral("N/A"));
             rows->addWidget(new AdTable(response));
         }
     }
@@ -81,9 +81,9 @@ QWidget *AdvDialog::body()
 
 QWidget *AdvDialog::footer()
 {
-    auto *copy = new AppButton(AppButton::Look::outlined, QStringLiteral("复制"), Icon::contentCopy);
+    auto *copy = new AppButton(AppButton::Look::outlined, tr("复制"), Icon::contentCopy);
     connect(copy, &QAbstractButton::clicked, this, &AdvDialog::copyText);
-    auto *close = new AppButton(AppButton::Look::filled, QStringLiteral("关闭"), Icon::check);
+    auto *close = new AppButton(AppButton::Look::filled, tr("关闭"), Icon::check);
     connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
     return inset(spreadRow({}, {copy, close}, 8), QMargins(16, 10, 16, 10));
 }
@@ -91,7 +91,7 @@ QWidget *AdvDialog::footer()
 void AdvDialog::copyText()
 {
     QApplication::clipboard()->setText(AdvReport::asText(device_));
-    showSnackBar(this, QStringLiteral("广播数据已复制"));
+    showSnackBar(this, tr("广播数据已复制"));
 }
 
 void showAdvDialog(QWidget *parent, const BleDevice &device)

@@ -2,6 +2,8 @@
 
 #include "codec/ad_codec.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <utility>
 
@@ -49,7 +51,10 @@ constexpr std::array<const char16_t *, 5> flagNames{
     u"Simultaneous LE and BR/EDR (Controller)", u"Simultaneous LE and BR/EDR (Host)"};
 
 const QString baseUuidTail = QStringLiteral("-0000-1000-8000-00805F9B34FB");
-const QString unnamed = QStringLiteral("（未命名）");
+QString unnamed()
+{
+    return QCoreApplication::translate("AppState", "（未命名）");
+}
 
 QString hexDigits(int value, int width)
 {
@@ -147,7 +152,7 @@ QList<AdRow> fallbackRows(const BleDevice &device)
     for (auto it = device.manufacturerData.cbegin(); it != device.manufacturerData.cend(); ++it)
         rows << AdRow{manufacturerSpecific, lowByteFirst(it.key(), it.value())};
     const QString name = broadcastName(device);
-    if (!name.isEmpty() && name != unnamed) {
+    if (!name.isEmpty() && name != unnamed()) {
         AdRow nameRow{nameComplete, {}};
         for (const QChar unit : name)
             nameRow.units << unit.unicode();
@@ -184,7 +189,7 @@ QString flagText(int flagBits)
         if (flagBits & (1 << bit))
             names << QString::fromUtf16(flagNames.at(bit));
     }
-    return names.isEmpty() ? QStringLiteral("无标志位") : names.join(QStringLiteral(", "));
+    return names.isEmpty() ? QCoreApplication::translate("AdvReport", "无标志位") : names.join(QStringLiteral(", "));
 }
 
 QString advFlagsText(const QByteArray &advData)
@@ -250,13 +255,13 @@ QString asText(const BleDevice &device)
     // Unlike the dialog, the dump gives an unknown PDU type as the bare code.
     const QString advType = !device.advType ? QStringLiteral("—")
                                             : knownAdvTypeName(*device.advType).value_or(QString::number(*device.advType));
-    QString text = QStringLiteral("广播数据 · ") + device.name + u'\n';
-    text += QStringLiteral("地址: ") + device.id + u'\n';
+    QString text = QCoreApplication::translate("AdvReport", "广播数据 · ") + device.name + u'\n';
+    text += QCoreApplication::translate("AdvReport", "地址: ") + device.id + u'\n';
     text += QStringLiteral("RSSI: ") + QString::number(device.rssi) + QStringLiteral(" dBm\n");
-    text += QStringLiteral("可连接: ") + (device.connectable ? QStringLiteral("是") : QStringLiteral("否")) + u'\n';
+    text += QCoreApplication::translate("AdvReport", "可连接: ") + (device.connectable ? QCoreApplication::translate("AdvReport", "是") : QCoreApplication::translate("AdvReport", "否")) + u'\n';
     text += QStringLiteral("Advertisement Type: ") + advType + u'\n';
-    appendSection(text, QStringLiteral("广播包"), rowsOf(device.advData));
-    appendSection(text, QStringLiteral("扫描响应"), rowsOf(device.scanRspData));
+    appendSection(text, QCoreApplication::translate("AdvReport", "广播包"), rowsOf(device.advData));
+    appendSection(text, QCoreApplication::translate("AdvReport", "扫描响应"), rowsOf(device.scanRspData));
     return text;
 }
 

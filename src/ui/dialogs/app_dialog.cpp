@@ -96,7 +96,7 @@ QWidget *AppDialog::header(Icon icon, const QString &title)
     auto *titleLabel = new ToneLabel(title, &Pal::text, uiFont(13));
     titleLabel->setElided(true);
     row->addWidget(titleLabel, 1);
-    auto *close = new IconAction(Icon::close, QStringLiteral("关闭"));
+    auto *close = new IconAction(Icon::close, tr("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     return bar;

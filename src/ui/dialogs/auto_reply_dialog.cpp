@@ -30,8 +30,8 @@ ToneLabel *oneLine(const QString &text, PalRole tone)
 
 AutoReplyDialog::AutoReplyDialog(AppState &state, QWidget *parent)
     : ListDialog(state, maxWidth,
-                 {Icon::reply, QStringLiteral("自动应答规则"), QStringLiteral("还没有规则，点右上角「新增」。"),
-                  QStringLiteral("收到匹配内容时自动回复（P2 功能，UI 已预留）")},
+                 {Icon::reply, tr("自动应答规则"), tr("还没有规则，点右上角「新增」。"),
+                  tr("收到匹配内容时自动回复（P2 功能，UI 已预留）")},
                  parent)
 {
     rebuild();
@@ -66,7 +66,7 @@ QWidget *AutoReplyDialog::ruleTile(int index)
     });
 
     QList<QWidget *> matchLine{oneLine(rule.match, &Pal::text),
-                               new ToneLabel(rule.exact ? QStringLiteral("等于") : QStringLiteral("包含"),
+                               new ToneLabel(rule.exact ? tr("等于") : tr("包含"),
                                              &Pal::textMuted, uiFont(10.5))};
     if (rule.hexMatch)
         matchLine << new ToneLabel(QStringLiteral("HEX"), &Pal::warn, uiFont(10.5));
@@ -81,9 +81,9 @@ QWidget *AutoReplyDialog::ruleTile(int index)
     lines->addWidget(first);
     lines->addWidget(second);
 
-    auto *editAction = new IconAction(Icon::edit, QStringLiteral("编辑"));
+    auto *editAction = new IconAction(Icon::edit, tr("编辑"));
     connect(editAction, &QAbstractButton::clicked, this, [this, index] { edit(index); });
-    auto *remove = new IconAction(Icon::deleteOutline, QStringLiteral("删除"));
+    auto *remove = new IconAction(Icon::deleteOutline, tr("删除"));
     connect(remove, &QAbstractButton::clicked, this, [this, index] {
         state_.autoReplies.removeAt(index);
         state_.touch();
@@ -103,15 +103,15 @@ QWidget *AutoReplyDialog::ruleTile(int index)
 void AutoReplyDialog::edit(std::optional<int> index)
 {
     const AutoReplyRule start = index ? state_.autoReplies.at(*index) : AutoReplyRule{};
-    auto *form = new EditForm(index ? QStringLiteral("编辑应答规则") : QStringLiteral("新增应答规则"), formWidth, this);
+    auto *form = new EditForm(index ? tr("编辑应答规则") : tr("新增应答规则"), formWidth, this);
 
     auto *match = new AppInput(start.match);
     match->setObjectName(QStringLiteral("match"));
-    match->setHint(QStringLiteral("收到什么内容时触发"));
+    match->setHint(tr("收到什么内容时触发"));
     match->setMonospace(true);
     auto *reply = new AppInput(start.reply);
     reply->setObjectName(QStringLiteral("reply"));
-    reply->setHint(QStringLiteral("自动发送的内容"));
+    reply->setHint(tr("自动发送的内容"));
     reply->setMonospace(true);
 
     // The form's own flags until "确定"; a new rule starts exact.
@@ -119,15 +119,15 @@ void AutoReplyDialog::edit(std::optional<int> index)
 
     auto *flags = new QWidget;
     auto *flow = new FlowLayout(flags, 6);
-    flow->addWidget(form->flagChip(QStringLiteral("匹配 HEX"), &draft->hexMatch));
-    flow->addWidget(form->flagChip(QStringLiteral("回复 HEX"), &draft->hexReply));
-    flow->addWidget(form->flagChip(QStringLiteral("精确相等"), &draft->exact));
+    flow->addWidget(form->flagChip(tr("匹配 HEX"), &draft->hexMatch));
+    flow->addWidget(form->flagChip(tr("回复 HEX"), &draft->hexReply));
+    flow->addWidget(form->flagChip(tr("精确相等"), &draft->exact));
 
-    auto *tip = new ToneLabel(QStringLiteral("提示：包含匹配适合 AT 命令这类不定长报文。"), &Pal::textMuted, uiFont(11));
+    auto *tip = new ToneLabel(tr("提示：包含匹配适合 AT 命令这类不定长报文。"), &Pal::textMuted, uiFont(11));
     tip->setWordWrap(true);
 
-    form->fields()->addWidget(new FieldRow(QStringLiteral("匹配"), match));
-    form->fields()->addWidget(new FieldRow(QStringLiteral("回复"), reply));
+    form->fields()->addWidget(new FieldRow(tr("匹配"), match));
+    form->fields()->addWidget(new FieldRow(tr("回复"), reply));
     form->fields()->addWidget(flags);
     form->fields()->addWidget(tip);
 

@@ -32,7 +32,7 @@ QWidget *resultLine(const QString &caption, ToneLabel *reading)
 
 CrcDialog::CrcDialog(const QString &input, QWidget *parent)
     : AppDialog(parent, QSize(maxWidth, QWIDGETSIZE_MAX), QMargins(18, 14, 18, 12)), input_(new AppInput(input)),
-      algorithm_(new MiniDropdown), swapChip_(new ChipButton(QStringLiteral("高低互换"))),
+      algorithm_(new MiniDropdown), swapChip_(new ChipButton(tr("高低互换"))),
       order_(new ToneLabel({}, &Pal::textMuted, uiFont(11))),
       value_(new ToneLabel({}, &Pal::accent, monoLog().sized(14).font)),
       ascii_(new ToneLabel({}, &Pal::textMuted, monoSmall().font)),
@@ -44,7 +44,7 @@ CrcDialog::CrcDialog(const QString &input, QWidget *parent)
     ascii_->setObjectName(QStringLiteral("ascii"));
     byteCount_->setObjectName(QStringLiteral("byteCount"));
     input_->setMonospace(true);
-    input_->setHint(QStringLiteral("十六进制，如 AA 55 01 02"));
+    input_->setHint(tr("十六进制，如 AA 55 01 02"));
     connect(input_, &AppInput::changed, this, &CrcDialog::recompute);
 
     for (std::size_t i = 1; i < enumCount<CrcMode>(); ++i) {
@@ -66,24 +66,24 @@ CrcDialog::CrcDialog(const QString &input, QWidget *parent)
 
     auto *resultBox = new InsetBox(QMargins(10, 10, 10, 10));
     resultBox->column()->setSpacing(6);
-    resultBox->column()->addWidget(resultLine(QStringLiteral("计算值"), value_));
+    resultBox->column()->addWidget(resultLine(tr("计算值"), value_));
     resultBox->column()->addWidget(resultLine(QStringLiteral("ASCII"), ascii_));
     description_->setWordWrap(true);
     resultBox->column()->addWidget(description_);
 
-    auto *copy = new AppButton(AppButton::Look::text, QStringLiteral("复制"), Icon::contentCopy);
+    auto *copy = new AppButton(AppButton::Look::text, tr("复制"), Icon::contentCopy);
     connect(copy, &QAbstractButton::clicked, this, &CrcDialog::copyValue);
-    auto *close = new AppButton(AppButton::Look::filled, QStringLiteral("关闭"));
+    auto *close = new AppButton(AppButton::Look::filled, tr("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
 
     QVBoxLayout *column = this->column();
-    column->addWidget(header(Icon::calculate, QStringLiteral("校验计算器")));
+    column->addWidget(header(Icon::calculate, tr("校验计算器")));
     column->addSpacing(rowGap);
-    column->addWidget(new FieldRow(QStringLiteral("数据"), input_));
+    column->addWidget(new FieldRow(tr("数据"), input_));
     column->addSpacing(rowGap);
-    column->addWidget(new FieldRow(QStringLiteral("算法"), algorithm_));
+    column->addWidget(new FieldRow(tr("算法"), algorithm_));
     column->addSpacing(rowGap);
-    column->addWidget(new FieldRow(QStringLiteral("高低互换"), spreadRow({swapChip_, order_}, {}, 6)));
+    column->addWidget(new FieldRow(tr("高低互换"), spreadRow({swapChip_, order_}, {}, 6)));
     column->addSpacing(rowGap + 2);
     column->addWidget(resultBox);
     column->addSpacing(rowGap + 2);
@@ -107,17 +107,17 @@ void CrcDialog::recompute()
 {
     const CrcResult checksum = result();
     swapChip_->setSelected(swap_);
-    order_->setText(swap_ ? QStringLiteral("低字节在前") : QStringLiteral("高字节在前"));
+    order_->setText(swap_ ? tr("低字节在前") : tr("高字节在前"));
     value_->setText(checksum.hexText());
     ascii_->setText(Hex::format(checksum.bytes));
     description_->setText(description(mode_));
-    byteCount_->setText(QString::number(data().size()) + QStringLiteral(" 字节"));
+    byteCount_->setText(QString::number(data().size()) + tr(" 字节"));
 }
 
 void CrcDialog::copyValue()
 {
     QApplication::clipboard()->setText(Hex::format(result().bytes, {}));
-    showSnackBar(this, QStringLiteral("校验值已复制"));
+    showSnackBar(this, tr("校验值已复制"));
 }
 
 void showCrcDialog(QWidget *parent, const QString &input)

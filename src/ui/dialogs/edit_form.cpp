@@ -22,9 +22,9 @@ EditForm::EditForm(const QString &title, int contentWidth, QWidget *parent)
     fields_->setContentsMargins(0, 0, 0, 0);
     fields_->setSpacing(fieldGap);
 
-    auto *cancel = new AppButton(AppButton::Look::text, QStringLiteral("取消"));
+    auto *cancel = new AppButton(AppButton::Look::text, tr("取消"));
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    auto *confirm = new AppButton(AppButton::Look::filled, QStringLiteral("确定"));
+    auto *confirm = new AppButton(AppButton::Look::filled, tr("确定"));
     connect(confirm, &QAbstractButton::clicked, this, [this] {
         if (store_)
             store_();

@@ -23,7 +23,7 @@ ListDialog::ListDialog(AppState &state, int maxWidth, const Texts &texts, QWidge
     : AppDialog(parent, QSize(maxWidth, maxHeight), {}), state_(state), tiles_(new QVBoxLayout)
 {
     QWidget *top = header(texts.icon, texts.title);
-    auto *add = new AppButton(AppButton::Look::text, QStringLiteral("新增"), Icon::add);
+    auto *add = new AppButton(AppButton::Look::text, tr("新增"), Icon::add);
     connect(add, &QAbstractButton::clicked, this, [this] { edit(std::nullopt); });
     // Just before the close button.
     auto *topRow = static_cast<QHBoxLayout *>(top->layout());
@@ -34,7 +34,7 @@ ListDialog::ListDialog(AppState &state, int maxWidth, const Texts &texts, QWidge
     tiles_->setContentsMargins(listInset, listInset, listInset, listInset);
     tiles_->setSpacing(tileGap);
 
-    auto *close = new AppButton(AppButton::Look::text, QStringLiteral("关闭"));
+    auto *close = new AppButton(AppButton::Look::text, tr("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
     QWidget *footer = spreadRow({new ToneLabel(texts.note, &Pal::textMuted, uiFont(11))}, {close}, 8);
 

@@ -93,8 +93,8 @@ private:
 
 QuickSendDialog::QuickSendDialog(AppState &state, QWidget *parent)
     : ListDialog(state, maxWidth,
-                 {Icon::bolt, QStringLiteral("快捷指令"), QStringLiteral("还没有快捷指令，点右上角「新增」。"),
-                  QStringLiteral("支持命名、HEX、循环发送")},
+                 {Icon::bolt, tr("快捷指令"), tr("还没有快捷指令，点右上角「新增」。"),
+                  tr("支持命名、HEX、循环发送")},
                  parent)
 {
     rebuild();
@@ -137,26 +137,26 @@ QWidget *QuickSendDialog::cmdTile(int index)
     if (command.hex)
         titles << new Tag(QStringLiteral("HEX"));
     if (command.loop)
-        titles << new Tag(QStringLiteral("循环 %1ms").arg(command.intervalMs));
+        titles << new Tag(tr("循环 %1ms").arg(command.intervalMs));
     QList<QWidget *> actions;
     if (command.loop) {
         const bool running = state_.isQuickLoopRunning(index);
         auto *loop = new IconAction(running ? Icon::stop : Icon::playArrow,
-                                    running ? QStringLiteral("停止循环") : QStringLiteral("开始循环"),
+                                    running ? tr("停止循环") : tr("开始循环"),
                                     running ? &Pal::accent : &Pal::textDim);
         loop->setObjectName(QStringLiteral("loopToggle"));
         connect(loop, &QAbstractButton::clicked, this, [this, index] { state_.toggleQuickLoop(index); });
         actions << loop;
     }
-    IconAction *editAction = new IconAction(Icon::edit, QStringLiteral("编辑"));
+    IconAction *editAction = new IconAction(Icon::edit, tr("编辑"));
     connect(editAction, &QAbstractButton::clicked, this, [this, index] { edit(index); });
-    IconAction *remove = new IconAction(Icon::deleteOutline, QStringLiteral("删除"));
+    IconAction *remove = new IconAction(Icon::deleteOutline, tr("删除"));
     connect(remove, &QAbstractButton::clicked, this, [this, index] { state_.removeQuickCommand(index); });
     actions << editAction << remove;
     box->column()->addWidget(spreadRow(titles, actions, 6));
 
     auto *data = new ClampedText(command.data, dataLines, &Pal::textDim, monoSmall().font);
-    auto *send = new AppButton(AppButton::Look::outlined, QStringLiteral("发送"));
+    auto *send = new AppButton(AppButton::Look::outlined, tr("发送"));
     send->setStyleSheet(QStringLiteral("QPushButton { min-height: 0; }"));
     send->setFixedHeight(tileSendHeight);
     connect(send, &QAbstractButton::clicked, this, [this, index] { state_.sendQuickCommand(index); });
@@ -173,14 +173,14 @@ QWidget *QuickSendDialog::cmdTile(int index)
 void QuickSendDialog::edit(std::optional<int> index)
 {
     const QuickCommand start = index ? state_.quickCommands.at(*index) : QuickCommand{};
-    auto *form = new EditForm(index ? QStringLiteral("编辑快捷指令") : QStringLiteral("新增快捷指令"), formWidth, this);
+    auto *form = new EditForm(index ? tr("编辑快捷指令") : tr("新增快捷指令"), formWidth, this);
 
     auto *name = new AppInput(start.name);
     name->setObjectName(QStringLiteral("name"));
-    name->setHint(QStringLiteral("如 查询版本"));
+    name->setHint(tr("如 查询版本"));
     auto *data = new AppInput(start.data);
     data->setObjectName(QStringLiteral("data"));
-    data->setHint(QStringLiteral("支持 \\r \\n 转义；HEX 模式填十六进制"));
+    data->setHint(tr("支持 \\r \\n 转义；HEX 模式填十六进制"));
     data->setMonospace(true);
 
     // The form's own state until "确定".
@@ -205,19 +205,19 @@ void QuickSendDialog::edit(std::optional<int> index)
     flagRow->setContentsMargins(0, 0, 0, 0);
     flagRow->setSpacing(6);
     flagRow->addWidget(form->flagChip(QStringLiteral("HEX"), &draft->hex));
-    flagRow->addWidget(form->flagChip(QStringLiteral("循环发送"), &draft->loop,
+    flagRow->addWidget(form->flagChip(tr("循环发送"), &draft->loop,
                                       [draft, intervalRow] { intervalRow->setVisible(draft->loop); }));
     flagRow->addSpacing(2);
     flagRow->addWidget(intervalRow);
     flagRow->addStretch(1);
 
-    form->fields()->addWidget(new FieldRow(QStringLiteral("名称"), name));
-    form->fields()->addWidget(new FieldRow(QStringLiteral("内容"), data));
+    form->fields()->addWidget(new FieldRow(tr("名称"), name));
+    form->fields()->addWidget(new FieldRow(tr("内容"), data));
     form->fields()->addWidget(flags);
 
     form->onConfirm([this, index, name, data, draft] {
         QuickCommand stored;
-        stored.name = name->text().trimmed().isEmpty() ? QStringLiteral("未命名") : name->text();
+        stored.name = name->text().trimmed().isEmpty() ? tr("未命名") : name->text();
         stored.data = data->text();
         stored.hex = draft->hex;
         stored.loop = draft->loop;

@@ -14,6 +14,7 @@
 #include "ui/controls/spread_row.h"
 #include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
+#include "ui/language.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
@@ -69,8 +70,8 @@ ChipButton *smallChip(const QString &label, std::optional<Icon> icon = std::null
 
 SettingsDialog::SettingsDialog(AppState &state, QWidget *parent)
     : AppDialog(parent, QSize(maxWidth, maxHeight), {}), state_(state),
-      darkChip_(smallChip(QStringLiteral("深色 Dark Modern"))),
-      lightChip_(smallChip(QStringLiteral("浅色 Light Modern"))), autoSave_(new MiniSwitch),
+      darkChip_(smallChip(tr("深色 Dark Modern"))),
+      lightChip_(smallChip(tr("浅色 Light Modern"))), autoSave_(new MiniSwitch),
       sourcePrefix_(new MiniSwitch), language_(new MiniDropdown),
       maxLines_(new ToneLabel({}, &Pal::accent, monoSmall().font)), slider_(new QSlider(Qt::Horizontal)),
       logToFile_(new MiniSwitch), logDir_(new AppInput({})),
@@ -85,7 +86,7 @@ SettingsDialog::SettingsDialog(AppState &state, QWidget *parent)
     saveStatus_->setObjectName(QStringLiteral("saveStatus"));
 
     QVBoxLayout *column = this->column();
-    column->addWidget(inset(header(Icon::tune, QStringLiteral("设置")), QMargins(18, 14, 10, 6)));
+    column->addWidget(inset(header(Icon::tune, tr("设置")), QMargins(18, 14, 10, 6)));
     column->addWidget(horizontalDivider());
     column->addWidget(scrollingBody(body()), 1);
     column->addWidget(horizontalDivider());
@@ -115,11 +116,16 @@ QWidget *SettingsDialog::body()
     language_->setFixedWidth(languageWidth);
     language_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     language_->addItem(QStringLiteral("简体中文"), QStringLiteral("zh"));
-    language_->addItem(QStringLiteral("English (P2)"), QStringLiteral("en"));
+    language_->addItem(QStringLiteral("English"), QStringLiteral("en"));
     connect(language_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         const QString chosen = value.toString();
         state_.language = chosen.isEmpty() ? QStringLiteral("zh") : chosen;
         state_.touch();
+        // Said in the language chosen, which is the one its reader expects.
+        if (state_.language != Language::current())
+            showSnackBar(this, state_.language == Language::english
+                                   ? QStringLiteral("Quorvix will show English after it starts again.")
+                                   : QStringLiteral("Quorvix 重新启动后将显示简体中文。"));
     });
 
     slider_->setRange(maxLinesMin, maxLinesMax);
@@ -138,18 +144,18 @@ QWidget *SettingsDialog::body()
     connect(slider_, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
 
     logDir_->setEnabled(false);
-    auto *pick = new AppButton(AppButton::Look::outlined, QStringLiteral("选择"));
+    auto *pick = new AppButton(AppButton::Look::outlined, tr("选择"));
     pick->setFixedHeight(pickButtonHeight);
     connect(pick, &QAbstractButton::clicked, this, &SettingsDialog::pickLogDir);
 
     configPath_->setWordWrap(true);
     configPath_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto *copyPath = smallChip(QStringLiteral("复制路径"), Icon::contentCopy);
-    auto *saveNow = smallChip(QStringLiteral("立即保存"), Icon::save);
-    auto *restore = smallChip(QStringLiteral("恢复默认"), Icon::restartAlt);
+    auto *copyPath = smallChip(tr("复制路径"), Icon::contentCopy);
+    auto *saveNow = smallChip(tr("立即保存"), Icon::save);
+    auto *restore = smallChip(tr("恢复默认"), Icon::restartAlt);
     connect(copyPath, &QAbstractButton::clicked, this, [this] {
         QApplication::clipboard()->setText(state_.configPath);
-        showSnackBar(this, QStringLiteral("配置路径已复制"));
+        showSnackBar(this, tr("配置路径已复制"));
     });
     connect(saveNow, &QAbstractButton::clicked, this, [this] { state_.saveConfig(); });
     connect(restore, &QAbstractButton::clicked, this, [this] { state_.resetConfig(); });
@@ -158,7 +164,7 @@ QWidget *SettingsDialog::body()
     configBox->column()->addWidget(configPath_);
     configBox->column()->addWidget(spreadRow({copyPath, saveNow, restore}, {}, 6));
 
-    auto *lengthNote = new ToneLabel(QStringLiteral("超出上限丢弃最旧行，环形缓冲保证内存稳定。"), &Pal::textMuted, uiFont(11));
+    auto *lengthNote = new ToneLabel(tr("超出上限丢弃最旧行，环形缓冲保证内存稳定。"), &Pal::textMuted, uiFont(11));
     lengthNote->setWordWrap(true);
 
     auto *content = new QWidget;
@@ -166,20 +172,20 @@ QWidget *SettingsDialog::body()
     rows->setContentsMargins(18, 8, 18, 8);
     rows->setSpacing(0);
     const auto section = [rows](const QString &title) { rows->addWidget(new SectionTitle(title, nullptr, true)); };
-    section(QStringLiteral("外观"));
-    rows->addWidget(settingRow(QStringLiteral("主题"),
-                               QStringLiteral("两套配色均源自 VS Code，仅此两种"), themes));
-    section(QStringLiteral("通用"));
-    rows->addWidget(settingRow(QStringLiteral("自动保存配置"), QStringLiteral("改动后 0.9s 写入 config.xml"), autoSave_));
-    rows->addWidget(settingRow(QStringLiteral("RX 显示来源前缀"), QStringLiteral("TCP/UDP/BLE 显示对端标识"), sourcePrefix_));
-    rows->addWidget(settingRow(QStringLiteral("界面语言"), QStringLiteral("英文为 P2 阶段"), language_));
-    section(QStringLiteral("终端"));
+    section(tr("外观"));
+    rows->addWidget(settingRow(tr("主题"),
+                               tr("两套配色均源自 VS Code，仅此两种"), themes));
+    section(tr("通用"));
+    rows->addWidget(settingRow(tr("自动保存配置"), tr("改动后 0.9s 写入 config.xml"), autoSave_));
+    rows->addWidget(settingRow(tr("RX 显示来源前缀"), tr("TCP/UDP/BLE 显示对端标识"), sourcePrefix_));
+    rows->addWidget(settingRow(tr("界面语言"), tr("重新启动后生效"), language_));
+    section(tr("终端"));
     rows->addSpacing(4);
-    rows->addWidget(spreadRow({new ToneLabel(QStringLiteral("最大行数"), &Pal::textDim, uiFont(12))}, {maxLines_}));
+    rows->addWidget(spreadRow({new ToneLabel(tr("最大行数"), &Pal::textDim, uiFont(12))}, {maxLines_}));
     rows->addWidget(slider_);
     rows->addWidget(lengthNote);
-    section(QStringLiteral("日志"));
-    rows->addWidget(settingRow(QStringLiteral("接收即写文件"), QStringLiteral("默认关闭，开启后按会话写日志"), logToFile_));
+    section(tr("日志"));
+    rows->addWidget(settingRow(tr("接收即写文件"), tr("默认关闭，开启后按会话写日志"), logToFile_));
     rows->addSpacing(4);
     auto *logDirField = new QWidget;
     auto *logDirRow = new QHBoxLayout(logDirField);
@@ -187,21 +193,21 @@ QWidget *SettingsDialog::body()
     logDirRow->setSpacing(6);
     logDirRow->addWidget(logDir_, 1);
     logDirRow->addWidget(pick);
-    rows->addWidget(new FieldRow(QStringLiteral("日志目录"), logDirField, logDirLabelWidth));
-    section(QStringLiteral("配置文件"));
+    rows->addWidget(new FieldRow(tr("日志目录"), logDirField, logDirLabelWidth));
+    section(tr("配置文件"));
     rows->addSpacing(2);
     rows->addWidget(configBox);
     rows->addSpacing(8);
-    rows->addWidget(new Hint(QStringLiteral("便携模式：config.xml 与 exe 同目录；单文件 exe 会通过 QUORVIX_HOME 指回原目录。")));
+    rows->addWidget(new Hint(tr("便携模式：config.xml 与 exe 同目录；单文件 exe 会通过 QUORVIX_HOME 指回原目录。")));
     rows->addStretch(1);
     return content;
 }
 
 QWidget *SettingsDialog::footer()
 {
-    auto *close = new AppButton(AppButton::Look::text, QStringLiteral("关闭"));
+    auto *close = new AppButton(AppButton::Look::text, tr("关闭"));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
-    auto *save = new AppButton(AppButton::Look::filled, QStringLiteral("保存"));
+    auto *save = new AppButton(AppButton::Look::filled, tr("保存"));
     save->setFixedHeight(saveButtonHeight);
     connect(save, &QAbstractButton::clicked, this, [this] {
         state_.saveConfig();
@@ -230,10 +236,10 @@ void SettingsDialog::refresh()
         const QSignalBlocker quiet(slider_);
         slider_->setValue(std::clamp(state_.maxLines, maxLinesMin, maxLinesMax));
     }
-    logDir_->setValue(state_.logDir.isEmpty() ? QStringLiteral("（未设置）") : state_.logDir);
+    logDir_->setValue(state_.logDir.isEmpty() ? tr("（未设置）") : state_.logDir);
     configPath_->setText(state_.configPath);
-    saveStatus_->setText(state_.lastSaved ? QStringLiteral("上次保存 ") + *state_.lastSaved
-                                          : QStringLiteral("尚未保存"));
+    saveStatus_->setText(state_.lastSaved ? tr("上次保存 ") + *state_.lastSaved
+                                          : tr("尚未保存"));
 }
 
 void SettingsDialog::showSliderValue()
@@ -252,7 +258,7 @@ void SettingsDialog::showSliderValue()
 
 void SettingsDialog::pickLogDir()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("选择日志目录"), state_.logDir);
+    const QString chosen = QFileDialog::getExistingDirectory(this, tr("选择日志目录"), state_.logDir);
     if (chosen.isEmpty())
         return;
     state_.logDir = chosen;

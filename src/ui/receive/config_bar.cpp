@@ -28,18 +28,18 @@ ToneLabel *caption(const QString &text)
 
 ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     : Surface(&Pal::bar, Qt::BottomEdge, parent), state_(state),
-      clearOnReceive_(chip(QStringLiteral("收到清除"), QStringLiteral("每收到新数据前先清空显示"),
+      clearOnReceive_(chip(tr("收到清除"), tr("每收到新数据前先清空显示"),
                            &AppState::clearOnReceive)),
       // The two views exclude each other: turning one on turns the other off.
-      hex_(chip(QStringLiteral("HEX 显示"), QStringLiteral("以十六进制显示接收内容"), &AppState::hexView,
+      hex_(chip(tr("HEX 显示"), tr("以十六进制显示接收内容"), &AppState::hexView,
                 &AppState::mixedView)),
-      mixed_(chip(QStringLiteral("混合"), QStringLiteral("HEX + ASCII 混合视图"), &AppState::mixedView,
+      mixed_(chip(tr("混合"), tr("HEX + ASCII 混合视图"), &AppState::mixedView,
                   &AppState::hexView)),
-      timestamp_(chip(QStringLiteral("时间戳"), {}, &AppState::showTimestamp)),
-      delayedClear_(chip(QStringLiteral("延迟清除"), QStringLiteral("静默超过设定间隔后，下一条数据到达时先清空再显示"),
+      timestamp_(chip(tr("时间戳"), {}, &AppState::showTimestamp)),
+      delayedClear_(chip(tr("延迟清除"), tr("静默超过设定间隔后，下一条数据到达时先清空再显示"),
                          &AppState::delayedClear)),
       delayedClearMs_(new NumBox(state.delayedClearMs, minDelayMs, maxDelayMs)), crc_(new MiniDropdown),
-      crcSwap_(chip(QStringLiteral("高低互换"), QStringLiteral("校验值按低字节在前解析"), &AppState::rxCrcSwap)),
+      crcSwap_(chip(tr("高低互换"), tr("校验值按低字节在前解析"), &AppState::rxCrcSwap)),
       marker_(new AppInput(state.frameMarker))
 {
     setFixedHeight(barHeight);
@@ -85,7 +85,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     row->addWidget(crc_);
     row->addWidget(crcSwap_);
     row->addWidget(new VDivider(groupDivider));
-    row->addWidget(caption(QStringLiteral("判断标识")));
+    row->addWidget(caption(tr("判断标识")));
     row->addWidget(marker_);
     row->addStretch(1);
 

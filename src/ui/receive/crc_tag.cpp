@@ -3,6 +3,8 @@
 #include "codec/crc.h"
 #include "codec/hex.h"
 
+#include <QCoreApplication>
+
 CrcTag CrcTag::of(const LogLine &line, const QString &frameMarker, CrcMode mode, bool swap)
 {
     CrcTag tag;
@@ -15,7 +17,7 @@ CrcTag CrcTag::of(const LogLine &line, const QString &frameMarker, CrcMode mode,
         const auto marker = Hex::parseStrict(frameMarker);
         if (marker && !marker->isEmpty() && marker->size() <= data.size()) {
             const bool ends = data.endsWith(*marker);
-            texts << (ends ? QStringLiteral("帧尾✓") : QStringLiteral("帧尾✗"));
+            texts << (ends ? QCoreApplication::translate("CrcTag", "帧尾✓") : QCoreApplication::translate("CrcTag", "帧尾✗"));
             tag.passed = tag.passed && ends;
         }
     }

@@ -6,6 +6,7 @@
 #include "ui/controls/v_divider.h"
 #include "ui/theme/text_styles.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 
 namespace {
@@ -35,7 +36,7 @@ void setActive(IconAction *action, bool active)
 QString traffic(const QString &direction, qint64 bytes, qint64 frames)
 {
     return direction + QString::number(bytes) + QStringLiteral(" B · ") + QString::number(frames)
-           + QStringLiteral(" 帧");
+           + QCoreApplication::translate("Footer", " 帧");
 }
 
 } // namespace
@@ -44,9 +45,9 @@ Footer::Footer(AppState &state, QWidget *parent)
     : Surface(&Pal::bar, Qt::TopEdge, parent), state_(state), lines_(counter(&Pal::textMuted)), rx_(counter(&Pal::ok)),
       tx_(counter(&Pal::tx)), marker_(counter(&Pal::info)), crc_(counter(&Pal::textDim)),
       autoScroll_(footAction(Icon::verticalAlignBottom, {})), pause_(footAction(Icon::pause, {})),
-      clear_(footAction(Icon::deleteOutline, QStringLiteral("清空接收区"))),
-      demo_(footAction(Icon::bolt, QStringLiteral("注入一帧演示数据"))),
-      export_(footAction(Icon::save, QStringLiteral("导出 txt / csv")))
+      clear_(footAction(Icon::deleteOutline, tr("清空接收区"))),
+      demo_(footAction(Icon::bolt, tr("注入一帧演示数据"))),
+      export_(footAction(Icon::save, tr("导出 txt / csv")))
 {
     setFixedHeight(barHeight);
     auto *row = new QHBoxLayout(this);
@@ -79,23 +80,23 @@ Footer::Footer(AppState &state, QWidget *parent)
 
 void Footer::refresh()
 {
-    lines_->setText(QString::number(state_.logs.size()) + QStringLiteral(" 行 / 上限 ")
+    lines_->setText(QString::number(state_.logs.size()) + tr(" 行 / 上限 ")
                     + QString::number(state_.maxLines));
     rx_->setText(traffic(QStringLiteral("RX "), state_.rxBytes, state_.rxFrames));
     tx_->setText(traffic(QStringLiteral("TX "), state_.txBytes, state_.txFrames));
 
     const bool showMarker = !state_.frameMarker.trimmed().isEmpty();
     marker_->setVisible(showMarker);
-    marker_->setText(showMarker ? QStringLiteral("帧尾 ") + state_.frameMarker : QString());
+    marker_->setText(showMarker ? tr("帧尾 ") + state_.frameMarker : QString());
     const bool showCrc = state_.rxCrc != CrcMode::none;
     crc_->setVisible(showCrc);
     crc_->setText(showCrc ? label(state_.rxCrc) + (state_.rxCrcSwap ? QStringLiteral(" ↔") : QString()) : QString());
 
     autoScroll_->setGlyph(state_.autoScroll ? Icon::verticalAlignBottom : Icon::verticalAlignCenter);
-    autoScroll_->setToolTip(state_.autoScroll ? QStringLiteral("自动滚动：开") : QStringLiteral("自动滚动：关"));
+    autoScroll_->setToolTip(state_.autoScroll ? tr("自动滚动：开") : tr("自动滚动：关"));
     setActive(autoScroll_, state_.autoScroll);
     pause_->setGlyph(state_.paused ? Icon::playArrow : Icon::pause);
-    pause_->setToolTip(state_.paused ? QStringLiteral("恢复刷新") : QStringLiteral("暂停刷新"));
+    pause_->setToolTip(state_.paused ? tr("恢复刷新") : tr("暂停刷新"));
     setActive(pause_, state_.paused);
 }
 

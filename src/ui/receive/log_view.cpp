@@ -226,11 +226,11 @@ void LogView::paintEmptyState(QPainter &painter, const Pal &pal)
     painter.setPen(pal.textMuted);
     painter.setFont(title);
     painter.drawText(QRectF(area.left(), y, area.width(), titleHeight), Qt::AlignCenter,
-                     QStringLiteral("等待数据…"));
+                     tr("等待数据…"));
     y += titleHeight + 4;
     painter.setFont(caption);
     painter.drawText(QRectF(area.left(), y, area.width(), captionHeight), Qt::AlignCenter,
-                     QStringLiteral("打开通道后收到的数据会显示在这里"));
+                     tr("打开通道后收到的数据会显示在这里"));
 }
 
 LogView::TextPoint LogView::pointAt(QPoint point)
@@ -351,8 +351,8 @@ void LogView::mouseReleaseEvent(QMouseEvent *event)
 void LogView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    QAction *copy = menu.addAction(QStringLiteral("复制"), this, &LogView::copySelection);
+    QAction *copy = menu.addAction(tr("复制"), this, &LogView::copySelection);
     copy->setEnabled(!selectedText().isEmpty());
-    menu.addAction(QStringLiteral("全选"), this, &LogView::selectAll);
+    menu.addAction(tr("全选"), this, &LogView::selectAll);
     menu.exec(event->globalPos());
 }

@@ -5,12 +5,16 @@
 #include "ui/theme/pal.h"
 #include "ui/theme/text_styles.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
 
-const QString badgeText = QStringLiteral("已暂停刷新");
+QString badgeText()
+{
+    return QCoreApplication::translate("PausedBadge", "已暂停刷新");
+}
 constexpr double iconSize = 11;
 constexpr double iconGap = 4;
 constexpr QMarginsF inset(8, 4, 8, 4);
@@ -31,7 +35,7 @@ PausedBadge::PausedBadge(QWidget *parent) : QWidget(parent)
 QSize PausedBadge::sizeHint() const
 {
     const QFontMetricsF metrics(badgeFont());
-    const double width = inset.left() + iconSize + iconGap + metrics.horizontalAdvance(badgeText) + inset.right();
+    const double width = inset.left() + iconSize + iconGap + metrics.horizontalAdvance(badgeText()) + inset.right();
     const double height = inset.top() + std::max(iconSize, metrics.height()) + inset.bottom();
     return QSizeF(width, height).toSize() + QSize(1, 1);
 }
@@ -47,5 +51,5 @@ void PausedBadge::paintEvent(QPaintEvent *)
               pal.warn);
     painter.setFont(badgeFont());
     painter.setPen(pal.warn);
-    painter.drawText(content.adjusted(iconSize + iconGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, badgeText);
+    painter.drawText(content.adjusted(iconSize + iconGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, badgeText());
 }

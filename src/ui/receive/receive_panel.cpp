@@ -90,8 +90,8 @@ void ReceivePanel::askExport()
                                             + QStringLiteral(".txt"));
     const QString csvFilter = QStringLiteral("CSV (*.csv)");
     QString filter;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出接收区"), suggested,
-                                                QStringLiteral("文本 (*.txt);;") + csvFilter, &filter);
+    QString path = QFileDialog::getSaveFileName(this, tr("导出接收区"), suggested,
+                                                tr("文本 (*.txt);;") + csvFilter, &filter);
     if (path.isEmpty())
         return;
     // A name typed without an ending takes the one of the chosen kind.
@@ -122,13 +122,13 @@ void ReceivePanel::onExportFinished()
     exportRow_->hide();
     QFuture<void> done = exportWatch_.future();
     const QString path = QDir::toNativeSeparators(exportPath_);
-    QString text = QStringLiteral("已导出 ") + QString::number(exportLines_) + QStringLiteral(" 行到 ") + path;
+    QString text = tr("已导出 ") + QString::number(exportLines_) + tr(" 行到 ") + path;
     try {
         done.waitForFinished();
         if (done.isCanceled())
-            text = QStringLiteral("已取消导出，") + path + QStringLiteral(" 未改动");
+            text = tr("已取消导出，") + path + tr(" 未改动");
     } catch (...) {
-        text = QStringLiteral("导出失败：") + errorText(std::current_exception());
+        text = tr("导出失败：") + errorText(std::current_exception());
     }
     showSnackBar(this, text);
 }

@@ -18,7 +18,7 @@ CrcPreview::CrcPreview(QWidget *parent) : QAbstractButton(parent)
 {
     setFont(monoSmall().font);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("点击打开校验计算器"));
+    setToolTip(tr("点击打开校验计算器"));
 }
 
 QSize CrcPreview::sizeHint() const

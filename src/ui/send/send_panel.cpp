@@ -38,9 +38,6 @@ constexpr int clearButtonWidth = 32;
 constexpr int optionGap = 6;
 constexpr int dividerHeight = 16;
 
-const QString hexHint = QStringLiteral("HEX 模式：输入 16 进制，如 AA 55 01 0D 0A");
-const QString textHint = QStringLiteral("输入要发送的内容，支持 \\r \\n 转义");
-
 // The application's button looks at the panel's smaller sizes.
 void compact(AppButton *button, int height, double fontSize)
 {
@@ -102,19 +99,19 @@ template <typename E> MiniDropdown *enumDropdown(int width, double fontSize, con
 SendPanel::SendPanel(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), editor_(new QPlainTextEdit(state.sendText)),
       sendButton_(new AppButton(AppButton::Look::filled, {}, Icon::send)),
-      fileButton_(new AppButton(AppButton::Look::outlined, QStringLiteral("发送文件"))),
-      fileProgress_(new FileProgressBar), cancelFile_(new IconAction(Icon::close, QStringLiteral("取消发送"))),
-      hexChip_(new ChipButton(QStringLiteral("HEX 发送"))), timedChip_(new ChipButton(QStringLiteral("定时发送"))),
+      fileButton_(new AppButton(AppButton::Look::outlined, tr("发送文件"))),
+      fileProgress_(new FileProgressBar), cancelFile_(new IconAction(Icon::close, tr("取消发送"))),
+      hexChip_(new ChipButton(tr("HEX 发送"))), timedChip_(new ChipButton(tr("定时发送"))),
       interval_(new NumBox(state.intervalMs, 20, 60000)),
       lineEnding_(enumDropdown<LineEnding>(86, 11.5,
                                            [](LineEnding ending) {
-                                               return ending == LineEnding::none ? QStringLiteral("不加")
+                                               return ending == LineEnding::none ? tr("不加")
                                                                                  : label(ending);
                                            })),
       crcMode_(enumDropdown<CrcMode>(130, 11.5, [](CrcMode mode) { return label(mode); })),
       placement_(enumDropdown<CrcPlacement>(118, 11, [](CrcPlacement placement) { return label(placement); })),
       offset_(nullptr), offsetBox_(new NumBox(state.crcOffset, 0, 65535)),
-      swapChip_(new ChipButton(QStringLiteral("高低互换"))), crcPreview_(new CrcPreview),
+      swapChip_(new ChipButton(tr("高低互换"))), crcPreview_(new CrcPreview),
       byteCount_(new ToneLabel({}, &Pal::textMuted, monoSmall().font))
 {
     // Named for finding them from outside, as tests and accessibility tools do.
@@ -219,16 +216,16 @@ QWidget *SendPanel::optionsRow()
     offsetBox_->setFixedWidth(58);
     connect(offsetBox_, &NumBox::changed, this,
             [this](int offset) { storeSetting(state_, &AppState::crcOffset, offset); });
-    offset_ = labelled(QStringLiteral("偏移"), offsetBox_);
+    offset_ = labelled(tr("偏移"), offsetBox_);
 
     connect(swapChip_, &QAbstractButton::clicked, this,
             [this] { storeSetting(state_, &AppState::txCrcSwap, !state_.txCrcSwap); });
     connect(crcPreview_, &QAbstractButton::clicked, this, [this] { showCrcDialog(this, editor_->toPlainText()); });
 
-    auto *quick = new ChipButton(QStringLiteral("快捷指令"));
+    auto *quick = new ChipButton(tr("快捷指令"));
     quick->setGlyph(Icon::bolt);
     connect(quick, &QAbstractButton::clicked, this, [this] { showQuickSendDialog(this, state_); });
-    auto *autoReply = new ChipButton(QStringLiteral("自动应答"));
+    auto *autoReply = new ChipButton(tr("自动应答"));
     autoReply->setGlyph(Icon::reply);
     connect(autoReply, &QAbstractButton::clicked, this, [this] { showAutoReplyDialog(this, state_); });
 
@@ -243,7 +240,7 @@ QWidget *SendPanel::optionsRow()
         interval_,
         new ToneLabel(QStringLiteral("ms"), &Pal::textMuted, uiFont(11)),
         new VDivider(dividerHeight),
-        labelled(QStringLiteral("行尾"), lineEnding_),
+        labelled(tr("行尾"), lineEnding_),
         new VDivider(dividerHeight),
         labelled(QStringLiteral("CRC"), crcMode_),
         placement_,
@@ -295,7 +292,7 @@ void SendPanel::clearEditor()
 
 void SendPanel::pickFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("发送文件"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("发送文件"));
     if (!path.isEmpty())
         state_.sendFile(path);
 }
@@ -303,8 +300,9 @@ void SendPanel::pickFile()
 void SendPanel::refresh()
 {
     const bool hex = state_.hexSend;
-    editor_->setPlaceholderText(hex ? hexHint : textHint);
-    sendButton_->setText(hex ? QStringLiteral("发送 HEX") : QStringLiteral("发送"));
+    editor_->setPlaceholderText(hex ? tr("HEX 模式：输入 16 进制，如 AA 55 01 0D 0A")
+                                    : tr("输入要发送的内容，支持 \\r \\n 转义"));
+    sendButton_->setText(hex ? tr("发送 HEX") : tr("发送"));
 
     const bool sendingFile = state_.fileSender.isActive();
     fileButton_->setVisible(!sendingFile);

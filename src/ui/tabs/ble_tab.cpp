@@ -64,17 +64,17 @@ Panel *panel(int spacing = rowGap)
 BleTab::BleTab(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), scanCount_(trailingText()),
       scanButton_(new AppButton(AppButton::Look::filled, {}, Icon::bluetoothSearching)),
-      connectableChip_(chip(QStringLiteral("可连接"), Icon::link)),
-      nameFilter_(new FilterField(QStringLiteral("名称前缀"))),
-      serviceFilter_(new FilterField(QStringLiteral("服务 UUID"), QStringLiteral("如 6E400001"))),
-      manufacturerFilter_(new FilterField(QStringLiteral("厂商数据"), QStringLiteral("如 4C 00 02 15"))),
-      dedupChip_(chip(QStringLiteral("同一设备去重"))),
-      emptyList_(new ToneLabel(QStringLiteral("点击「扫描设备」开始搜索"), &Pal::textMuted, uiFont(11))),
-      connectionTitle_(new SectionTitle(QStringLiteral("连接"))),
-      txLock_(new LockRow(QStringLiteral("发送通道"), Icon::arrowUpward, &Pal::tx)),
-      rxLock_(new LockRow(QStringLiteral("接收通道"), Icon::arrowDownward, &Pal::ok)),
+      connectableChip_(chip(tr("可连接"), Icon::link)),
+      nameFilter_(new FilterField(tr("名称前缀"))),
+      serviceFilter_(new FilterField(tr("服务 UUID"), tr("如 6E400001"))),
+      manufacturerFilter_(new FilterField(tr("厂商数据"), tr("如 4C 00 02 15"))),
+      dedupChip_(chip(tr("同一设备去重"))),
+      emptyList_(new ToneLabel(tr("点击「扫描设备」开始搜索"), &Pal::textMuted, uiFont(11))),
+      connectionTitle_(new SectionTitle(tr("连接"))),
+      txLock_(new LockRow(tr("发送通道"), Icon::arrowUpward, &Pal::tx)),
+      rxLock_(new LockRow(tr("接收通道"), Icon::arrowDownward, &Pal::ok)),
       serviceCount_(trailingText()),
-      noServices_(new Hint(QStringLiteral("连接设备后显示全部 service / characteristic 及属性。")))
+      noServices_(new Hint(tr("连接设备后显示全部 service / characteristic 及属性。")))
 {
     connection_ = connectionPanel();
     // Named for finding them from outside, as tests and accessibility tools do.
@@ -88,17 +88,17 @@ BleTab::BleTab(AppState &state, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(new SectionTitle(QStringLiteral("扫描"), scanCount_));
+    column->addWidget(new SectionTitle(tr("扫描"), scanCount_));
     column->addWidget(scanPanel());
     column->addSpacing(6);
-    column->addWidget(new Hint(QStringLiteral(
+    column->addWidget(new Hint(tr(
         "Android 12+ 需 BLUETOOTH_SCAN / BLUETOOTH_CONNECT 权限；≤11 需定位权限；Windows 需系统蓝牙已开启。")));
 
-    auto *clear = new IconAction(Icon::clearAll, QStringLiteral("清空列表"));
+    auto *clear = new IconAction(Icon::clearAll, tr("清空列表"));
     clear->setObjectName(QStringLiteral("clearDevices"));
     connect(clear, &QAbstractButton::clicked, this,
             [this] { storeSetting(state_, &AppState::bleDevices, QList<BleDevice>{}); });
-    column->addWidget(new SectionTitle(QStringLiteral("设备列表"), clear));
+    column->addWidget(new SectionTitle(tr("设备列表"), clear));
     auto *devices = new Panel(0);
     deviceList_ = devices->column();
     emptyList_->setAlignment(Qt::AlignCenter);
@@ -109,10 +109,10 @@ BleTab::BleTab(AppState &state, QWidget *parent)
     column->addWidget(connectionTitle_);
     column->addWidget(connection_);
 
-    column->addWidget(new SectionTitle(QStringLiteral("通道锁定"), trailingText(QStringLiteral("TX / RX"))));
+    column->addWidget(new SectionTitle(tr("通道锁定"), trailingText(QStringLiteral("TX / RX"))));
     column->addWidget(lockPanel());
 
-    column->addWidget(new SectionTitle(QStringLiteral("服务浏览器"), serviceCount_));
+    column->addWidget(new SectionTitle(tr("服务浏览器"), serviceCount_));
     auto *services = new QWidget;
     serviceList_ = new QVBoxLayout(services);
     serviceList_->setContentsMargins(0, 0, 0, 0);
@@ -120,9 +120,9 @@ BleTab::BleTab(AppState &state, QWidget *parent)
     serviceList_->addWidget(noServices_);
     column->addWidget(services);
     column->addSpacing(10);
-    column->addWidget(new Hint(QStringLiteral("BLE 是字节流：一次 notify 不等于一帧，接收端按时间间隔断包显示。")));
+    column->addWidget(new Hint(tr("BLE 是字节流：一次 notify 不等于一帧，接收端按时间间隔断包显示。")));
     column->addSpacing(4);
-    column->addWidget(new Hint(QStringLiteral("吞吐量约 5~20 KB/s，大文件发送要限速。")));
+    column->addWidget(new Hint(tr("吞吐量约 5~20 KB/s，大文件发送要限速。")));
     column->addStretch(1);
 
     // A scan announces a change per advertising report: redraw at most once a frame.
@@ -133,7 +133,7 @@ BleTab::BleTab(AppState &state, QWidget *parent)
 QWidget *BleTab::scanPanel()
 {
     connect(scanButton_, &QAbstractButton::clicked, this, [this] { state_.scanBle(); });
-    connectableChip_->setToolTip(QStringLiteral("只看可连接设备"));
+    connectableChip_->setToolTip(tr("只看可连接设备"));
     connect(connectableChip_, &QAbstractButton::clicked, this,
             [this] { storeSetting(state_, &AppState::onlyConnectable, !state_.onlyConnectable); });
 
@@ -168,7 +168,7 @@ QWidget *BleTab::connectionPanel()
     connectionDot_ = new StatusDot(&Pal::ok, 6, true);
     connectionName_ = new ToneLabel({}, &Pal::text, uiFont(12));
     connectionName_->setElided(true);
-    auto *disconnect = new AppButton(AppButton::Look::text, QStringLiteral("断开"), Icon::linkOff);
+    auto *disconnect = new AppButton(AppButton::Look::text, tr("断开"), Icon::linkOff);
     connect(disconnect, &QAbstractButton::clicked, this, [this] { state_.disconnectBle(); });
 
     QList<QWidget *> mtuRow;
@@ -198,16 +198,16 @@ QWidget *BleTab::connectionPanel()
     connect(autoReconnect_, &MiniSwitch::changed, this,
             [this](bool on) { storeSetting(state_, &AppState::autoReconnect, on); });
     QWidget *reconnectRow =
-        spreadRow({new ToneLabel(QStringLiteral("断线自动重连"), &Pal::textDim, uiFont(11.5))}, {autoReconnect_});
+        spreadRow({new ToneLabel(tr("断线自动重连"), &Pal::textDim, uiFont(11.5))}, {autoReconnect_});
     reconnectRow->setFixedHeight(switchRowHeight);
 
     auto *box = panel();
     box->column()->addWidget(fillRow({connectionDot_, connectionName_, disconnect}, connectionName_, 8));
     box->column()->addWidget(new FieldRow(QStringLiteral("MTU"), spreadRow(mtuRow, {}, 4)));
-    box->column()->addWidget(new FieldRow(QStringLiteral("写入方式"), writeMode_));
+    box->column()->addWidget(new FieldRow(tr("写入方式"), writeMode_));
     box->column()->addWidget(new FieldRow(
-        QStringLiteral("包间隔"),
-        spreadRow({writeGap_, trailingText(QStringLiteral("ms")), trailingText(QStringLiteral("无响应写需留间隔"))}, {}, 6)));
+        tr("包间隔"),
+        spreadRow({writeGap_, trailingText(QStringLiteral("ms")), trailingText(tr("无响应写需留间隔"))}, {}, 6)));
     box->column()->addWidget(reconnectRow);
     return box;
 }
@@ -219,7 +219,7 @@ QWidget *BleTab::lockPanel()
     auto *box = panel(6);
     box->column()->addWidget(txLock_);
     box->column()->addWidget(rxLock_);
-    auto *note = new ToneLabel(QStringLiteral("从下方服务浏览器里挑选特征：可写特征锁定为发送通道，可通知特征锁定为接收通道。"),
+    auto *note = new ToneLabel(tr("从下方服务浏览器里挑选特征：可写特征锁定为发送通道，可通知特征锁定为接收通道。"),
                                &Pal::textMuted, uiFont(11));
     note->setWordWrap(true);
     box->column()->addWidget(note);
@@ -233,9 +233,9 @@ bool BleTab::showsConnection() const
 
 void BleTab::refresh()
 {
-    scanCount_->setText(state_.bleScanning ? QStringLiteral("扫描中…")
-                                           : QString::number(state_.bleDevices.size()) + QStringLiteral(" 个设备"));
-    scanButton_->setText(state_.bleScanning ? QStringLiteral("停止扫描") : QStringLiteral("扫描设备"));
+    scanCount_->setText(state_.bleScanning ? tr("扫描中…")
+                                           : QString::number(state_.bleDevices.size()) + tr(" 个设备"));
+    scanButton_->setText(state_.bleScanning ? tr("停止扫描") : tr("扫描设备"));
     scanButton_->setGlyph(state_.bleScanning ? Icon::stop : Icon::bluetoothSearching);
     connectableChip_->setSelected(state_.onlyConnectable);
     nameFilter_->setState(state_.filterName, state_.namePrefix);
@@ -276,11 +276,11 @@ void BleTab::refreshConnection()
     if (!chosen)
         return;
     connectionDot_->setTone(state_.bleConnecting ? &Pal::warn : &Pal::ok);
-    connectionName_->setText(state_.bleConnecting ? QStringLiteral("连接中…") : state_.selectedDevice->name);
+    connectionName_->setText(state_.bleConnecting ? tr("连接中…") : state_.selectedDevice->name);
     const long mtu = std::lround(state_.mtu);
     for (qsizetype i = 0; i < mtuChips_.size(); ++i)
         mtuChips_.at(i)->setSelected(mtu == mtuChoices.at(static_cast<std::size_t>(i)));
-    mtuNow_->setText(QStringLiteral("当前 ") + QString::number(mtu));
+    mtuNow_->setText(tr("当前 ") + QString::number(mtu));
     writeMode_->setValue(static_cast<int>(state_.writeMode));
     writeGap_->setValue(state_.writeGapMs);
     autoReconnect_->setChecked(state_.autoReconnect);
@@ -289,7 +289,7 @@ void BleTab::refreshConnection()
 void BleTab::refreshServices()
 {
     const QList<BleService> &services = state_.bleServices;
-    serviceCount_->setText(QString::number(services.size()) + QStringLiteral(" 个服务"));
+    serviceCount_->setText(QString::number(services.size()) + tr(" 个服务"));
     const bool same = std::equal(serviceTiles_.cbegin(), serviceTiles_.cend(), services.cbegin(), services.cend(),
                                  [](const ServiceBrowserTile *tile, const BleService &s) { return tile->service() == s; });
     if (!same) {

@@ -31,8 +31,8 @@ DeviceTile::DeviceTile(QWidget *parent)
     : InkButton(parent), icon_(new IconLabel(Icon::bluetooth, 15, &Pal::textMuted, QSize(16, 18))),
       name_(new ToneLabel({}, &Pal::text, uiFont(12.5))), rssi_(new ToneLabel({}, &Pal::ok, monoSmall().font)),
       id_(new ToneLabel({}, &Pal::textMuted, monoSmall().sized(10.5).font)),
-      connected_(new ToneLabel(QStringLiteral("已连接"), &Pal::accent, uiFont(11))),
-      connect_(new AppButton(AppButton::Look::outlined, QStringLiteral("连接"))), tags_(new QWidget),
+      connected_(new ToneLabel(tr("已连接"), &Pal::accent, uiFont(11))),
+      connect_(new AppButton(AppButton::Look::outlined, tr("连接"))), tags_(new QWidget),
       tagFlow_(new FlowLayout(tags_, 4))
 {
     setCursor(Qt::PointingHandCursor);
@@ -48,7 +48,7 @@ DeviceTile::DeviceTile(QWidget *parent)
     name_->setElided(true);
     first->addWidget(name_, 1);
     auto *data = new IconLabel(Icon::dataObject, 13, &Pal::textMuted, QSize(16, 16));
-    data->setToolTip(QStringLiteral("查看广播数据"));
+    data->setToolTip(tr("查看广播数据"));
     first->addWidget(data);
     // Fixed to the widest reading, so that a new reading repaints the tile
     // without laying the whole list out again (a scan changes it many times a second).

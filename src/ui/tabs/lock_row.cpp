@@ -22,7 +22,7 @@ LockRow::LockRow(const QString &label, Icon icon, PalRole tone, QWidget *parent)
     : QWidget(parent), tone_(tone), icon_(new IconLabel(icon, 14, &Pal::textMuted, QSize(16, 16))),
       name_(new ToneLabel({}, &Pal::textMuted, uiFont(12))),
       uuid_(new ToneLabel({}, &Pal::textMuted, monoSmall().sized(10.5).font)),
-      unlock_(new IconAction(Icon::close, QStringLiteral("取消锁定")))
+      unlock_(new IconAction(Icon::close, tr("取消锁定")))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 5, 4, 5);
@@ -50,7 +50,7 @@ void LockRow::setCharacteristic(const std::optional<BleChar> &characteristic)
 {
     locked_ = characteristic.has_value();
     icon_->setTone(locked_ ? tone_ : &Pal::textMuted);
-    name_->setText(locked_ ? characteristic->name : QStringLiteral("未锁定"));
+    name_->setText(locked_ ? characteristic->name : tr("未锁定"));
     name_->setTone(locked_ ? &Pal::text : &Pal::textMuted);
     uuid_->setText(locked_ ? characteristic->shortUuid() : QString());
     uuid_->setVisible(locked_);

@@ -60,19 +60,19 @@ const QList<int> &SerialParamsEditor::commonBauds()
 
 SerialParamsEditor::SerialParamsEditor(const SerialParams &params, QWidget *parent)
     : QWidget(parent), params_(params), baud_(new NumBox(params.baud, minBaud, maxBaud)),
-      baudMenuButton_(new IconAction(Icon::expandMore, QStringLiteral("常用波特率"), &Pal::textMuted)),
+      baudMenuButton_(new IconAction(Icon::expandMore, tr("常用波特率"), &Pal::textMuted)),
       baudMenu_(new QMenu(this)),
       dataBits_(dropdown({{QStringLiteral("5"), 5}, {QStringLiteral("6"), 6}, {QStringLiteral("7"), 7},
                           {QStringLiteral("8"), 8}})),
       stopBits_(dropdown({{QStringLiteral("1"), 1}, {QStringLiteral("2"), 2}, {QStringLiteral("1.5"), 3}})),
-      parity_(dropdown({{QStringLiteral("无 None"), QStringLiteral("none")},
-                        {QStringLiteral("偶校验 Even"), QStringLiteral("even")},
-                        {QStringLiteral("奇校验 Odd"), QStringLiteral("odd")},
-                        {QStringLiteral("标记 Mark"), QStringLiteral("mark")},
-                        {QStringLiteral("空格 Space"), QStringLiteral("space")}})),
-      flow_(dropdown({{QStringLiteral("无流控"), QStringLiteral("none")},
-                      {QStringLiteral("RTS/CTS 硬件流控"), QStringLiteral("rtscts")},
-                      {QStringLiteral("XON/XOFF 软件流控"), QStringLiteral("xonxoff")}})),
+      parity_(dropdown({{tr("无 None"), QStringLiteral("none")},
+                        {tr("偶校验 Even"), QStringLiteral("even")},
+                        {tr("奇校验 Odd"), QStringLiteral("odd")},
+                        {tr("标记 Mark"), QStringLiteral("mark")},
+                        {tr("空格 Space"), QStringLiteral("space")}})),
+      flow_(dropdown({{tr("无流控"), QStringLiteral("none")},
+                      {tr("RTS/CTS 硬件流控"), QStringLiteral("rtscts")},
+                      {tr("XON/XOFF 软件流控"), QStringLiteral("xonxoff")}})),
       readTimeout_(TabKit::numBox(params.readTimeoutMs, minReadTimeoutMs, maxReadTimeoutMs, readTimeoutWidth)),
       dtr_(new MiniSwitch(params.dtr)), rts_(new MiniSwitch(params.rts))
 {
@@ -106,7 +106,7 @@ SerialParamsEditor::SerialParamsEditor(const SerialParams &params, QWidget *pare
 
     auto *column = TabKit::tabColumn(this);
 
-    column->addWidget(new SectionTitle(QStringLiteral("串口参数")));
+    column->addWidget(new SectionTitle(tr("串口参数")));
     Panel *fields = TabKit::rowsPanel();
     auto *baudRow = new QWidget;
     auto *baudLine = new QHBoxLayout(baudRow);
@@ -114,22 +114,22 @@ SerialParamsEditor::SerialParamsEditor(const SerialParams &params, QWidget *pare
     baudLine->setSpacing(2);
     baudLine->addWidget(baud_, 1);
     baudLine->addWidget(baudMenuButton_);
-    fields->column()->addWidget(new FieldRow(QStringLiteral("波特率"), baudRow));
-    fields->column()->addWidget(new FieldRow(QStringLiteral("数据位"), dataBits_));
-    fields->column()->addWidget(new FieldRow(QStringLiteral("停止位"), stopBits_));
-    fields->column()->addWidget(new FieldRow(QStringLiteral("校验位"), parity_));
-    fields->column()->addWidget(new FieldRow(QStringLiteral("流控"), flow_));
+    fields->column()->addWidget(new FieldRow(tr("波特率"), baudRow));
+    fields->column()->addWidget(new FieldRow(tr("数据位"), dataBits_));
+    fields->column()->addWidget(new FieldRow(tr("停止位"), stopBits_));
+    fields->column()->addWidget(new FieldRow(tr("校验位"), parity_));
+    fields->column()->addWidget(new FieldRow(tr("流控"), flow_));
     fields->column()->addWidget(
-        new FieldRow(QStringLiteral("读超时"), TabKit::withNote(readTimeout_, QStringLiteral("ms"))));
+        new FieldRow(tr("读超时"), TabKit::withNote(readTimeout_, QStringLiteral("ms"))));
     column->addWidget(fields);
 
-    column->addWidget(new SectionTitle(QStringLiteral("控制线")));
+    column->addWidget(new SectionTitle(tr("控制线")));
     Panel *lines = TabKit::rowsPanel();
     lines->column()->setSpacing(0);
     lines->column()->setContentsMargins(11, 2, 11, 2);
-    lines->column()->addWidget(switchRow(QStringLiteral("DTR"), QStringLiteral("数据终端就绪"), dtr_));
+    lines->column()->addWidget(switchRow(QStringLiteral("DTR"), tr("数据终端就绪"), dtr_));
     lines->column()->addWidget(horizontalDivider());
-    lines->column()->addWidget(switchRow(QStringLiteral("RTS"), QStringLiteral("请求发送"), rts_));
+    lines->column()->addWidget(switchRow(QStringLiteral("RTS"), tr("请求发送"), rts_));
     column->addWidget(lines);
 
     setParams(params);

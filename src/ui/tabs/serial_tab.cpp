@@ -26,9 +26,6 @@ namespace {
 constexpr double hintSize = 11;
 constexpr double hintLineHeight = 1.4;
 
-const QString scanningHint = QStringLiteral("正在扫描系统串口 / USB 设备 / root 节点…");
-const QString idleHint = QStringLiteral("刷新会同时枚举系统串口、USB OTG 设备与 root 设备节点。");
-
 // A clickable text in the accent colour.
 class TextLink : public InkButton {
 public:
@@ -66,16 +63,16 @@ QString orDash(const QString &text)
 SerialTab::SerialTab(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), count_(new ToneLabel({}, &Pal::textMuted, uiFont(11))),
       ports_(new PortDropdown),
-      refresh_(new IconAction(Icon::refresh, QStringLiteral("扫描全部串口（系统 / USB / root）"), &Pal::accent)),
+      refresh_(new IconAction(Icon::refresh, tr("扫描全部串口（系统 / USB / root）"), &Pal::accent)),
       ring_(new ProgressRing(13, 1.6)), hint_(new ToneLabel({}, &Pal::textMuted, uiFont(hintSize))),
-      rootCheck_(new TextLink(QStringLiteral("检测 root"))),
-      empty_(new ToneLabel(QStringLiteral("没有发现串口，点右侧刷新按钮重新扫描。"), &Pal::textMuted, uiFont(11))),
+      rootCheck_(new TextLink(tr("检测 root"))),
+      empty_(new ToneLabel(tr("没有发现串口，点右侧刷新按钮重新扫描。"), &Pal::textMuted, uiFont(11))),
       editor_(new SerialParamsEditor(state.serial)),
-      noPort_(new ToneLabel(QStringLiteral("未选择端口"), &Pal::textMuted, uiFont(11))), details_(new QWidget)
+      noPort_(new ToneLabel(tr("未选择端口"), &Pal::textMuted, uiFont(11))), details_(new QWidget)
 {
     auto *column = TabKit::tabColumn(this);
 
-    column->addWidget(new SectionTitle(QStringLiteral("端口"), count_));
+    column->addWidget(new SectionTitle(tr("端口"), count_));
 
     // The refresh button and, while a scan runs, the ring in its place.
     refresh_->setIconSize(QSize(15, 15));
@@ -117,15 +114,15 @@ SerialTab::SerialTab(AppState &state, QWidget *parent)
 
     column->addWidget(editor_);
 
-    column->addWidget(new SectionTitle(QStringLiteral("端口资讯")));
+    column->addWidget(new SectionTitle(tr("端口资讯")));
     Panel *detailPanel = TabKit::rowsPanel();
     detailPanel->column()->setSpacing(4);
     auto *detailColumn = new QVBoxLayout(details_);
     detailColumn->setContentsMargins(0, 0, 0, 0);
     detailColumn->setSpacing(4);
-    for (const QString &key : {QStringLiteral("来源"), QStringLiteral("描述"), QStringLiteral("制造商"),
-                               QStringLiteral("序列号"), QStringLiteral("VID:PID"), QStringLiteral("系统路径"),
-                               QStringLiteral("状态")}) {
+    for (const QString &key : {tr("来源"), tr("描述"), tr("制造商"),
+                               tr("序列号"), QStringLiteral("VID:PID"), tr("系统路径"),
+                               tr("状态")}) {
         auto *row = new KeyVal(key, {});
         detailColumn->addWidget(row);
         detailRows_ << row;
@@ -152,12 +149,13 @@ SerialTab::SerialTab(AppState &state, QWidget *parent)
 
 void SerialTab::refresh()
 {
-    count_->setText(QString::number(state_.ports.size()) + QStringLiteral(" 个"));
+    count_->setText(QString::number(state_.ports.size()) + tr(" 个"));
     ports_->showPorts(state_.ports, state_.selectedPort);
 
     refreshStack_->setCurrentIndex(state_.scanningPorts ? 1 : 0);
     refresh_->setEnabled(!state_.scanningPorts);
-    hint_->setText(state_.scanningPorts ? scanningHint : idleHint);
+    hint_->setText(state_.scanningPorts ? tr("正在扫描系统串口 / USB 设备 / root 节点…")
+                                          : tr("刷新会同时枚举系统串口、USB OTG 设备与 root 设备节点。"));
     rootCheck_->setVisible(!state_.rootChecked);
     empty_->setVisible(state_.ports.isEmpty());
 
@@ -175,7 +173,7 @@ void SerialTab::refresh()
         {orDash(port->serialNumber), &Pal::textDim},
         {orDash(port->vidPid), &Pal::textDim},
         {port->path, &Pal::accent},
-        {port->available ? QStringLiteral("可用") : QStringLiteral("不可用"), port->available ? &Pal::ok : &Pal::error},
+        {port->available ? tr("可用") : tr("不可用"), port->available ? &Pal::ok : &Pal::error},
     };
     for (qsizetype i = 0; i < detailRows_.size(); ++i) {
         detailRows_.at(i)->setValue(values.at(i).first);

@@ -112,8 +112,8 @@ private:
 
 CharTile::CharTile(const BleChar &characteristic, QWidget *parent)
     : QWidget(parent), char_(characteristic), badge_(new ToneTag({}, &Pal::tx)),
-      lockTx_(new CharAction(QStringLiteral("设为发送"), Icon::arrowUpward, &Pal::tx)),
-      lockRx_(new CharAction(QStringLiteral("设为接收"), Icon::arrowDownward, &Pal::ok))
+      lockTx_(new CharAction(tr("设为发送"), Icon::arrowUpward, &Pal::tx)),
+      lockRx_(new CharAction(tr("设为接收"), Icon::arrowDownward, &Pal::ok))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 6, 8, 4);

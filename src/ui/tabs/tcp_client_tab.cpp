@@ -31,44 +31,44 @@ TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
       port_(TabKit::numBox(state.port, 0, maxPort)), localBind_(new QLineEdit),
       timeout_(TabKit::numBox(state.timeoutMs, 0, maxWaitMs)), heartbeat_(new MiniSwitch(state.heartbeat)),
       heartbeatMs_(TabKit::numBox(state.heartbeatMs, 0, maxWaitMs)),
-      status_(new KeyVal(QStringLiteral("连接状态"), {})), remote_(new KeyVal(QStringLiteral("远端"), {})),
-      traffic_(new KeyVal(QStringLiteral("收发"), {}))
+      status_(new KeyVal(tr("连接状态"), {})), remote_(new KeyVal(tr("远端"), {})),
+      traffic_(new KeyVal(tr("收发"), {}))
 {
     auto *column = TabKit::tabColumn(this);
     column->addWidget(netCard_);
 
-    host_->setHint(QStringLiteral("IP 或域名"));
+    host_->setHint(tr("IP 或域名"));
     // Starts empty whenever the tab is built; what is typed goes to the
     // session as it is typed, without marking the settings changed.
     localBind_->setFixedHeight(localBindHeight);
     localBind_->setFont(uiFont(12.5));
-    localBind_->setPlaceholderText(QStringLiteral("可选，留空自动"));
+    localBind_->setPlaceholderText(tr("可选，留空自动"));
 
-    column->addWidget(new SectionTitle(QStringLiteral("目标")));
+    column->addWidget(new SectionTitle(tr("目标")));
     Panel *target = TabKit::rowsPanel();
-    target->column()->addWidget(new FieldRow(QStringLiteral("地址"), host_));
+    target->column()->addWidget(new FieldRow(tr("地址"), host_));
     target->column()->addWidget(
-        new FieldRow(QStringLiteral("端口"), TabKit::withNote(port_, QStringLiteral("支持 IPv4 / IPv6"))));
-    target->column()->addWidget(new FieldRow(QStringLiteral("本地绑定"), localBind_));
-    target->column()->addWidget(new FieldRow(QStringLiteral("超时"), TabKit::withNote(timeout_, QStringLiteral("ms"))));
+        new FieldRow(tr("端口"), TabKit::withNote(port_, tr("支持 IPv4 / IPv6"))));
+    target->column()->addWidget(new FieldRow(tr("本地绑定"), localBind_));
+    target->column()->addWidget(new FieldRow(tr("超时"), TabKit::withNote(timeout_, QStringLiteral("ms"))));
     column->addWidget(target);
 
-    column->addWidget(new SectionTitle(QStringLiteral("心跳")));
+    column->addWidget(new SectionTitle(tr("心跳")));
     Panel *beat = TabKit::rowsPanel();
     beat->column()->addWidget(
-        TabKit::switchLine(QStringLiteral("定时发送心跳包（可选）"), 12, &Pal::textDim, heartbeat_, 26));
-    intervalRow_ = new FieldRow(QStringLiteral("间隔"), TabKit::withNote(heartbeatMs_, QStringLiteral("ms")));
+        TabKit::switchLine(tr("定时发送心跳包（可选）"), 12, &Pal::textDim, heartbeat_, 26));
+    intervalRow_ = new FieldRow(tr("间隔"), TabKit::withNote(heartbeatMs_, QStringLiteral("ms")));
     beat->column()->addWidget(intervalRow_);
     column->addWidget(beat);
 
-    column->addWidget(new SectionTitle(QStringLiteral("状态")));
+    column->addWidget(new SectionTitle(tr("状态")));
     Panel *status = TabKit::rowsPanel();
     status->column()->setSpacing(4);
     for (KeyVal *row : {status_, remote_, traffic_})
         status->column()->addWidget(row);
     column->addWidget(status);
 
-    auto *hint = new Hint(QStringLiteral("对端关闭时会话转红色提示，可一键重连；发送失败不会被静默丢弃。"));
+    auto *hint = new Hint(tr("对端关闭时会话转红色提示，可一键重连；发送失败不会被静默丢弃。"));
     hint->setContentsMargins(0, 8, 0, 0);
     column->addWidget(hint);
 

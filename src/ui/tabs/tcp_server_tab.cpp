@@ -18,6 +18,7 @@
 #include "ui/tabs/tab_kit.h"
 #include "ui/theme/text_styles.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -41,31 +42,31 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
       port_(TabKit::numBox(state.serverPort, 0, maxPort)), autoAccept_(new MiniSwitch(state.serverAutoAccept)),
       count_(new ToneLabel({}, &Pal::textMuted, uiFont(11))), clients_(new Panel(TabKit::panelPadding)),
       clientList_(new ClientList),
-      target_(new MiniDropdown(32)), prefix_(new ChipButton(QStringLiteral("RX 行显示来源前缀")))
+      target_(new MiniDropdown(32)), prefix_(new ChipButton(tr("RX 行显示来源前缀")))
 {
     auto *column = TabKit::tabColumn(this);
     column->addWidget(netCard_);
 
-    bind_->setHint(QStringLiteral("0.0.0.0 表示全部网卡"));
-    column->addWidget(new SectionTitle(QStringLiteral("监听")));
+    bind_->setHint(tr("0.0.0.0 表示全部网卡"));
+    column->addWidget(new SectionTitle(tr("监听")));
     Panel *listen = TabKit::rowsPanel();
-    listen->column()->addWidget(new FieldRow(QStringLiteral("绑定地址"), bind_));
+    listen->column()->addWidget(new FieldRow(tr("绑定地址"), bind_));
     listen->column()->addWidget(
-        new FieldRow(QStringLiteral("端口"), TabKit::withNote(port_, QStringLiteral("端口占用会明确提示"))));
+        new FieldRow(tr("端口"), TabKit::withNote(port_, tr("端口占用会明确提示"))));
     listen->column()->addWidget(
-        TabKit::switchLine(QStringLiteral("自动接受新客户端"), 12, &Pal::textDim, autoAccept_, 26));
+        TabKit::switchLine(tr("自动接受新客户端"), 12, &Pal::textDim, autoAccept_, 26));
     column->addWidget(listen);
 
-    column->addWidget(new SectionTitle(QStringLiteral("客户端"), count_));
+    column->addWidget(new SectionTitle(tr("客户端"), count_));
     clients_->column()->addWidget(clientList_);
     column->addWidget(clients_);
 
-    column->addWidget(new SectionTitle(QStringLiteral("发送目标")));
+    column->addWidget(new SectionTitle(tr("发送目标")));
     Panel *targetPanel = TabKit::rowsPanel();
     targetPanel->column()->setSpacing(6);
     targetPanel->column()->addWidget(target_);
     updateTargets({}, {});
-    auto *targetNote = new ToneLabel(QStringLiteral("选「全部」时广播发送；选中单个客户端只发给它。"), &Pal::textMuted,
+    auto *targetNote = new ToneLabel(tr("选「全部」时广播发送；选中单个客户端只发给它。"), &Pal::textMuted,
                                      uiFont(11));
     targetNote->setWordWrap(true);
     targetPanel->column()->addWidget(targetNote);
@@ -77,7 +78,7 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
     chipRow->addStretch(1);
     column->addLayout(chipRow);
 
-    column->addWidget(new Hint(QStringLiteral("客户端断开保留记录行与计数，直到手动清空。")));
+    column->addWidget(new Hint(tr("客户端断开保留记录行与计数，直到手动清空。")));
 
     TabKit::store(bind_, state_, &AppState::serverBind);
     TabKit::store(port_, state_, &AppState::serverPort);
@@ -105,7 +106,7 @@ void TcpServerTab::refresh()
     autoAccept_->setChecked(state_.serverAutoAccept);
 
     const QList<ClientInfo> clients = state_.clients();
-    count_->setText(QString::number(clients.size()) + QStringLiteral(" 个"));
+    count_->setText(QString::number(clients.size()) + tr(" 个"));
     clientList_->setClients(clients);
     const QStringList peers = peersOf(clients);
     // A chosen client that has left stays chosen (sends to it are refused), so
@@ -125,7 +126,7 @@ void TcpServerTab::updateTargets(const QStringList &peers, const QString &depart
 {
     const QSignalBlocker quiet(target_);
     if (target_->count() == 0)
-        target_->addItem(QStringLiteral("全部客户端（广播）"), allTargets);
+        target_->addItem(tr("全部客户端（广播）"), allTargets);
     // The departed target is always the last item; it goes before the others move.
     if (!departedTarget_.isEmpty())
         target_->removeItem(target_->count() - 1);
@@ -140,7 +141,7 @@ void TcpServerTab::updateTargets(const QStringList &peers, const QString &depart
             target_->addItem(peer, peer);
     }
     if (!departed.isEmpty())
-        target_->addItem(departed + QStringLiteral("（已断开）"), departed);
+        target_->addItem(departed + tr("（已断开）"), departed);
     targetPeers_ = peers;
     departedTarget_ = departed;
 }

@@ -30,47 +30,47 @@ UdpTab::UdpTab(AppState &state, QWidget *parent)
       prefix_(new MiniSwitch(state.showSourcePrefix)), host_(new AppInput(state.udpHost)),
       port_(TabKit::numBox(state.udpPort, 0, maxPort)), broadcast_(new MiniSwitch(state.udpBroadcast)),
       multicast_(new MiniSwitch(state.udpMulticast)), group_(new AppInput(state.udpGroup)),
-      localStatus_(new KeyVal(QStringLiteral("本地端口"), {})), targetStatus_(new KeyVal(QStringLiteral("目标"), {})),
-      connection_(new KeyVal(QStringLiteral("连接状态"), {}))
+      localStatus_(new KeyVal(tr("本地端口"), {})), targetStatus_(new KeyVal(tr("目标"), {})),
+      connection_(new KeyVal(tr("连接状态"), {}))
 {
     auto *column = TabKit::tabColumn(this);
     column->addWidget(netCard_);
 
-    localPort_->setHint(QStringLiteral("0 表示随机端口"));
-    column->addWidget(new SectionTitle(QStringLiteral("本地")));
+    localPort_->setHint(tr("0 表示随机端口"));
+    column->addWidget(new SectionTitle(tr("本地")));
     Panel *local = TabKit::rowsPanel();
-    local->column()->addWidget(new FieldRow(QStringLiteral("本地端口"), localPort_));
+    local->column()->addWidget(new FieldRow(tr("本地端口"), localPort_));
     local->column()->addWidget(new FieldRow(
-        QStringLiteral("来源前缀"),
-        TabKit::switchLine(QStringLiteral("RX 行显示对方 IP:port"), 11, &Pal::textDim, prefix_, 26)));
+        tr("来源前缀"),
+        TabKit::switchLine(tr("RX 行显示对方 IP:port"), 11, &Pal::textDim, prefix_, 26)));
     column->addWidget(local);
 
-    host_->setHint(QStringLiteral("目标 IP 或组播地址"));
-    column->addWidget(new SectionTitle(QStringLiteral("目标")));
+    host_->setHint(tr("目标 IP 或组播地址"));
+    column->addWidget(new SectionTitle(tr("目标")));
     Panel *target = TabKit::rowsPanel();
-    target->column()->addWidget(new FieldRow(QStringLiteral("地址"), host_));
-    target->column()->addWidget(new FieldRow(QStringLiteral("端口"), TabKit::withNote(port_, {})));
+    target->column()->addWidget(new FieldRow(tr("地址"), host_));
+    target->column()->addWidget(new FieldRow(tr("端口"), TabKit::withNote(port_, {})));
     column->addWidget(target);
 
     group_->setHint(QStringLiteral("239.255.0.1"));
-    column->addWidget(new SectionTitle(QStringLiteral("广播 / 组播")));
+    column->addWidget(new SectionTitle(tr("广播 / 组播")));
     Panel *cast = TabKit::rowsPanel();
     cast->column()->setSpacing(0);
     cast->column()->addWidget(
-        TabKit::switchLine(QStringLiteral("广播发送"), 11.5, &Pal::textDim, broadcast_, switchRowHeight));
+        TabKit::switchLine(tr("广播发送"), 11.5, &Pal::textDim, broadcast_, switchRowHeight));
     cast->column()->addWidget(horizontalDivider());
     cast->column()->addWidget(
-        TabKit::switchLine(QStringLiteral("加入组播组"), 11.5, &Pal::textDim, multicast_, switchRowHeight));
-    groupRow_ = new FieldRow(QStringLiteral("组播地址"), group_, groupLabelWidth);
+        TabKit::switchLine(tr("加入组播组"), 11.5, &Pal::textDim, multicast_, switchRowHeight));
+    groupRow_ = new FieldRow(tr("组播地址"), group_, groupLabelWidth);
     groupRow_->setContentsMargins(0, 6, 0, 0);
     cast->column()->addWidget(groupRow_);
     column->addWidget(cast);
 
-    auto *hint = new Hint(QStringLiteral("广播需要网络支持；组播为 P1 功能，界面已预留。"));
+    auto *hint = new Hint(tr("广播需要网络支持；组播为 P1 功能，界面已预留。"));
     hint->setContentsMargins(0, 8, 0, 0);
     column->addWidget(hint);
 
-    column->addWidget(new SectionTitle(QStringLiteral("状态")));
+    column->addWidget(new SectionTitle(tr("状态")));
     Panel *status = TabKit::rowsPanel();
     status->column()->setSpacing(4);
     for (KeyVal *row : {localStatus_, targetStatus_, connection_})
@@ -100,7 +100,7 @@ void UdpTab::refresh()
     group_->setValue(state_.udpGroup);
     groupRow_->setVisible(state_.udpMulticast);
 
-    localStatus_->setValue(state_.udpLocalPort == u"0" ? QStringLiteral("随机") : state_.udpLocalPort);
+    localStatus_->setValue(state_.udpLocalPort == u"0" ? tr("随机") : state_.udpLocalPort);
     targetStatus_->setValue(state_.udpHost + u':' + QString::number(state_.udpPort));
     connection_->setValue(state_.status);
     connection_->setValueTone(connectionTone(state_, &Pal::textDim));

@@ -1,0 +1,54 @@
+#include "ui/language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// Marks the translators this module installed, so the next call finds them.
+constexpr char installedName[] = "quorvix-language";
+
+QString applied = Language::chinese.toString();
+
+void removeInstalled()
+{
+    for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>(
+             QString::fromLatin1(installedName), Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+bool install(const QLocale &locale, const QString &fileName, const QString &folder)
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    translator->setObjectName(QString::fromLatin1(installedName));
+    if (!translator->load(locale, fileName, QStringLiteral("_"), folder) || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Language::apply(const QString &language)
+{
+    removeInstalled();
+    applied = language == english ? english.toString() : chinese.toString();
+    const bool toEnglish = language == english;
+    const QLocale locale = toEnglish ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                     : QLocale(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(locale);
+    // Qt's own texts (file dialogs, context menus) come from the system's
+    // translations when they are installed; without them they stay English.
+    install(locale, QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return !toEnglish || install(locale, QStringLiteral("quorvix"), QStringLiteral(":/i18n"));
+}
+
+QString Language::current()
+{
+    return applied;
+}

@@ -1,0 +1,254 @@
+// The interface in English and in Chinese: every screen and dialog is drawn
+// into a recorder that keeps the texts it paints, and its tooltips and list
+// entries are read, so a text that missed translation shows up here.
+#include "session/app_state.h"
+#include "support/ble_session_fixture.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/adv_dialog.h"
+#include "ui/dialogs/auto_reply_dialog.h"
+#include "ui/dialogs/crc_dialog.h"
+#include "ui/dialogs/edit_form.h"
+#include "ui/dialogs/quick_send_dialog.h"
+#include "ui/dialogs/settings_dialog.h"
+#include "ui/home_page.h"
+#include "ui/language.h"
+#include "ui/window_channel.h"
+
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QPaintEngine>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextItem>
+
+namespace {
+
+// A paint engine that draws nothing and keeps every text item it is given.
+class TextRecordingEngine : public QPaintEngine {
+public:
+    TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QStringList texts;
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawRects(const QRectF *, int) override {}
+    void drawRects(const QRect *, int) override {}
+    void drawLines(const QLineF *, int) override {}
+    void drawLines(const QLine *, int) override {}
+    void drawEllipse(const QRectF &) override {}
+    void drawPoints(const QPointF *, int) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(QSize size) : size_(size) {}
+    QStringList texts() const { return engine_.texts; }
+    QPaintEngine *paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        default: return 0;
+        }
+    }
+
+private:
+    QSize size_;
+    mutable TextRecordingEngine engine_;
+};
+
+// What a user can read on `root`: texts it paints (the inner content of
+// scroll areas in full), tooltips of shown widgets and entries of drop-downs.
+QStringList visibleTexts(QWidget *root)
+{
+    QList<QWidget *> surfaces{root};
+    for (QScrollArea *area : root->findChildren<QScrollArea *>()) {
+        if (area->isVisibleTo(root) && area->widget())
+            surfaces << area->widget();
+    }
+    QStringList texts;
+    for (QWidget *surface : surfaces) {
+        TextRecorder recorder(surface->size());
+        surface->render(&recorder);
+        texts << recorder.texts();
+    }
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        texts << widget->toolTip();
+        if (auto *dropdown = qobject_cast<QComboBox *>(widget)) {
+            for (int i = 0; i < dropdown->count(); ++i)
+                texts << dropdown->itemText(i);
+        }
+    }
+    texts << root->windowTitle();
+    texts.removeAll(QString());
+    texts.removeDuplicates();
+    return texts;
+}
+
+bool hasChinese(const QString &text)
+{
+    static const QRegularExpression han(QStringLiteral("[\\x{3000}-\\x{303F}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    return han.match(text).hasMatch();
+}
+
+// English words a Chinese screen shows on purpose: technical terms and names.
+// Painted text arrives in runs of one script, so these may stand alone.
+bool isTechnical(const QString &word)
+{
+    static const QStringList words{QStringLiteral("root"), QStringLiteral("notify"), QStringLiteral("exe"),
+                                   QStringLiteral("xml"), QStringLiteral("libserialport")};
+    return words.contains(word);
+}
+
+// A text with no Chinese that reads as English prose: a lower-case word that
+// is not one of the technical ones.
+QString strayEnglish(const QString &text)
+{
+    if (hasChinese(text))
+        return {};
+    static const QRegularExpression word(QStringLiteral("(?<![\\w./:-])[a-z]{3,}(?![\\w./-])"));
+    for (const QRegularExpressionMatch &found : word.globalMatch(text)) {
+        if (!isTechnical(found.captured()))
+            return found.captured();
+    }
+    return {};
+}
+
+// Runs `walk` in `language` and checks every text it returns.
+void checkScreens(const QString &language, const std::function<QStringList()> &walk)
+{
+    QVERIFY(Language::apply(language));
+    const QStringList texts = walk();
+    QVERIFY(texts.size() > 200);
+    QStringList wrong;
+    for (const QString &text : texts) {
+        // The language list names each language in its own script.
+        const bool bad = language == Language::english ? hasChinese(text) && text != QStringLiteral("简体中文")
+                                                       : !strayEnglish(text).isEmpty();
+        if (bad)
+            wrong << text;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(" | "))));
+}
+
+// The main window on each channel, then every dialog over it.
+QStringList everyScreen()
+{
+    QStringList texts;
+    BleSession ble;
+    AppState &state = ble.state;
+    state.configPath = QStringLiteral("/home/user/quorvix/config.xml");
+    WindowChannel channel;
+    HomePage page(state, channel);
+    page.resize(1440, 900);
+    page.show();
+    if (!QTest::qWaitForWindowExposed(&page))
+        return {};
+
+    const auto settle = [&state] {
+        state.notifyListeners();
+        QTest::qWait(50);
+    };
+    for (ChannelKind kind : {ChannelKind::serial, ChannelKind::tcpClient, ChannelKind::tcpServer, ChannelKind::udp}) {
+        state.setChannel(kind);
+        settle();
+        texts << visibleTexts(&page);
+    }
+    // BLE with a device found, connected and its characteristics locked.
+    state.setChannel(ChannelKind::ble);
+    BleDevice device = BleSession::device();
+    device.advData = QByteArray::fromHex("020106");
+    state.mergeDevice(device);
+    if (!ble.connect(device))
+        return {};
+    settle();
+    texts << visibleTexts(&page);
+
+    // The receive panel paused, over some lines, with the tooltips that follow.
+    state.paused = true;
+    state.addSys(QStringLiteral("AT"));
+    settle();
+    texts << visibleTexts(&page);
+
+    // The narrow layout shows the title bar's menu button.
+    page.resize(900, 700);
+    settle();
+    texts << visibleTexts(&page);
+    page.resize(1440, 900);
+
+    const auto dialogTexts = [&texts](AppDialog *dialog) {
+        dialog->present();
+        if (QTest::qWaitForWindowExposed(dialog))
+            texts << visibleTexts(dialog);
+    };
+    dialogTexts(new SettingsDialog(state, &page));
+    dialogTexts(new AboutDialog(state, &page));
+    dialogTexts(new CrcDialog(QStringLiteral("AA 55 01"), &page));
+    dialogTexts(new AdvDialog(device, &page));
+    for (ListDialog *list : std::initializer_list<ListDialog *>{new QuickSendDialog(state, &page),
+                                                                new AutoReplyDialog(state, &page)}) {
+        dialogTexts(list);
+        for (std::optional<int> index : {std::optional<int>(), std::optional<int>(0)}) {
+            list->edit(index);
+            if (auto *form = list->findChild<EditForm *>()) {
+                if (QTest::qWaitForWindowExposed(form))
+                    texts << visibleTexts(form);
+                form->deleteLater();
+            }
+        }
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
+} // namespace
+
+class TestLanguage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void englishShowsNoChinese() { checkScreens(Language::english.toString(), everyScreen); }
+
+    void chineseShowsNoStrayEnglish() { checkScreens(Language::chinese.toString(), everyScreen); }
+
+    // The session's own texts follow the language it was built under.
+    void sessionTextsFollowTheLanguage()
+    {
+        QVERIFY(Language::apply(Language::english.toString()));
+        AppState english;
+        QCOMPARE(english.status, QStringLiteral("Not connected"));
+        QVERIFY(english.logs.back().text.value_or(QString()).startsWith(QStringLiteral("Ready")));
+        QCOMPARE(label(ChannelKind::serial), QStringLiteral("Serial"));
+
+        QVERIFY(Language::apply(Language::chinese.toString()));
+        AppState chinese;
+        QCOMPARE(chinese.status, QStringLiteral("未连接"));
+        QCOMPARE(label(ChannelKind::serial), QStringLiteral("串口"));
+    }
+};
+
+QTEST_MAIN(TestLanguage)
+#include "test_language.moc"

@@ -1,0 +1,1891 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>多平台通讯调试工具 · </source>
+        <translation>Multi-platform communication debug tool · </translation>
+    </message>
+    <message>
+        <source>Quorvix 是面向 Windows 与 Android 的串口 / 网络 / BLE 调试工具，目标形态为免安装的单文件 exe，配置保存在同目录的便携 config.xml 中。</source>
+        <translation>Quorvix is a serial / network / BLE debugging tool for Windows and Android. It is meant to run as a single executable without installation, keeping its settings in a portable config.xml beside it.</translation>
+    </message>
+    <message>
+        <source>Quorvix 开发组</source>
+        <translation>The Quorvix team</translation>
+    </message>
+    <message>
+        <source>© 2026 Quorvix 开发组 保留所有权利</source>
+        <translation>© 2026 The Quorvix team. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>主目标 · 单文件 exe</source>
+        <translation>Main target · single .exe</translation>
+    </message>
+    <message>
+        <source>OTG + root 串口</source>
+        <translation>OTG + root serial ports</translation>
+    </message>
+    <message>
+        <source>xml 配置 · QXmlStreamReader/Writer</source>
+        <translation>XML settings · QXmlStreamReader/Writer</translation>
+    </message>
+    <message>
+        <source>Android USB 串口库（桌面版不使用）</source>
+        <translation>Android USB serial library (not used on the desktop)</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>依赖 Qt 6 与 libserialport，均为 LGPL-3.0 许可</source>
+        <translation>Built on Qt 6 and libserialport, both under LGPL-3.0</translation>
+    </message>
+    <message>
+        <source>开发者</source>
+        <translation>Developer</translation>
+    </message>
+    <message>
+        <source>技术栈</source>
+        <translation>Technology</translation>
+    </message>
+    <message>
+        <source>目标平台</source>
+        <translation>Platforms</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Settings file</translation>
+    </message>
+</context>
+<context>
+    <name>AdTable</name>
+    <message>
+        <source>这一段没有 AD 数据</source>
+        <translation>This packet holds no AD structures</translation>
+    </message>
+    <message>
+        <source>长度</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>AD 类型</source>
+        <translation>AD type</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+</context>
+<context>
+    <name>AdvDialog</name>
+    <message>
+        <source>广播数据 · </source>
+        <translation>Advertising data · </translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>广播名称</source>
+        <translation>Advertised name</translation>
+    </message>
+    <message>
+        <source>可连接</source>
+        <translation>Connectable</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>当前平台没有返回原始广播字节，只有解析后的字段：</source>
+        <translation>This platform gives no raw advertising bytes, only the decoded fields:</translation>
+    </message>
+    <message>
+        <source>广播包</source>
+        <translation>Advertising packet</translation>
+    </message>
+    <message>
+        <source>扫描响应</source>
+        <translation>Scan response</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>广播数据已复制</source>
+        <translation>Advertising data copied</translation>
+    </message>
+</context>
+<context>
+    <name>AdvReport</name>
+    <message>
+        <source>无标志位</source>
+        <translation>No flags</translation>
+    </message>
+    <message>
+        <source>广播数据 · </source>
+        <translation>Advertising data · </translation>
+    </message>
+    <message>
+        <source>地址: </source>
+        <translation>Address: </translation>
+    </message>
+    <message>
+        <source>可连接: </source>
+        <translation>Connectable: </translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>广播包</source>
+        <translation>Advertising packet</translation>
+    </message>
+    <message>
+        <source>扫描响应</source>
+        <translation>Scan response</translation>
+    </message>
+</context>
+<context>
+    <name>AppDialog</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>AppState</name>
+    <message>
+        <source>就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道</source>
+        <translation>Ready · choose a port and click &quot;Open port&quot;, or switch to BLE or a network channel</translation>
+    </message>
+    <message>
+        <source>查询版本</source>
+        <translation>Query version</translation>
+    </message>
+    <message>
+        <source>查询状态</source>
+        <translation>Query status</translation>
+    </message>
+    <message>
+        <source>重启设备</source>
+        <translation>Reboot device</translation>
+    </message>
+    <message>
+        <source>日志文件写入失败：</source>
+        <translation>Could not write the log file: </translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>（未命名）</source>
+        <translation>(unnamed)</translation>
+    </message>
+    <message>
+        <source>BLE 扫描失败：</source>
+        <translation>BLE scan failed: </translation>
+    </message>
+    <message>
+        <source>BLE 开始扫描…</source>
+        <translation>BLE scan started…</translation>
+    </message>
+    <message>
+        <source>BLE 扫描结束，共 </source>
+        <translation>BLE scan finished: </translation>
+    </message>
+    <message>
+        <source> 个设备（带扫描响应 </source>
+        <translation> devices (</translation>
+    </message>
+    <message>
+        <source> 个）</source>
+        <translation> with scan response)</translation>
+    </message>
+    <message>
+        <source>该设备没有可订阅的通知特征，只能发送</source>
+        <translation>This device has no characteristic to subscribe to; it can only be sent to</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>BLE 已连接 </source>
+        <translation>BLE connected to </translation>
+    </message>
+    <message>
+        <source>（</source>
+        <translation> (</translation>
+    </message>
+    <message>
+        <source>），服务 </source>
+        <translation>), </translation>
+    </message>
+    <message>
+        <source> 个</source>
+        <translation> services</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>Connection failed</translation>
+    </message>
+    <message>
+        <source>BLE 连接失败：</source>
+        <translation>BLE connection failed: </translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
+        <source>BLE 连接已断开 </source>
+        <translation>BLE connection lost: </translation>
+    </message>
+    <message>
+        <source>BLE 已断开 </source>
+        <translation>BLE disconnected: </translation>
+    </message>
+    <message>
+        <source>发送通道锁定：</source>
+        <translation>Send characteristic locked: </translation>
+    </message>
+    <message>
+        <source>已取消发送通道锁定</source>
+        <translation>Send characteristic unlocked</translation>
+    </message>
+    <message>
+        <source>接收通道锁定：</source>
+        <translation>Receive characteristic locked: </translation>
+    </message>
+    <message>
+        <source>已取消接收通道锁定</source>
+        <translation>Receive characteristic unlocked</translation>
+    </message>
+    <message>
+        <source>HM-10 透传服务</source>
+        <translation>HM-10 serial service</translation>
+    </message>
+    <message>
+        <source>电池服务</source>
+        <translation>Battery service</translation>
+    </message>
+    <message>
+        <source>设备信息</source>
+        <translation>Device information</translation>
+    </message>
+    <message>
+        <source>通用访问</source>
+        <translation>Generic access</translation>
+    </message>
+    <message>
+        <source>通用属性</source>
+        <translation>Generic attribute</translation>
+    </message>
+    <message>
+        <source>UART RX（写）</source>
+        <translation>UART RX (write)</translation>
+    </message>
+    <message>
+        <source>UART TX（通知）</source>
+        <translation>UART TX (notify)</translation>
+    </message>
+    <message>
+        <source>透传通道</source>
+        <translation>Serial data</translation>
+    </message>
+    <message>
+        <source>电量</source>
+        <translation>Battery level</translation>
+    </message>
+    <message>
+        <source>厂商名称</source>
+        <translation>Manufacturer name</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>配置保存失败：</source>
+        <translation>Could not save the settings: </translation>
+    </message>
+    <message>
+        <source>配置已恢复默认</source>
+        <translation>Settings restored to defaults</translation>
+    </message>
+    <message>
+        <source>%1 / %2 字节</source>
+        <translation>%1 / %2 bytes</translation>
+    </message>
+    <message>
+        <source>通道未打开</source>
+        <translation>The channel is not open</translation>
+    </message>
+    <message>
+        <source>未连接，无法发送</source>
+        <translation>Not connected; nothing was sent</translation>
+    </message>
+    <message>
+        <source>发送失败：</source>
+        <translation>Send failed: </translation>
+    </message>
+    <message>
+        <source>已发送文件 %1 · %2 字节</source>
+        <translation>Sent file %1 · %2 bytes</translation>
+    </message>
+    <message>
+        <source>已取消发送文件 %1 · 已发送 %2</source>
+        <translation>Cancelled sending file %1 · %2 sent</translation>
+    </message>
+    <message>
+        <source>发送失败：%1 · 文件 %2 已发送 %3</source>
+        <translation>Send failed: %1 · file %2, %3 sent</translation>
+    </message>
+    <message>
+        <source>请先扫描并选择 BLE 设备</source>
+        <translation>Scan for and choose a BLE device first</translation>
+    </message>
+    <message>
+        <source>打开中…</source>
+        <translation>Opening…</translation>
+    </message>
+    <message>
+        <source>已打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>已打开 </source>
+        <translation>Opened </translation>
+    </message>
+    <message>
+        <source>打开失败</source>
+        <translation>Open failed</translation>
+    </message>
+    <message>
+        <source>打开失败：</source>
+        <translation>Open failed: </translation>
+    </message>
+    <message>
+        <source>未选择端口</source>
+        <translation>No port chosen</translation>
+    </message>
+    <message>
+        <source>BLE 请使用连接设备</source>
+        <translation>For BLE, connect to a device</translation>
+    </message>
+    <message>
+        <source> 通道在此版本中不可用</source>
+        <translation> channel is not available in this version</translation>
+    </message>
+    <message>
+        <source>连接异常</source>
+        <translation>Connection error</translation>
+    </message>
+    <message>
+        <source> 连接异常</source>
+        <translation> connection error</translation>
+    </message>
+    <message>
+        <source> 已断开</source>
+        <translation> disconnected</translation>
+    </message>
+    <message>
+        <source>已关闭 </source>
+        <translation>Closed </translation>
+    </message>
+    <message>
+        <source>未连接 BLE 设备</source>
+        <translation>No BLE device connected</translation>
+    </message>
+    <message>
+        <source> 个客户端</source>
+        <translation> clients</translation>
+    </message>
+    <message>
+        <source>本地 :</source>
+        <translation>Local :</translation>
+    </message>
+    <message>
+        <source>公网 IP 获取失败（无外网或被拦截）</source>
+        <translation>Could not get the public IP (no internet access, or blocked)</translation>
+    </message>
+    <message>
+        <source>端口扫描失败：</source>
+        <translation>Port scan failed: </translation>
+    </message>
+    <message>
+        <source>端口扫描：共 %1 个（系统 %2 / USB %3 / root %4）</source>
+        <translation>Port scan: %1 found (system %2 / USB %3 / root %4)</translation>
+    </message>
+    <message>
+        <source>BLE 未连接或未锁定发送通道</source>
+        <translation>BLE is not connected or no send characteristic is locked</translation>
+    </message>
+</context>
+<context>
+    <name>AppWindow</name>
+    <message>
+        <source>Quorvix - 多平台通讯调试工具</source>
+        <translation>Quorvix - Multi-platform Communication Debug Tool</translation>
+    </message>
+</context>
+<context>
+    <name>AutoReplyDialog</name>
+    <message>
+        <source>自动应答规则</source>
+        <translation>Auto reply rules</translation>
+    </message>
+    <message>
+        <source>还没有规则，点右上角「新增」。</source>
+        <translation>No rules yet. Click &quot;Add&quot; at the top right.</translation>
+    </message>
+    <message>
+        <source>收到匹配内容时自动回复（P2 功能，UI 已预留）</source>
+        <translation>Replies automatically when received data matches</translation>
+    </message>
+    <message>
+        <source>等于</source>
+        <translation>Equals</translation>
+    </message>
+    <message>
+        <source>包含</source>
+        <translation>Contains</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>编辑应答规则</source>
+        <translation>Edit reply rule</translation>
+    </message>
+    <message>
+        <source>新增应答规则</source>
+        <translation>New reply rule</translation>
+    </message>
+    <message>
+        <source>收到什么内容时触发</source>
+        <translation>Received data that triggers the reply</translation>
+    </message>
+    <message>
+        <source>自动发送的内容</source>
+        <translation>Data sent in reply</translation>
+    </message>
+    <message>
+        <source>匹配 HEX</source>
+        <translation>Match as HEX</translation>
+    </message>
+    <message>
+        <source>回复 HEX</source>
+        <translation>Reply as HEX</translation>
+    </message>
+    <message>
+        <source>精确相等</source>
+        <translation>Exact match</translation>
+    </message>
+    <message>
+        <source>提示：包含匹配适合 AT 命令这类不定长报文。</source>
+        <translation>Tip: &quot;contains&quot; suits messages of varying length, such as AT commands.</translation>
+    </message>
+    <message>
+        <source>匹配</source>
+        <translation>Match</translation>
+    </message>
+    <message>
+        <source>回复</source>
+        <translation>Reply</translation>
+    </message>
+</context>
+<context>
+    <name>BleTab</name>
+    <message>
+        <source>可连接</source>
+        <translation>Connectable</translation>
+    </message>
+    <message>
+        <source>名称前缀</source>
+        <translation>Name prefix</translation>
+    </message>
+    <message>
+        <source>服务 UUID</source>
+        <translation>Service UUID</translation>
+    </message>
+    <message>
+        <source>如 6E400001</source>
+        <translation>e.g. 6E400001</translation>
+    </message>
+    <message>
+        <source>厂商数据</source>
+        <translation>Manufacturer data</translation>
+    </message>
+    <message>
+        <source>如 4C 00 02 15</source>
+        <translation>e.g. 4C 00 02 15</translation>
+    </message>
+    <message>
+        <source>同一设备去重</source>
+        <translation>One entry per device</translation>
+    </message>
+    <message>
+        <source>点击「扫描设备」开始搜索</source>
+        <translation>Click &quot;Scan&quot; to search for devices</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>发送通道</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>接收通道</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>连接设备后显示全部 service / characteristic 及属性。</source>
+        <translation>Connect to a device to see all its services, characteristics and properties.</translation>
+    </message>
+    <message>
+        <source>扫描</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>Android 12+ 需 BLUETOOTH_SCAN / BLUETOOTH_CONNECT 权限；≤11 需定位权限；Windows 需系统蓝牙已开启。</source>
+        <translation>Android 12+ needs the BLUETOOTH_SCAN / BLUETOOTH_CONNECT permissions, Android 11 and older the location permission; on Windows, Bluetooth must be on.</translation>
+    </message>
+    <message>
+        <source>清空列表</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>设备列表</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>通道锁定</source>
+        <translation>Characteristics</translation>
+    </message>
+    <message>
+        <source>服务浏览器</source>
+        <translation>Services</translation>
+    </message>
+    <message>
+        <source>BLE 是字节流：一次 notify 不等于一帧，接收端按时间间隔断包显示。</source>
+        <translation>BLE is a byte stream: one notification is not one frame; received data is split into frames by idle time.</translation>
+    </message>
+    <message>
+        <source>吞吐量约 5~20 KB/s，大文件发送要限速。</source>
+        <translation>Throughput is about 5–20 KB/s; send large files slowly.</translation>
+    </message>
+    <message>
+        <source>只看可连接设备</source>
+        <translation>Only connectable devices</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>断线自动重连</source>
+        <translation>Reconnect when the link drops</translation>
+    </message>
+    <message>
+        <source>写入方式</source>
+        <translation>Write type</translation>
+    </message>
+    <message>
+        <source>包间隔</source>
+        <translation>Packet gap</translation>
+    </message>
+    <message>
+        <source>无响应写需留间隔</source>
+        <translation>needed for write without response</translation>
+    </message>
+    <message>
+        <source>从下方服务浏览器里挑选特征：可写特征锁定为发送通道，可通知特征锁定为接收通道。</source>
+        <translation>Pick characteristics in the service browser below: a writable one to send with, a notifying one to receive from.</translation>
+    </message>
+    <message>
+        <source>扫描中…</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source> 个设备</source>
+        <translation> devices</translation>
+    </message>
+    <message>
+        <source>停止扫描</source>
+        <translation>Stop scan</translation>
+    </message>
+    <message>
+        <source>扫描设备</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>连接中…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>当前 </source>
+        <translation>Current </translation>
+    </message>
+    <message>
+        <source> 个服务</source>
+        <translation> services</translation>
+    </message>
+</context>
+<context>
+    <name>CharTile</name>
+    <message>
+        <source>设为发送</source>
+        <translation>Send with</translation>
+    </message>
+    <message>
+        <source>设为接收</source>
+        <translation>Receive from</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigBar</name>
+    <message>
+        <source>收到清除</source>
+        <translation>Clear on receive</translation>
+    </message>
+    <message>
+        <source>每收到新数据前先清空显示</source>
+        <translation>Clear the view before each new piece of data</translation>
+    </message>
+    <message>
+        <source>HEX 显示</source>
+        <translation>HEX view</translation>
+    </message>
+    <message>
+        <source>以十六进制显示接收内容</source>
+        <translation>Show received data in hexadecimal</translation>
+    </message>
+    <message>
+        <source>混合</source>
+        <translation>Mixed</translation>
+    </message>
+    <message>
+        <source>HEX + ASCII 混合视图</source>
+        <translation>HEX and ASCII side by side</translation>
+    </message>
+    <message>
+        <source>时间戳</source>
+        <translation>Timestamps</translation>
+    </message>
+    <message>
+        <source>延迟清除</source>
+        <translation>Clear after idle</translation>
+    </message>
+    <message>
+        <source>静默超过设定间隔后，下一条数据到达时先清空再显示</source>
+        <translation>After a quiet spell longer than the interval, clear the view when the next data arrives</translation>
+    </message>
+    <message>
+        <source>高低互换</source>
+        <translation>Swap bytes</translation>
+    </message>
+    <message>
+        <source>校验值按低字节在前解析</source>
+        <translation>Read the checksum low byte first</translation>
+    </message>
+    <message>
+        <source>判断标识</source>
+        <translation>Checks</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectBar</name>
+    <message>
+        <source>连接中…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>连接 BLE</source>
+        <translation>Connect BLE</translation>
+    </message>
+    <message>
+        <source>关闭端口</source>
+        <translation>Close port</translation>
+    </message>
+    <message>
+        <source>打开端口</source>
+        <translation>Open port</translation>
+    </message>
+</context>
+<context>
+    <name>CrcDialog</name>
+    <message>
+        <source>高低互换</source>
+        <translation>Swap bytes</translation>
+    </message>
+    <message>
+        <source>十六进制，如 AA 55 01 02</source>
+        <translation>Hexadecimal, e.g. AA 55 01 02</translation>
+    </message>
+    <message>
+        <source>计算值</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>校验计算器</source>
+        <translation>Checksum calculator</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>算法</source>
+        <translation>Algorithm</translation>
+    </message>
+    <message>
+        <source>低字节在前</source>
+        <translation>Low byte first</translation>
+    </message>
+    <message>
+        <source>高字节在前</source>
+        <translation>High byte first</translation>
+    </message>
+    <message>
+        <source> 字节</source>
+        <translation> bytes</translation>
+    </message>
+    <message>
+        <source>校验值已复制</source>
+        <translation>Checksum copied</translation>
+    </message>
+</context>
+<context>
+    <name>CrcPreview</name>
+    <message>
+        <source>点击打开校验计算器</source>
+        <translation>Click to open the checksum calculator</translation>
+    </message>
+</context>
+<context>
+    <name>CrcTag</name>
+    <message>
+        <source>帧尾✓</source>
+        <translation>End ✓</translation>
+    </message>
+    <message>
+        <source>帧尾✗</source>
+        <translation>End ✗</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceTile</name>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>查看广播数据</source>
+        <translation>Show advertising data</translation>
+    </message>
+</context>
+<context>
+    <name>EditForm</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Enums</name>
+    <message>
+        <source>串口</source>
+        <translation>Serial</translation>
+    </message>
+    <message>
+        <source>TCP 客户端</source>
+        <translation>TCP client</translation>
+    </message>
+    <message>
+        <source>TCP 服务端</source>
+        <translation>TCP server</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>不追加校验</source>
+        <translation>No checksum appended</translation>
+    </message>
+    <message>
+        <source>所有字节求和取低 8 位</source>
+        <translation>Sum of all bytes, low 8 bits</translation>
+    </message>
+    <message>
+        <source>所有字节异或</source>
+        <translation>XOR of all bytes</translation>
+    </message>
+    <message>
+        <source>多项式 0x07，初值 0x00</source>
+        <translation>Polynomial 0x07, initial value 0x00</translation>
+    </message>
+    <message>
+        <source>多项式 0xA001，初值 0xFFFF</source>
+        <translation>Polynomial 0xA001, initial value 0xFFFF</translation>
+    </message>
+    <message>
+        <source>多项式 0x1021，初值 0xFFFF</source>
+        <translation>Polynomial 0x1021, initial value 0xFFFF</translation>
+    </message>
+    <message>
+        <source>标准 CRC-32/ISO-HDLC</source>
+        <translation>Standard CRC-32/ISO-HDLC</translation>
+    </message>
+    <message>
+        <source>追加到末尾</source>
+        <translation>Append</translation>
+    </message>
+    <message>
+        <source>插入到指定偏移</source>
+        <translation>At offset</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>自动（按特征属性）</source>
+        <translation>Automatic (by characteristic)</translation>
+    </message>
+    <message>
+        <source>有响应 Write</source>
+        <translation>Write with response</translation>
+    </message>
+    <message>
+        <source>无响应 Write No Rsp</source>
+        <translation>Write without response</translation>
+    </message>
+    <message>
+        <source>可读</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>可写（有响应）</source>
+        <translation>Write (with response)</translation>
+    </message>
+    <message>
+        <source>可写（无响应）</source>
+        <translation>Write (without response)</translation>
+    </message>
+    <message>
+        <source>通知</source>
+        <translation>Notify</translation>
+    </message>
+    <message>
+        <source>指示</source>
+        <translation>Indicate</translation>
+    </message>
+    <message>
+        <source>系统</source>
+        <translation>System</translation>
+    </message>
+</context>
+<context>
+    <name>FileSender</name>
+    <message>
+        <source>已有文件正在发送</source>
+        <translation>A file is already being sent</translation>
+    </message>
+    <message>
+        <source>通道已关闭</source>
+        <translation>The channel was closed</translation>
+    </message>
+</context>
+<context>
+    <name>Footer</name>
+    <message>
+        <source> 帧</source>
+        <translation> frames</translation>
+    </message>
+    <message>
+        <source>清空接收区</source>
+        <translation>Clear received data</translation>
+    </message>
+    <message>
+        <source>注入一帧演示数据</source>
+        <translation>Insert a demo frame</translation>
+    </message>
+    <message>
+        <source>导出 txt / csv</source>
+        <translation>Export txt / csv</translation>
+    </message>
+    <message>
+        <source> 行 / 上限 </source>
+        <translation> lines / limit </translation>
+    </message>
+    <message>
+        <source>帧尾 </source>
+        <translation>Frame end </translation>
+    </message>
+    <message>
+        <source>自动滚动：开</source>
+        <translation>Auto scroll: on</translation>
+    </message>
+    <message>
+        <source>自动滚动：关</source>
+        <translation>Auto scroll: off</translation>
+    </message>
+    <message>
+        <source>恢复刷新</source>
+        <translation>Resume display</translation>
+    </message>
+    <message>
+        <source>暂停刷新</source>
+        <translation>Pause display</translation>
+    </message>
+</context>
+<context>
+    <name>Header</name>
+    <message>
+        <source>配置未保存</source>
+        <translation>Unsaved settings</translation>
+    </message>
+    <message>
+        <source> 配置</source>
+        <translation> settings</translation>
+    </message>
+</context>
+<context>
+    <name>ListDialog</name>
+    <message>
+        <source>新增</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>LocalNetCard</name>
+    <message>
+        <source>本机 IP</source>
+        <translation>Local IP</translation>
+    </message>
+    <message>
+        <source>其它网卡</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>网关</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>公网 IP</source>
+        <translation>Public IP</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>获取</source>
+        <translation>Get</translation>
+    </message>
+    <message>
+        <source>本机网络</source>
+        <translation>This machine</translation>
+    </message>
+    <message>
+        <source>未获取到</source>
+        <translation>None found</translation>
+    </message>
+    <message>
+        <source>获取中…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>查询中…</source>
+        <translation>Asking…</translation>
+    </message>
+    <message>
+        <source>未获取</source>
+        <translation>Not asked</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>已复制 </source>
+        <translation>Copied </translation>
+    </message>
+</context>
+<context>
+    <name>LockRow</name>
+    <message>
+        <source>取消锁定</source>
+        <translation>Unlock</translation>
+    </message>
+    <message>
+        <source>未锁定</source>
+        <translation>Not locked</translation>
+    </message>
+</context>
+<context>
+    <name>LogFileWriter</name>
+    <message>
+        <source>无法创建目录 </source>
+        <translation>Could not create the folder </translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+</context>
+<context>
+    <name>LogView</name>
+    <message>
+        <source>等待数据…</source>
+        <translation>Waiting for data…</translation>
+    </message>
+    <message>
+        <source>打开通道后收到的数据会显示在这里</source>
+        <translation>Data received after a channel opens shows here</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+</context>
+<context>
+    <name>PausedBadge</name>
+    <message>
+        <source>已暂停刷新</source>
+        <translation>Display paused</translation>
+    </message>
+</context>
+<context>
+    <name>QuickSendDialog</name>
+    <message>
+        <source>快捷指令</source>
+        <translation>Quick commands</translation>
+    </message>
+    <message>
+        <source>还没有快捷指令，点右上角「新增」。</source>
+        <translation>No quick commands yet. Click &quot;Add&quot; at the top right.</translation>
+    </message>
+    <message>
+        <source>支持命名、HEX、循环发送</source>
+        <translation>Named, HEX or repeated sends</translation>
+    </message>
+    <message>
+        <source>循环 %1ms</source>
+        <translation>Every %1 ms</translation>
+    </message>
+    <message>
+        <source>停止循环</source>
+        <translation>Stop repeating</translation>
+    </message>
+    <message>
+        <source>开始循环</source>
+        <translation>Start repeating</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>编辑快捷指令</source>
+        <translation>Edit quick command</translation>
+    </message>
+    <message>
+        <source>新增快捷指令</source>
+        <translation>New quick command</translation>
+    </message>
+    <message>
+        <source>如 查询版本</source>
+        <translation>e.g. Query version</translation>
+    </message>
+    <message>
+        <source>支持 \r \n 转义；HEX 模式填十六进制</source>
+        <translation>\r and \n escapes work; in HEX mode, enter hexadecimal</translation>
+    </message>
+    <message>
+        <source>循环发送</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>未命名</source>
+        <translation>Unnamed</translation>
+    </message>
+</context>
+<context>
+    <name>ReceivePanel</name>
+    <message>
+        <source>导出接收区</source>
+        <translation>Export received data</translation>
+    </message>
+    <message>
+        <source>文本 (*.txt);;</source>
+        <translation>Text (*.txt);;</translation>
+    </message>
+    <message>
+        <source>导出失败：</source>
+        <translation>Export failed: </translation>
+    </message>
+    <message>
+        <source>已导出 </source>
+        <translation>Exported </translation>
+    </message>
+    <message>
+        <source> 行到 </source>
+        <translation> lines to </translation>
+    </message>
+</context>
+<context>
+    <name>RootSerialLink</name>
+    <message>
+        <source>root 串口仅在 Android 上可用</source>
+        <translation>Root serial ports are available on Android only</translation>
+    </message>
+    <message>
+        <source>root 串口未打开</source>
+        <translation>The root serial port is not open</translation>
+    </message>
+</context>
+<context>
+    <name>SendPanel</name>
+    <message>
+        <source>发送文件</source>
+        <translation>Send file</translation>
+    </message>
+    <message>
+        <source>取消发送</source>
+        <translation>Cancel sending</translation>
+    </message>
+    <message>
+        <source>HEX 发送</source>
+        <translation>Send HEX</translation>
+    </message>
+    <message>
+        <source>定时发送</source>
+        <translation>Timed send</translation>
+    </message>
+    <message>
+        <source>不加</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>高低互换</source>
+        <translation>Swap bytes</translation>
+    </message>
+    <message>
+        <source>偏移</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>快捷指令</source>
+        <translation>Commands</translation>
+    </message>
+    <message>
+        <source>自动应答</source>
+        <translation>Auto reply</translation>
+    </message>
+    <message>
+        <source>行尾</source>
+        <translation>Line end</translation>
+    </message>
+    <message>
+        <source>HEX 模式：输入 16 进制，如 AA 55 01 0D 0A</source>
+        <translation>HEX mode: enter hexadecimal, e.g. AA 55 01 0D 0A</translation>
+    </message>
+    <message>
+        <source>输入要发送的内容，支持 \r \n 转义</source>
+        <translation>Type what to send; \r and \n escapes work</translation>
+    </message>
+    <message>
+        <source>发送 HEX</source>
+        <translation>Send HEX</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+</context>
+<context>
+    <name>SerialLink</name>
+    <message>
+        <source>串口未打开</source>
+        <translation>The serial port is not open</translation>
+    </message>
+    <message>
+        <source>写入不完整：%1/%2</source>
+        <translation>Incomplete write: %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>SerialParamsEditor</name>
+    <message>
+        <source>常用波特率</source>
+        <translation>Common baud rates</translation>
+    </message>
+    <message>
+        <source>无 None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>偶校验 Even</source>
+        <translation>Even</translation>
+    </message>
+    <message>
+        <source>奇校验 Odd</source>
+        <translation>Odd</translation>
+    </message>
+    <message>
+        <source>标记 Mark</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>空格 Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>无流控</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>RTS/CTS 硬件流控</source>
+        <translation>RTS/CTS (hardware)</translation>
+    </message>
+    <message>
+        <source>XON/XOFF 软件流控</source>
+        <translation>XON/XOFF (software)</translation>
+    </message>
+    <message>
+        <source>串口参数</source>
+        <translation>Port settings</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>数据位</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>校验位</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>流控</source>
+        <translation>Flow</translation>
+    </message>
+    <message>
+        <source>读超时</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>控制线</source>
+        <translation>Control lines</translation>
+    </message>
+    <message>
+        <source>数据终端就绪</source>
+        <translation>Data terminal ready</translation>
+    </message>
+    <message>
+        <source>请求发送</source>
+        <translation>Request to send</translation>
+    </message>
+</context>
+<context>
+    <name>SerialPortIo</name>
+    <message>
+        <source>无法打开 </source>
+        <translation>Cannot open </translation>
+    </message>
+    <message>
+        <source>没有 %1 的访问权限：它属于 %2 组。请把当前用户加入该组（sudo usermod -aG %2 $USER），然后注销并重新登录。</source>
+        <translation>No permission to open %1: it belongs to the group %2. Add your user to that group (sudo usermod -aG %2 $USER), then log out and in again.</translation>
+    </message>
+</context>
+<context>
+    <name>SerialTab</name>
+    <message>
+        <source>扫描全部串口（系统 / USB / root）</source>
+        <translation>Scan all serial ports (system / USB / root)</translation>
+    </message>
+    <message>
+        <source>检测 root</source>
+        <translation>Check root</translation>
+    </message>
+    <message>
+        <source>没有发现串口，点右侧刷新按钮重新扫描。</source>
+        <translation>No serial ports found. Click the refresh button to scan again.</translation>
+    </message>
+    <message>
+        <source>未选择端口</source>
+        <translation>No port chosen</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>端口资讯</source>
+        <translation>Port details</translation>
+    </message>
+    <message>
+        <source>来源</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation>Manufacturer</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>系统路径</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source> 个</source>
+        <translation> found</translation>
+    </message>
+    <message>
+        <source>正在扫描系统串口 / USB 设备 / root 节点…</source>
+        <translation>Scanning system serial ports, USB devices and root device nodes…</translation>
+    </message>
+    <message>
+        <source>刷新会同时枚举系统串口、USB OTG 设备与 root 设备节点。</source>
+        <translation>Refresh lists system serial ports, USB OTG devices and root device nodes together.</translation>
+    </message>
+    <message>
+        <source>可用</source>
+        <translation>Available</translation>
+    </message>
+    <message>
+        <source>不可用</source>
+        <translation>Unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>深色 Dark Modern</source>
+        <translation>Dark Modern</translation>
+    </message>
+    <message>
+        <source>浅色 Light Modern</source>
+        <translation>Light Modern</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>复制路径</source>
+        <translation>Copy path</translation>
+    </message>
+    <message>
+        <source>立即保存</source>
+        <translation>Save now</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>配置路径已复制</source>
+        <translation>Settings file path copied</translation>
+    </message>
+    <message>
+        <source>超出上限丢弃最旧行，环形缓冲保证内存稳定。</source>
+        <translation>Beyond the limit the oldest lines are dropped, so memory stays steady.</translation>
+    </message>
+    <message>
+        <source>外观</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>主题</source>
+        <translation>Theme</translation>
+    </message>
+    <message>
+        <source>两套配色均源自 VS Code，仅此两种</source>
+        <translation>Both colour schemes come from VS Code; there are just these two</translation>
+    </message>
+    <message>
+        <source>通用</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>自动保存配置</source>
+        <translation>Save settings automatically</translation>
+    </message>
+    <message>
+        <source>改动后 0.9s 写入 config.xml</source>
+        <translation>Writes config.xml 0.9 s after a change</translation>
+    </message>
+    <message>
+        <source>RX 显示来源前缀</source>
+        <translation>Show the sender on RX lines</translation>
+    </message>
+    <message>
+        <source>TCP/UDP/BLE 显示对端标识</source>
+        <translation>TCP/UDP/BLE lines name the peer</translation>
+    </message>
+    <message>
+        <source>界面语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>终端</source>
+        <translation>Terminal</translation>
+    </message>
+    <message>
+        <source>最大行数</source>
+        <translation>Maximum lines</translation>
+    </message>
+    <message>
+        <source>日志</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>接收即写文件</source>
+        <translation>Write received data to a file</translation>
+    </message>
+    <message>
+        <source>默认关闭，开启后按会话写日志</source>
+        <translation>Off by default; when on, each session gets its own log file</translation>
+    </message>
+    <message>
+        <source>日志目录</source>
+        <translation>Log folder</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Settings file</translation>
+    </message>
+    <message>
+        <source>便携模式：config.xml 与 exe 同目录；单文件 exe 会通过 QUORVIX_HOME 指回原目录。</source>
+        <translation>Portable: config.xml sits beside the program; QUORVIX_HOME (or --config-dir) points elsewhere.</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>（未设置）</source>
+        <translation>(not set)</translation>
+    </message>
+    <message>
+        <source>上次保存 </source>
+        <translation>Last saved </translation>
+    </message>
+    <message>
+        <source>尚未保存</source>
+        <translation>Not saved yet</translation>
+    </message>
+    <message>
+        <source>选择日志目录</source>
+        <translation>Choose the log folder</translation>
+    </message>
+    <message>
+        <source>重新启动后生效</source>
+        <translation>Takes effect after a restart</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBar</name>
+    <message>
+        <source>已连接</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>配置 </source>
+        <translation>Settings </translation>
+    </message>
+</context>
+<context>
+    <name>TcpClientLink</name>
+    <message>
+        <source>TCP 未连接</source>
+        <translation>TCP is not connected</translation>
+    </message>
+</context>
+<context>
+    <name>TcpClientTab</name>
+    <message>
+        <source>连接状态</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>远端</source>
+        <translation>Peer</translation>
+    </message>
+    <message>
+        <source>收发</source>
+        <translation>Traffic</translation>
+    </message>
+    <message>
+        <source>IP 或域名</source>
+        <translation>IP address or host name</translation>
+    </message>
+    <message>
+        <source>可选，留空自动</source>
+        <translation>Optional; empty picks one</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>支持 IPv4 / IPv6</source>
+        <translation>IPv4 or IPv6</translation>
+    </message>
+    <message>
+        <source>本地绑定</source>
+        <translation>Local bind</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>心跳</source>
+        <translation>Heartbeat</translation>
+    </message>
+    <message>
+        <source>定时发送心跳包（可选）</source>
+        <translation>Send a heartbeat periodically (optional)</translation>
+    </message>
+    <message>
+        <source>间隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>对端关闭时会话转红色提示，可一键重连；发送失败不会被静默丢弃。</source>
+        <translation>When the peer closes, the session turns red and reconnects with one click; a failed send is always reported.</translation>
+    </message>
+</context>
+<context>
+    <name>TcpServerLink</name>
+    <message>
+        <source>TCP 服务端 </source>
+        <translation>TCP server </translation>
+    </message>
+    <message>
+        <source>没有已连接的客户端</source>
+        <translation>No client is connected</translation>
+    </message>
+    <message>
+        <source>目标客户端未连接</source>
+        <translation>The chosen client is not connected</translation>
+    </message>
+</context>
+<context>
+    <name>TcpServerTab</name>
+    <message>
+        <source>%1 连接 · RX %2 / TX %3</source>
+        <translation>connected %1 · RX %2 / TX %3</translation>
+    </message>
+    <message>
+        <source>RX 行显示来源前缀</source>
+        <translation>Show the sender on RX lines</translation>
+    </message>
+    <message>
+        <source>0.0.0.0 表示全部网卡</source>
+        <translation>0.0.0.0 listens on every interface</translation>
+    </message>
+    <message>
+        <source>监听</source>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <source>绑定地址</source>
+        <translation>Bind address</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>端口占用会明确提示</source>
+        <translation>A port in use is reported</translation>
+    </message>
+    <message>
+        <source>自动接受新客户端</source>
+        <translation>Accept new clients automatically</translation>
+    </message>
+    <message>
+        <source>客户端</source>
+        <translation>Clients</translation>
+    </message>
+    <message>
+        <source>发送目标</source>
+        <translation>Send to</translation>
+    </message>
+    <message>
+        <source>选「全部」时广播发送；选中单个客户端只发给它。</source>
+        <translation>&quot;All&quot; sends to every client; a single client gets it alone.</translation>
+    </message>
+    <message>
+        <source>客户端断开保留记录行与计数，直到手动清空。</source>
+        <translation>A client that disconnects keeps its row and counters until cleared.</translation>
+    </message>
+    <message>
+        <source> 个</source>
+        <translation> connected</translation>
+    </message>
+    <message>
+        <source>断开该客户端</source>
+        <translation>Disconnect this client</translation>
+    </message>
+    <message>
+        <source>全部客户端（广播）</source>
+        <translation>All clients (broadcast)</translation>
+    </message>
+</context>
+<context>
+    <name>TopBar</name>
+    <message>
+        <source>通道配置</source>
+        <translation>Channel settings</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>保存配置（有未保存改动）</source>
+        <translation>Save settings (unsaved changes)</translation>
+    </message>
+</context>
+<context>
+    <name>UdpLink</name>
+    <message>
+        <source>UDP 未打开</source>
+        <translation>UDP is not open</translation>
+    </message>
+</context>
+<context>
+    <name>UdpTab</name>
+    <message>
+        <source>本地端口</source>
+        <translation>Local port</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>连接状态</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>0 表示随机端口</source>
+        <translation>0 picks a free port</translation>
+    </message>
+    <message>
+        <source>本地</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>来源前缀</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
+        <source>RX 行显示对方 IP:port</source>
+        <translation>RX lines show the peer&apos;s IP:port</translation>
+    </message>
+    <message>
+        <source>目标 IP 或组播地址</source>
+        <translation>Target IP or multicast address</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>广播 / 组播</source>
+        <translation>Broadcast / multicast</translation>
+    </message>
+    <message>
+        <source>广播发送</source>
+        <translation>Send as broadcast</translation>
+    </message>
+    <message>
+        <source>加入组播组</source>
+        <translation>Join multicast group</translation>
+    </message>
+    <message>
+        <source>组播地址</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>广播需要网络支持；组播为 P1 功能，界面已预留。</source>
+        <translation>Broadcast needs a network that allows it; multicast is not available yet.</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>随机</source>
+        <translation>any</translation>
+    </message>
+</context>
+<context>
+    <name>UsbSerialLink</name>
+    <message>
+        <source>USB 串口仅在 Android 上可用</source>
+        <translation>USB serial ports are available on Android only</translation>
+    </message>
+    <message>
+        <source>未找到 USB 设备 </source>
+        <translation>USB device not found: </translation>
+    </message>
+    <message>
+        <source>无法创建 USB 串口句柄</source>
+        <translation>Could not create the USB serial handle</translation>
+    </message>
+    <message>
+        <source>USB 串口打开失败</source>
+        <translation>Could not open the USB serial port</translation>
+    </message>
+    <message>
+        <source>USB 串口未打开</source>
+        <translation>The USB serial port is not open</translation>
+    </message>
+</context>
+</TS>
