@@ -166,11 +166,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
         // The user's quick commands come after the fault, so the reader never sees them.
-        QTest::newRow("& in a value") << QByteArray("<quorvix><app maxLines=\"500\"/><send sendText=\"a & b\"/>"
+        QTest::newRow("& in a value") << QByteArray("<quorvix><app maxLines=\"7000\"/><send sendText=\"a & b\"/>"
                                                     "<quickCommands><cmd name=\"mine\" data=\"X\"/></quickCommands>"
                                                     "</quorvix>")
-                                      << QStringLiteral("line 1, column 50");
-        QTest::newRow("cut short") << QByteArray("<quorvix><app maxLines=\"500\"/><quickCommands><cmd name=\"mi")
+                                      << QStringLiteral("line 1, column 51");
+        QTest::newRow("cut short") << QByteArray("<quorvix><app maxLines=\"7000\"/><quickCommands><cmd name=\"mi")
                                    << QStringLiteral("line 1");
     }
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
         home.writeConfig(content);
         AppState state;
         state.clock = fixedSaveTime;
-        QCOMPARE(state.maxLines, 500);
+        QCOMPARE(state.maxLines, 7000);
         QCOMPARE(state.quickCommands, AppState::defaultQuickCommands());
         QVERIFY(state.configLoadFault);
         QVERIFY(errTexts(state).size() == 1 && errTexts(state).first().contains(reason));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY2(keptLine.contains(kept) && keptLine.contains(reason),
                  qPrintable(keptLine));
         QVERIFY(!state.dirty);
-        QVERIFY(home.readConfig().contains("maxLines=\"500\""));
+        QVERIFY(home.readConfig().contains("maxLines=\"7000\""));
 
         // Kept once: later saves go over the new file as usual.
         state.touch();
@@ -209,7 +209,7 @@ private Q_SLOTS:
     void aFileThatLoadedIsSavedOverWithoutACopy()
     {
         ScratchHome home;
-        home.writeConfig("<quorvix><app maxLines=\"500\"/></quorvix>");
+        home.writeConfig("<quorvix><app maxLines=\"7000\"/></quorvix>");
         AppState state;
         QVERIFY(!state.configLoadFault);
         state.touch();
