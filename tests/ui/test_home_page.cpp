@@ -6,13 +6,18 @@
 #include "ui/controls/icon_action.h"
 #include "ui/controls/status_dot.h"
 #include "ui/drawer.h"
+#include "ui/controls/v_divider.h"
 #include "ui/home_page.h"
+#include "ui/receive/config_bar.h"
+#include "ui/receive/log_view.h"
+#include "ui/receive/receive_panel.h"
 #include "ui/right_panel.h"
 #include "ui/status_bar.h"
 #include "ui/top_bar.h"
 #include "ui/theme/text_styles.h"
 #include "ui/window_channel.h"
 
+#include <QDebug>
 #include <QScrollArea>
 #include <QTest>
 
@@ -50,6 +55,49 @@ class TestHomePage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void everyOptionIsInSightAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        // 0: the narrowest the window allows.
+        QTest::newRow("narrowest") << 0;
+        QTest::newRow("800") << 800;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("1440") << 1440;
+    }
+
+    void everyOptionIsInSightAtEveryWidth()
+    {
+        QFETCH(int, width);
+        PageFixture fixture({1440, 700});
+        AppState &state = fixture.state;
+        // Both checksums chosen, the offset shown: the widest option rows.
+        state.txCrc = CrcMode::crc16Modbus;
+        state.crcPlacement = CrcPlacement::insert;
+        state.rxCrc = CrcMode::crc16Modbus;
+        state.notifyListeners();
+        HomePage &page = fixture.page;
+        page.resize(width > 0 ? width : page.minimumSizeHint().width(), 700);
+        QWidget *sendOptions = page.findChild<QWidget *>(u"sendOptions"_qs);
+        QWidget *receiveOptions = page.findChild<ReceivePanel *>()->configBar();
+        QTRY_VERIFY(sendOptions->isVisible());
+        QTest::qWait(50);
+        for (QWidget *row : {sendOptions, receiveOptions}) {
+            const QRect rowArea(row->mapTo(&page, QPoint()), row->size());
+            int shown = 0;
+            for (QWidget *control : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (control->isHidden() || qobject_cast<VDivider *>(control))
+                    continue;
+                const QRect area(control->mapTo(&page, QPoint()), control->size());
+                QVERIFY2(!area.isEmpty() && rowArea.contains(area) && page.rect().contains(area),
+                         qPrintable(QDebug::toString(control) + QDebug::toString(area)));
+                ++shown;
+            }
+            QVERIFY(shown >= 8);
+        }
+        // Whatever the option rows take, the log keeps room.
+        QVERIFY(page.findChild<ReceivePanel *>()->logView()->height() > 100);
+    }
+
     void leftPanelWidthFollowsWindowWidth_data()
     {
         QTest::addColumn<int>("width");

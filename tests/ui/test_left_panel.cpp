@@ -2,10 +2,13 @@
 // connect bar's label, icon and action in every state.
 #include "support/ble_session_fixture.h"
 #include "support/ui_session.h"
+#include "support/wheel_turn.h"
 
 #include "ui/controls/app_button.h"
+#include "ui/controls/mini_dropdown.h"
 #include "ui/home_page.h"
 #include "ui/left_panel.h"
+#include "ui/tabs/serial_params_editor.h"
 #include "ui/tabs/serial_tab.h"
 #include "ui/tabs/tcp_client_tab.h"
 #include "ui/tabs/tcp_server_tab.h"
@@ -14,6 +17,7 @@
 
 #include <QHostAddress>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
 
@@ -44,6 +48,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!panel->header()->showsUnsavedDot());
     }
 
+    void wheelScrollsThePanelPastItsDropdowns()
+    {
+        UiSession session;
+        AppState &state = session.state;
+        auto *panel = new LeftPanel(state);
+        ThemedWindow window(state, panel, {300, 420});
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *scroller = panel->findChild<QScrollArea *>();
+        MiniDropdown *parity = panel->findChild<SerialTab *>()->paramsEditor()->parityBox();
+        QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
+        scroller->ensureWidgetVisible(parity);
+        const int scrolled = scroller->verticalScrollBar()->value();
+        state.dirty = false;
+        for (int notch = 0; notch < 3; ++notch)
+            turnWheelOver(parity);
+        QCOMPARE(state.serial.parity, u"none"_qs);
+        QVERIFY(!state.dirty);
+        QVERIFY(scroller->verticalScrollBar()->value() > scrolled);
+    }
+
     void eachChannelHasItsTab_data()
     {
         QTest::addColumn<ChannelKind>("kind");
@@ -66,7 +90,8 @@ private Q_SLOTS:
         session.state.setChannel(kind);
         QTRY_COMPARE(panel->tabKind(), kind);
         QCOMPARE(QByteArray(panel->tab()->metaObject()->className()), tabClass);
-        QVERIFY(panel->tab()->isVisible());
+        // A widget put into a shown layout is shown from the event loop.
+        QTRY_VERIFY(panel->tab()->isVisible());
         QVERIFY(panel->scrollArea()->isAncestorOf(panel->tab()));
         if (kind != ChannelKind::serial)
             QVERIFY(first.isNull()); // the old tab is gone, not hidden

@@ -14,6 +14,7 @@
 #include "ui/controls/spread_row.h"
 #include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
+#include "ui/controls/wheel_guard.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
@@ -112,8 +113,7 @@ QWidget *SettingsDialog::body()
     storeSwitch(sourcePrefix_, &AppState::showSourcePrefix);
     storeSwitch(logToFile_, &AppState::logToFile);
 
-    language_->setFixedWidth(languageWidth);
-    language_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    language_->setLeastWidth(languageWidth);
     language_->addItem(QStringLiteral("简体中文"), QStringLiteral("zh"));
     language_->addItem(QStringLiteral("English (P2)"), QStringLiteral("en"));
     connect(language_, &MiniDropdown::changed, this, [this](const QVariant &value) {
@@ -125,6 +125,7 @@ QWidget *SettingsDialog::body()
     slider_->setRange(maxLinesMin, maxLinesMax);
     slider_->setSingleStep(maxLinesStep);
     slider_->setPageStep(maxLinesStep);
+    guardWheel(slider_);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         const int lines = maxLinesAt(position);
         if (lines == state_.maxLines)
