@@ -293,6 +293,22 @@ private Q_SLOTS:
         QCOMPARE(f.button("sendButton")->text(), u"发送 HEX"_qs);
     }
 
+    void ctrlEnterSendsFromTheEditor()
+    {
+        PanelFixture f;
+        f.state.lineEnding = LineEnding::none;
+        f.type(u"AT"_qs);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.editor()->setFocus();
+        // Enter alone is a line break.
+        QTest::keyClick(f.editor(), Qt::Key_Return);
+        QCOMPARE(f.editor()->toPlainText(), u"AT\n"_qs);
+        QTest::keyClick(f.editor(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(f.link.received, QByteArray("AT\n"));
+        QCOMPARE(f.editor()->toPlainText(), u"AT\n"_qs);
+        QCOMPARE(f.button("sendButton")->toolTip(), u"发送  Ctrl+Enter"_qs);
+    }
+
     void lineEndingItemsAndChoice()
     {
         PanelFixture f(false);

@@ -15,6 +15,7 @@
 #include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
 #include "ui/controls/wheel_guard.h"
+#include "ui/dialogs/edit_form.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
@@ -36,6 +37,7 @@ constexpr int languageWidth = 130;
 constexpr int logDirLabelWidth = 64;
 constexpr int pickButtonHeight = 30;
 constexpr int saveButtonHeight = 32;
+constexpr int confirmWidth = 320;
 
 // A title above its hint on the left, the control on the right.
 QWidget *settingRow(const QString &title, const QString &hint, QWidget *control)
@@ -153,7 +155,7 @@ QWidget *SettingsDialog::body()
         showSnackBar(this, QStringLiteral("配置路径已复制"));
     });
     connect(saveNow, &QAbstractButton::clicked, this, [this] { state_.saveConfig(); });
-    connect(restore, &QAbstractButton::clicked, this, [this] { state_.resetConfig(); });
+    connect(restore, &QAbstractButton::clicked, this, &SettingsDialog::confirmRestore);
     auto *configBox = new InsetBox(QMargins(8, 8, 8, 8));
     configBox->column()->setSpacing(6);
     configBox->column()->addWidget(configPath_);
@@ -249,6 +251,19 @@ void SettingsDialog::showSliderValue()
     const QRect handle = slider_->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider_);
     QToolTip::showText(slider_->mapToGlobal(handle.center() - QPoint(0, handle.height())),
                        QString::number(state_.maxLines), slider_);
+}
+
+void SettingsDialog::confirmRestore()
+{
+    // Everything kept in config.xml is replaced: ask first.
+    auto *form = new EditForm(QStringLiteral("恢复默认配置"), confirmWidth, this);
+    form->setObjectName(QStringLiteral("confirmRestore"));
+    auto *note = new ToneLabel(QStringLiteral("所有设置、快捷指令与应答规则都回到默认值，接收区也会清空。此操作无法撤销。"),
+                               &Pal::textDim, uiFont(12));
+    note->setWordWrap(true);
+    form->fields()->addWidget(note);
+    form->onConfirm([this] { state_.resetConfig(); });
+    form->present();
 }
 
 void SettingsDialog::pickLogDir()

@@ -8,6 +8,7 @@
 #include "ui/controls/flow_layout.h"
 #include "ui/controls/icon_action.h"
 #include "ui/controls/mini_dropdown.h"
+#include "ui/controls/shortcut_text.h"
 #include "ui/controls/num_box.h"
 #include "ui/controls/tone_label.h"
 #include "ui/controls/v_divider.h"
@@ -24,6 +25,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +37,9 @@ constexpr int smallButtonHeight = 24;
 constexpr int clearButtonWidth = 32;
 constexpr int optionGap = 6;
 constexpr int dividerHeight = 16;
+
+// Ctrl with either Enter key; the tooltip names them as people do, Ctrl+Enter.
+const QList<QKeySequence> sendKeys{QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)};
 
 const QString hexHint = QStringLiteral("HEX 模式：输入 16 进制，如 AA 55 01 0D 0A");
 const QString textHint = QStringLiteral("输入要发送的内容，支持 \\r \\n 转义");
@@ -95,6 +100,12 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
     editor_->document()->setDocumentMargin(2);
     editor_->setTabChangesFocus(true);
     connect(editor_, &QPlainTextEdit::textChanged, this, &SendPanel::onEdited);
+    // Enter is a line break in the editor; Ctrl+Enter sends from it.
+    for (const QKeySequence &keys : sendKeys) {
+        auto *shortcut = new QShortcut(keys, editor_);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, &SendPanel::send);
+    }
 
     auto *editorArea = new QHBoxLayout;
     editorArea->setContentsMargins(0, 0, 0, 0);
@@ -116,6 +127,7 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
 QWidget *SendPanel::buttonColumn()
 {
     compact(sendButton_, sendButtonHeight, 12);
+    sendButton_->setToolTip(withShortcut(QStringLiteral("发送"), sendKeys.first()));
     connect(sendButton_, &QAbstractButton::clicked, this, &SendPanel::send);
 
     compact(fileButton_, smallButtonHeight, 11.5);
