@@ -23,7 +23,7 @@
 #include <QTest>
 
 // How an edit of a number box ends.
-enum class Finish { enter, leave, pause };
+enum class Finish { enter, leave, pause, focusTaken };
 Q_DECLARE_METATYPE(Finish)
 
 class TestControls : public QObject {
@@ -34,10 +34,10 @@ class TestControls : public QObject {
     // the focus to.
     struct BoundNumBox {
         int stored;
+        QList<int> commits;
         QWidget window;
         NumBox *box;
         QLineEdit *next;
-        QList<int> commits;
 
         BoundNumBox(int value, int minimum, int maximum)
             : stored(value), box(new NumBox(value, minimum, maximum, &window)), next(new QLineEdit(&window))
@@ -78,6 +78,8 @@ private Q_SLOTS:
         // Clamped to the value it already holds: nothing to report, the box shows the value.
         QTest::newRow("minimum again, Enter") << 50 << u"5"_qs << Finish::enter << QList<int>{} << u"50"_qs;
         QTest::newRow("unchanged, Enter") << 9600 << u"9600"_qs << Finish::enter << QList<int>{} << u"9600"_qs;
+        // Focus taken away, not left by the user (a popup, the box going away).
+        QTest::newRow("9600, focus taken") << 115200 << u"9600"_qs << Finish::focusTaken << QList<int>{} << u"9600"_qs;
         QTest::newRow("emptied, leaving") << 9600 << QString() << Finish::leave << QList<int>{} << u"9600"_qs;
         QTest::newRow("emptied, a pause") << 9600 << QString() << Finish::pause << QList<int>{} << QString();
     }
@@ -103,7 +105,11 @@ private Q_SLOTS:
             QTest::keyClick(bound.editor(), Qt::Key_Return);
             break;
         case Finish::leave:
-            bound.next->setFocus();
+            QTest::mouseClick(bound.next, Qt::LeftButton);
+            QVERIFY(!bound.editor()->hasFocus());
+            break;
+        case Finish::focusTaken:
+            bound.next->setFocus(Qt::OtherFocusReason);
             QVERIFY(!bound.editor()->hasFocus());
             break;
         case Finish::pause:

@@ -3,6 +3,7 @@
 #include "ui/controls/tone_label.h"
 #include "ui/theme/text_styles.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QValidator>
@@ -47,8 +48,28 @@ NumBox::NumBox(int value, int minimum, int maximum, QWidget *parent)
     pause_.setInterval(pauseMs);
     connect(&pause_, &QTimer::timeout, this, [this] { commit(Commit::inRangeOnly); });
     connect(editor(), &QLineEdit::textEdited, &pause_, qOverload<>(&QTimer::start));
-    // Enter and leaving the field both finish the edit.
-    connect(editor(), &QLineEdit::editingFinished, this, [this] { commit(Commit::clamped); });
+    connect(editor(), &QLineEdit::returnPressed, this, [this] { commit(Commit::clamped); });
+    editor()->installEventFilter(this);
+}
+
+bool NumBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving the field by the user's hand finishes the edit. Focus taken away
+    // otherwise (a popup opening, the window going away, the box being
+    // destroyed) is not a decision about the number.
+    if (watched == editor() && event->type() == QEvent::FocusOut) {
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            commit(Commit::clamped);
+            break;
+        default:
+            break;
+        }
+    }
+    return FieldBox::eventFilter(watched, event);
 }
 
 void NumBox::setValue(int value)

@@ -8,7 +8,7 @@ class ToneLabel;
 
 // Integer entry. Only digits can be typed or pasted, and typing never changes
 // the text under the cursor: the number is committed on Enter, on leaving the
-// field, or after a short pause in typing. Enter and leaving clamp the number to
+// field (by click, Tab or shortcut), or after a short pause in typing. Enter and leaving clamp the number to
 // [minimum, maximum]; a pause commits only a number already in range, so a
 // value still being typed (the 9 of 9600) is left alone. A commit that changes
 // the value reports it, and the box then shows the committed value. The text
@@ -29,6 +29,9 @@ public:
 
 Q_SIGNALS:
     void changed(int value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class Commit { clamped, inRangeOnly };
