@@ -1,8 +1,9 @@
-// Renders the main window offscreen in both themes and at a wide and a narrow
-// size, and the BLE tab in a channel-panel column (about 340 wide) while
-// scanning and while connected with its services browsed, and writes the PNGs
-// to a temporary folder for a visual check, or to the folder given as the
-// first argument, in the language given as the second ("zh" or "en").
+// Renders the main window offscreen in both themes at 800, 1000, 1440 and 1920
+// wide with both checksums chosen (the widest option rows), and the BLE tab in
+// a channel-panel column of the narrowest width (288) while scanning and while
+// connected with its services browsed, and writes the PNGs to a temporary
+// folder for a visual check, or to the folder given as the first argument, in
+// the language given as the second ("zh" or "en").
 #include "host/app_window.h"
 #include "session/app_state.h"
 #include "ui/controls/surface.h"
@@ -10,10 +11,10 @@
 #include "ui/status_bar.h"
 #include "ui/tabs/ble_tab.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/top_bar.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int columnWidth = 340;
+constexpr int columnWidth = 288;
 
 BleDevice device(const QString &id, const QString &name, int rssi, bool connectable, const QStringList &services = {})
 {
@@ -106,27 +107,45 @@ int main(int argc, char *argv[])
     temporary.setAutoRemove(false);
     const QDir dir(arguments.size() > 1 ? arguments.at(1) : temporary.path());
 
+    const auto home = [&dir](const QString &name, bool dark, QSize size, const std::function<void(AppState &)> &setUp) {
+        AppState state;
+        state.dark = dark;
+        state.txBytes = 1234;
+        state.rxBytes = 56789;
+        state.rxRate = 2150;
+        setUp(state);
+        AppWindow window(state);
+        window.open();
+        window.page().resize(size);
+        QTest::qWait(300);
+        const QString path = dir.filePath(QStringLiteral("%1_%2_%3x%4.png")
+                                              .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                              .arg(size.width())
+                                              .arg(size.height()));
+        window.page().grab().save(path);
+        std::printf("%s\n", qPrintable(path));
+        return path;
+    };
+    const auto bothChecksums = [](AppState &state) {
+        state.txCrc = CrcMode::crc16Modbus;
+        state.crcPlacement = CrcPlacement::insert;
+        state.rxCrc = CrcMode::crc16Modbus;
+    };
+
     for (const bool dark : {true, false}) {
-        for (const QSize size : {QSize(1440, 900), QSize(999, 800)}) {
-            AppState state;
-            state.dark = dark;
-            state.txBytes = 1234;
-            state.rxBytes = 56789;
-            state.rxRate = 2150;
-            AppWindow window(state);
-            window.open();
-            window.page().resize(size);
-            QTest::qWait(300);
-            const QString path = dir.filePath(QStringLiteral("home_%1_%2x%3.png")
-                                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                                  .arg(size.width())
-                                                  .arg(size.height()));
-            window.page().grab().save(path);
-            std::printf("%s\n", qPrintable(path));
+        for (const QSize size : {QSize(800, 900), QSize(1000, 900), QSize(1440, 900), QSize(1920, 1080)}) {
+            const QString path = home(QStringLiteral("home"), dark, size, bothChecksums);
             // The bars at full detail, for a closer look at text and icons.
-            window.page().topBar()->grab().save(QString(path).replace(QStringLiteral("home_"), QStringLiteral("top_bar_")));
-            window.page().statusBar()->grab().save(QString(path).replace(QStringLiteral("home_"), QStringLiteral("status_bar_")));
+            QImage page(path);
+            page.copy(0, 0, size.width(), 40).save(QString(path).replace(QStringLiteral("home_"), QStringLiteral("top_bar_")));
+            page.copy(0, size.height() - 24, size.width(), 24)
+                .save(QString(path).replace(QStringLiteral("home_"), QStringLiteral("status_bar_")));
         }
+        // The channel panel at its narrowest, scrolling.
+        home(QStringLiteral("home_ble"), dark, QSize(1000, 700), [](AppState &state) {
+            connectedWithServices(state);
+            state.channel = ChannelKind::ble;
+        });
         capture(dir, QStringLiteral("scanning"), dark, scanned);
         capture(dir, QStringLiteral("connected"), dark, connectedWithServices);
     }

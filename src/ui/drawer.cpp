@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +25,9 @@ Drawer::Drawer(QWidget *page) : QWidget(page), panel_(new Surface(&Pal::bar, Qt:
     connect(&slide_, &QVariantAnimation::valueChanged, this, &Drawer::place);
     connect(&slide_, &QVariantAnimation::finished, this, [this] { setVisible(open_); });
     page->installEventFilter(this);
+    // Only while the drawer shows (a hidden widget's shortcuts are off).
+    auto *escape = new QShortcut(QKeySequence::Cancel, this);
+    connect(escape, &QShortcut::activated, this, &Drawer::close);
     hide();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/surface.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +34,7 @@ void RightPanel::setReceivePanel(QWidget *panel)
 
 void RightPanel::setSendPanel(QWidget *panel)
 {
+    sendPanel_ = panel;
     fill(send_, panel);
 }
 
@@ -46,9 +48,23 @@ QWidget *RightPanel::sendArea() const
     return send_;
 }
 
+bool RightPanel::event(QEvent *event)
+{
+    // The send panel's needs changed (an option shown or hidden).
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::event(event);
+}
+
 void RightPanel::resizeEvent(QResizeEvent *)
 {
-    const int send = sendHeight(height());
+    place();
+}
+
+void RightPanel::place()
+{
+    const int needed = sendPanel_ && sendPanel_->hasHeightForWidth() ? sendPanel_->heightForWidth(width()) : 0;
+    const int send = std::min(std::max(sendHeight(height()), needed), height());
     const int receive = std::max(0, height() - send - 1);
     receive_->setGeometry(0, 0, width(), receive);
     divider_->setGeometry(0, receive, width(), 1);

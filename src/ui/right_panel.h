@@ -5,7 +5,8 @@
 class Surface;
 
 // The work column beside the channel panel: the receive panel above, a divider,
-// and the send panel below with a sixth of the height, within fixed bounds.
+// and the send panel below with a sixth of the height, within fixed bounds, or
+// more when the send panel needs more at this width (its options wrapping).
 class RightPanel : public QWidget {
     Q_OBJECT
 public:
@@ -25,10 +26,14 @@ public:
     QWidget *sendArea() const;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void place();
+
     Surface *receive_;
     Surface *divider_;
     Surface *send_;
+    QWidget *sendPanel_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ui/channel_tab.h"
 #include "ui/connection.h"
 #include "ui/controls/icon_action.h"
+#include "ui/controls/shortcut_text.h"
 #include "ui/controls/side_scroll.h"
 #include "ui/refresh_gate.h"
 #include "ui/window_button.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QShortcut>
 
 namespace {
 
@@ -50,6 +52,9 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
 
     connect(menu_, &QAbstractButton::clicked, this, &TopBar::menuRequested);
     connect(save_, &QAbstractButton::clicked, this, [this] { state_.saveConfig(); });
+    // Anywhere in the window, as in any editor.
+    auto *saveKeys = new QShortcut(QKeySequence::Save, this);
+    connect(saveKeys, &QShortcut::activated, this, [this] { state_.saveConfig(); });
     connect(settings, &QAbstractButton::clicked, this, &TopBar::settingsRequested);
     connect(about_, &QAbstractButton::clicked, this, &TopBar::aboutRequested);
     connect(minimize, &QAbstractButton::clicked, &window_, &WindowChannel::minimize);
@@ -83,7 +88,8 @@ void TopBar::refresh()
     brand_->setConnected(isConnected(state_));
     save_->setGlyph(state_.dirty ? Icon::save : Icon::saveOutlined);
     save_->setTone(state_.dirty ? &Pal::warn : &Pal::textDim);
-    save_->setToolTip(state_.dirty ? tr("保存配置（有未保存改动）") : tr("保存配置"));
+    save_->setToolTip(withShortcut(state_.dirty ? tr("保存配置（有未保存改动）") : tr("保存配置"),
+                                   QKeySequence::Save));
     for (ChannelTab *tab : std::as_const(tabs_))
         tab->setSelected(tab->kind() == state_.channel);
 }

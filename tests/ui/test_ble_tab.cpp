@@ -3,6 +3,7 @@
 // device tiles' connect and the service browser's lock actions, and typing
 // through a flood of advertising reports.
 #include "support/ble_session_fixture.h"
+#include "support/number_entry.h"
 #include "support/session_fixture.h"
 #include "support/widget_lookup.h"
 #include "ui/controls/app_input.h"
@@ -184,14 +185,10 @@ private Q_SLOTS:
             Q_EMIT modes->activated(modes->findData(static_cast<int>(BleWriteMode::withoutResponse)));
         }) << SessionCheck([](const AppState &s) { return s.writeMode == BleWriteMode::withoutResponse; });
         QTest::newRow("packet gap") << TabAction([](TabFixture &f) {
-            QLineEdit *box = f.tab.findChild<NumBox *>()->editor();
-            box->selectAll();
-            QTest::keyClicks(box, u"250"_qs);
+            enterNumber(f.tab.findChild<NumBox *>(), u"250"_qs);
         }) << SessionCheck([](const AppState &s) { return s.writeGapMs == 250; });
         QTest::newRow("packet gap above 500") << TabAction([](TabFixture &f) {
-            QLineEdit *box = f.tab.findChild<NumBox *>()->editor();
-            box->selectAll();
-            QTest::keyClicks(box, u"999"_qs);
+            enterNumber(f.tab.findChild<NumBox *>(), u"999"_qs);
         }) << SessionCheck([](const AppState &s) { return s.writeGapMs == 500; });
         QTest::newRow("auto-reconnect") << TabAction([](TabFixture &f) {
             f.tab.findChild<MiniSwitch *>(u"autoReconnect"_qs)->click();

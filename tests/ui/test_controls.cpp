@@ -1,107 +1,150 @@
 // The shared controls: number box and text input editing rules, the switch,
-// chips and drop-down reporting through their signals only.
+// chips and drop-down reporting through their signals only, and the wheel
+// passing over controls it must not change.
+#include "support/wheel_turn.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/num_box.h"
+#include "ui/controls/wheel_guard.h"
 #include "ui/theme/pal.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+
+// How an edit of a number box ends.
+enum class Finish { enter, leave, pause, focusTaken };
+Q_DECLARE_METATYPE(Finish)
 
 class TestControls : public QObject {
     Q_OBJECT
 
-    // A number box wired like a screen wires it: each commit is stored and the
-    // box is rebuilt with the stored value.
+    // A number box wired like a screen wires it (each commit is stored and the
+    // box is given the stored value), in a window with a second field to move
+    // the focus to.
     struct BoundNumBox {
         int stored;
-        NumBox box;
         QList<int> commits;
+        QWidget window;
+        NumBox *box;
+        QLineEdit *next;
 
-        BoundNumBox(int value, int minimum, int maximum) : stored(value), box(value, minimum, maximum)
+        BoundNumBox(int value, int minimum, int maximum)
+            : stored(value), box(new NumBox(value, minimum, maximum, &window)), next(new QLineEdit(&window))
         {
-            QObject::connect(&box, &NumBox::changed, &box, [this](int v) {
+            QObject::connect(box, &NumBox::changed, box, [this](int v) {
                 commits << v;
                 stored = v;
-                box.setValue(v);
+                box->setValue(v);
             });
-            box.show();
-            box.editor()->setFocus();
+            next->move(0, 40);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            editor()->setFocus();
+            editor()->selectAll();
         }
-        QString text() const { return box.editor()->text(); }
+        QLineEdit *editor() const { return box->editor(); }
+        QString text() const { return editor()->text(); }
     };
 
 private Q_SLOTS:
-    void numBoxCommitsEveryKeystrokeAndEnter()
+    void numBoxCommitsWhenTheEditEnds_data()
     {
-        BoundNumBox bound(115200, 50, 20000000);
-        bound.box.editor()->end(false);
-        QTest::keyClick(bound.box.editor(), Qt::Key_0);
-        QCOMPARE(bound.commits, QList<int>{1152000});
-        QTest::keyClick(bound.box.editor(), Qt::Key_Return);
-        QCOMPARE(bound.commits, (QList<int>{1152000, 1152000}));
-        QCOMPARE(bound.text(), QStringLiteral("1152000"));
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Finish>("finish");
+        QTest::addColumn<QList<int>>("commits");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("9600, Enter") << 115200 << u"9600"_qs << Finish::enter << QList<int>{9600} << u"9600"_qs;
+        QTest::newRow("9600, leaving") << 115200 << u"9600"_qs << Finish::leave << QList<int>{9600} << u"9600"_qs;
+        QTest::newRow("9600, a pause") << 115200 << u"9600"_qs << Finish::pause << QList<int>{9600} << u"9600"_qs;
+        QTest::newRow("below the minimum, Enter") << 115200 << u"9"_qs << Finish::enter << QList<int>{50} << u"50"_qs;
+        QTest::newRow("below the minimum, leaving") << 115200 << u"9"_qs << Finish::leave << QList<int>{50} << u"50"_qs;
+        // A pause only commits a number in range: the 9 may be the start of 9600.
+        QTest::newRow("below the minimum, a pause") << 115200 << u"9"_qs << Finish::pause << QList<int>{} << u"9"_qs;
+        QTest::newRow("above the maximum, Enter") << 115200 << u"99999999999999999999"_qs << Finish::enter
+                                                  << QList<int>{20000000} << u"20000000"_qs;
+        QTest::newRow("leading zeros, Enter") << 115200 << u"0096"_qs << Finish::enter << QList<int>{96} << u"96"_qs;
+        // Clamped to the value it already holds: nothing to report, the box shows the value.
+        QTest::newRow("minimum again, Enter") << 50 << u"5"_qs << Finish::enter << QList<int>{} << u"50"_qs;
+        QTest::newRow("unchanged, Enter") << 9600 << u"9600"_qs << Finish::enter << QList<int>{} << u"9600"_qs;
+        // Focus taken away, not left by the user (a popup, the box going away).
+        QTest::newRow("9600, focus taken") << 115200 << u"9600"_qs << Finish::focusTaken << QList<int>{} << u"9600"_qs;
+        QTest::newRow("emptied, leaving") << 9600 << QString() << Finish::leave << QList<int>{} << u"9600"_qs;
+        QTest::newRow("emptied, a pause") << 9600 << QString() << Finish::pause << QList<int>{} << QString();
     }
 
-    void numBoxClampsAndReplacesTextWhenValueChanges()
+    void numBoxCommitsWhenTheEditEnds()
     {
-        BoundNumBox bound(115200, 50, 20000000);
-        bound.box.editor()->selectAll();
-        QTest::keyClick(bound.box.editor(), Qt::Key_9);
-        QCOMPARE(bound.commits, QList<int>{50});
-        QCOMPARE(bound.text(), QStringLiteral("50"));
-        QCOMPARE(bound.box.editor()->cursorPosition(), 2);
-        QTest::keyClick(bound.box.editor(), Qt::Key_0);
-        QCOMPARE(bound.commits.last(), 500);
-        QCOMPARE(bound.text(), QStringLiteral("500"));
-    }
-
-    void numBoxKeepsTypedTextWhenClampedValueIsUnchanged()
-    {
-        BoundNumBox bound(50, 50, 1000);
-        bound.box.editor()->selectAll();
-        QTest::keyClick(bound.box.editor(), Qt::Key_5);
-        QCOMPARE(bound.commits, QList<int>{50});
-        QCOMPARE(bound.text(), QStringLiteral("5"));
-    }
-
-    void numBoxIgnoresEmptyText()
-    {
-        BoundNumBox bound(9600, 50, 20000000);
-        bound.box.editor()->selectAll();
-        QTest::keyClick(bound.box.editor(), Qt::Key_Backspace);
+        QFETCH(int, value);
+        QFETCH(QString, typed);
+        QFETCH(Finish, finish);
+        QFETCH(QList<int>, commits);
+        QFETCH(QString, shown);
+        BoundNumBox bound(value, 50, 20000000);
+        if (typed.isEmpty())
+            QTest::keyClick(bound.editor(), Qt::Key_Backspace);
+        // Key by key; the text is never changed under the cursor.
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            QTest::keyClicks(bound.editor(), typed.at(i));
+            QCOMPARE(bound.text(), typed.left(i + 1));
+        }
         QVERIFY(bound.commits.isEmpty());
-        QCOMPARE(bound.stored, 9600);
+        switch (finish) {
+        case Finish::enter:
+            QTest::keyClick(bound.editor(), Qt::Key_Return);
+            break;
+        case Finish::leave:
+            QTest::mouseClick(bound.next, Qt::LeftButton);
+            QVERIFY(!bound.editor()->hasFocus());
+            break;
+        case Finish::focusTaken:
+            bound.next->setFocus(Qt::OtherFocusReason);
+            QVERIFY(!bound.editor()->hasFocus());
+            break;
+        case Finish::pause:
+            if (commits.isEmpty())
+                QTest::qWait(3 * NumBox::pauseMs);
+            QTRY_COMPARE_WITH_TIMEOUT(bound.commits.size(), commits.size(), 5000);
+            break;
+        }
+        QCOMPARE(bound.commits, commits);
+        QCOMPARE(bound.text(), shown);
+        QCOMPARE(bound.box->value(), commits.isEmpty() ? value : commits.last());
     }
 
     void numBoxFiltersToDigits_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("filtered");
         QTest::addColumn<int>("committed");
-        QTest::newRow("pasted letters") << QStringLiteral("12a3") << QStringLiteral("123") << 123;
-        // 45 is below the minimum: the stored value becomes 50 and the text follows it.
-        QTest::newRow("sign and point") << QStringLiteral("-4.5") << QStringLiteral("50") << 50;
-        QTest::newRow("spaces") << QStringLiteral(" 7 7 ") << QStringLiteral("77") << 77;
+        QTest::newRow("pasted letters") << u"12a3"_qs << u"123"_qs << 123;
+        QTest::newRow("sign and point") << u"-4.5"_qs << u"45"_qs << 50;
+        QTest::newRow("spaces") << u" 7 7 "_qs << u"77"_qs << 77;
     }
 
     void numBoxFiltersToDigits()
     {
         QFETCH(QString, typed);
-        QFETCH(QString, shown);
+        QFETCH(QString, filtered);
         QFETCH(int, committed);
         BoundNumBox bound(1000, 50, 5000);
-        bound.box.editor()->selectAll();
         QApplication::clipboard()->setText(typed);
-        bound.box.editor()->paste();
-        QCOMPARE(bound.text(), shown);
-        QCOMPARE(bound.commits.last(), committed);
+        bound.editor()->paste();
+        QCOMPARE(bound.text(), filtered);
+        QTest::keyClick(bound.editor(), Qt::Key_Return);
+        QCOMPARE(bound.commits, QList<int>{committed});
+        QCOMPARE(bound.text(), QString::number(committed));
     }
 
     void appInputEchoRule_data()
@@ -214,6 +257,78 @@ private Q_SLOTS:
             chip->resize(chip->sizeHint());
         QCOMPARE(selected.grab().toImage(), checked.grab().toImage());
         QVERIFY(selected.grab().toImage() != empty.grab().toImage());
+    }
+
+    void wheelPassesOverUnfocusedControls_data()
+    {
+        QTest::addColumn<bool>("slider");
+        QTest::newRow("drop-down") << false;
+        QTest::newRow("slider") << true;
+    }
+
+    void wheelPassesOverUnfocusedControls()
+    {
+        QFETCH(bool, slider);
+        QScrollArea area;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        QWidget *control = nullptr;
+        std::function<int()> setting;
+        if (slider) {
+            auto *length = new QSlider(Qt::Horizontal);
+            length->setRange(0, 10);
+            length->setValue(5);
+            guardWheel(length);
+            control = length;
+            setting = [length] { return length->value(); };
+        } else {
+            auto *parity = new MiniDropdown;
+            for (const QString &item : {u"无 None"_qs, u"偶校验 Even"_qs, u"奇校验 Odd"_qs, u"标记 Mark"_qs})
+                parity->addItem(item, item);
+            control = parity;
+            setting = [parity] { return parity->currentIndex(); };
+        }
+        auto *other = new QLineEdit;
+        column->addSpacing(300);
+        column->addWidget(other);
+        column->addWidget(control);
+        column->addSpacing(900);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(300, 400);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        other->setFocus();
+        QScrollBar *bar = area.verticalScrollBar();
+        const int before = setting();
+        turnWheelOver(control);
+        QCOMPARE(setting(), before);
+        QVERIFY(bar->value() > 0);
+
+        // With the keyboard's focus the control takes the wheel as its own.
+        control->setFocus();
+        const int scrolled = bar->value();
+        turnWheelOver(control);
+        QVERIFY(setting() != before);
+        QCOMPARE(bar->value(), scrolled);
+    }
+
+    void dropdownIsWideEnoughForItsLongestItem()
+    {
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        auto *dropdown = new MiniDropdown;
+        dropdown->setLeastWidth(100);
+        dropdown->addItem(u"关闭"_qs, 0);
+        layout->addWidget(dropdown);
+        layout->addStretch(1);
+        row.resize(600, 40);
+        row.show();
+        QTRY_COMPARE(dropdown->width(), 100);
+        const QString longest = u"CRC16/MODBUS 与更长的名字"_qs;
+        dropdown->addItem(longest, 1);
+        // The text, its inset and the arrow all fit.
+        QTRY_VERIFY(dropdown->width() > dropdown->fontMetrics().horizontalAdvance(longest) + 22);
     }
 
     void dropdownReportsChosenValueOnly()

@@ -4,15 +4,23 @@
 #include "ui/brand_group.h"
 #include "ui/channel_tab.h"
 #include "ui/controls/icon_action.h"
+#include "ui/controls/snack_bar.h"
 #include "ui/controls/status_dot.h"
 #include "ui/drawer.h"
+#include "ui/controls/v_divider.h"
 #include "ui/home_page.h"
+#include "ui/left_panel.h"
+#include "ui/receive/config_bar.h"
+#include "ui/receive/log_view.h"
+#include "ui/receive/receive_panel.h"
 #include "ui/right_panel.h"
 #include "ui/status_bar.h"
 #include "ui/top_bar.h"
 #include "ui/theme/text_styles.h"
 #include "ui/window_channel.h"
 
+#include <QDebug>
+#include <QDialog>
 #include <QScrollArea>
 #include <QTest>
 
@@ -50,6 +58,49 @@ class TestHomePage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void everyOptionIsInSightAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        // 0: the narrowest the window allows.
+        QTest::newRow("narrowest") << 0;
+        QTest::newRow("800") << 800;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("1440") << 1440;
+    }
+
+    void everyOptionIsInSightAtEveryWidth()
+    {
+        QFETCH(int, width);
+        PageFixture fixture({1440, 700});
+        AppState &state = fixture.state;
+        // Both checksums chosen, the offset shown: the widest option rows.
+        state.txCrc = CrcMode::crc16Modbus;
+        state.crcPlacement = CrcPlacement::insert;
+        state.rxCrc = CrcMode::crc16Modbus;
+        state.notifyListeners();
+        HomePage &page = fixture.page;
+        page.resize(width > 0 ? width : page.minimumSizeHint().width(), 700);
+        QWidget *sendOptions = page.findChild<QWidget *>(u"sendOptions"_qs);
+        QWidget *receiveOptions = page.findChild<ReceivePanel *>()->configBar();
+        QTRY_VERIFY(sendOptions->isVisible());
+        QTest::qWait(50);
+        for (QWidget *row : {sendOptions, receiveOptions}) {
+            const QRect rowArea(row->mapTo(&page, QPoint()), row->size());
+            int shown = 0;
+            for (QWidget *control : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (control->isHidden() || qobject_cast<VDivider *>(control))
+                    continue;
+                const QRect area(control->mapTo(&page, QPoint()), control->size());
+                QVERIFY2(!area.isEmpty() && rowArea.contains(area) && page.rect().contains(area),
+                         qPrintable(QDebug::toString(control) + QDebug::toString(area)));
+                ++shown;
+            }
+            QVERIFY(shown >= 8);
+        }
+        // Whatever the option rows take, the log keeps room.
+        QVERIFY(page.findChild<ReceivePanel *>()->logView()->height() > 100);
+    }
+
     void leftPanelWidthFollowsWindowWidth_data()
     {
         QTest::addColumn<int>("width");
@@ -193,11 +244,11 @@ private Q_SLOTS:
     {
         PageFixture fixture;
         IconAction *save = fixture.page.topBar()->saveAction();
-        QCOMPARE(save->toolTip(), QStringLiteral("保存配置"));
+        QCOMPARE(save->toolTip(), QStringLiteral("保存配置  Ctrl+S"));
         QCOMPARE(save->glyph(), Icon::saveOutlined);
 
         fixture.state.touch();
-        QTRY_COMPARE(save->toolTip(), QStringLiteral("保存配置（有未保存改动）"));
+        QTRY_COMPARE(save->toolTip(), QStringLiteral("保存配置（有未保存改动）  Ctrl+S"));
         QCOMPARE(save->glyph(), Icon::save);
         QCOMPARE(save->tone(), &Pal::warn);
 
@@ -205,7 +256,64 @@ private Q_SLOTS:
         QVERIFY(!fixture.state.dirty);
         QTRY_COMPARE(save->glyph(), Icon::saveOutlined);
         QCOMPARE(save->tone(), &Pal::textDim);
-        QCOMPARE(save->toolTip(), QStringLiteral("保存配置"));
+        QCOMPARE(save->toolTip(), QStringLiteral("保存配置  Ctrl+S"));
+    }
+
+    void snackBarLeavesTheConnectButtonAndStatusInSight_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << u"配置路径已复制"_qs;
+        QTest::newRow("long") << u"已导出 20000 行到 /home/someone/a/rather/long/folder/name/quorvix-log-20260101-120000.txt"_qs;
+    }
+
+    void snackBarLeavesTheConnectButtonAndStatusInSight()
+    {
+        QFETCH(QString, text);
+        PageFixture fixture({1000, 800});
+        HomePage &page = fixture.page;
+        showSnackBar(page.rightPanel(), text);
+        auto *notice = page.findChild<SnackBar *>();
+        QVERIFY(notice);
+        const QRect connect(page.leftArea()->findChild<ConnectBar *>()->mapTo(&page, QPoint()),
+                            page.leftArea()->findChild<ConnectBar *>()->size());
+        const QRect status(page.statusBar()->mapTo(&page, QPoint()), page.statusBar()->size());
+        QVERIFY(!notice->geometry().intersects(connect));
+        QVERIFY(!notice->geometry().intersects(status));
+        QVERIFY(page.rect().contains(notice->geometry()));
+        // Compact: a line or two of text, not a band across the window.
+        QVERIFY(notice->height() <= 60);
+        QVERIFY(notice->width() < page.width() / 2);
+    }
+
+    void keyboardSavesAndEscapeCloses()
+    {
+        PageFixture fixture({999, 800});
+        HomePage &page = fixture.page;
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        // Ctrl+S saves from anywhere in the window.
+        fixture.state.touch();
+        QTest::keyClick(&page, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!fixture.state.dirty);
+        QVERIFY(fixture.state.lastSaved);
+
+        // Escape closes the drawer...
+        page.drawer()->open();
+        QTRY_VERIFY(page.drawer()->isVisible());
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QVERIFY(!page.drawer()->isOpen());
+        QTRY_VERIFY(!page.drawer()->isVisible());
+
+        // ... and a dialog, whose close button says so.
+        Q_EMIT page.topBar()->settingsRequested();
+        QPointer<QDialog> dialog = page.findChild<QDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const QList<IconAction *> actions = dialog->findChildren<IconAction *>();
+        QVERIFY(std::any_of(actions.begin(), actions.end(),
+                            [](const IconAction *action) { return action->toolTip() == u"关闭  Esc"_qs; }));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void pressOnTheBarMovesTheWindowBelowTheResizeZone()

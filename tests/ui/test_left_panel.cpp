@@ -2,11 +2,14 @@
 // connect bar's label, icon and action in every state.
 #include "support/ble_session_fixture.h"
 #include "support/ui_session.h"
+#include "support/wheel_turn.h"
 
 #include "ui/controls/app_button.h"
+#include "ui/controls/mini_dropdown.h"
 #include "ui/home_page.h"
 #include "ui/left_panel.h"
 #include "ui/status_bar.h"
+#include "ui/tabs/serial_params_editor.h"
 #include "ui/tabs/serial_tab.h"
 #include "ui/tabs/tcp_client_tab.h"
 #include "ui/tabs/tcp_server_tab.h"
@@ -15,6 +18,7 @@
 
 #include <QHostAddress>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
 
@@ -43,6 +47,26 @@ private Q_SLOTS:
 
         session.state.saveConfig();
         QTRY_VERIFY(!panel->header()->showsUnsavedDot());
+    }
+
+    void wheelScrollsThePanelPastItsDropdowns()
+    {
+        UiSession session;
+        AppState &state = session.state;
+        auto *panel = new LeftPanel(state);
+        ThemedWindow window(state, panel, {300, 420});
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *scroller = panel->findChild<QScrollArea *>();
+        MiniDropdown *parity = panel->findChild<SerialTab *>()->paramsEditor()->parityBox();
+        QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
+        scroller->ensureWidgetVisible(parity);
+        const int scrolled = scroller->verticalScrollBar()->value();
+        state.dirty = false;
+        for (int notch = 0; notch < 3; ++notch)
+            turnWheelOver(parity);
+        QCOMPARE(state.serial.parity, u"none"_qs);
+        QVERIFY(!state.dirty);
+        QVERIFY(scroller->verticalScrollBar()->value() > scrolled);
     }
 
     void eachChannelHasItsTab_data()

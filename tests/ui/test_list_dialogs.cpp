@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -43,6 +45,15 @@ ChipButton *chipIn(const QWidget *parent, const QString &label)
     for (ChipButton *chip : parent->findChildren<ChipButton *>()) {
         if (chip->label() == label)
             return chip;
+    }
+    return nullptr;
+}
+
+QLabel *labelNamed(const QWidget *parent, const QString &text)
+{
+    for (QLabel *label : parent->findChildren<QLabel *>()) {
+        if (label->text() == text && label->isVisibleTo(parent))
+            return label;
     }
     return nullptr;
 }
@@ -140,6 +151,30 @@ private Q_SLOTS:
         QVERIFY(f.state.dirty);
         f.settle();
         QVERIFY(labelTexts(f.dialog).contains(stored));
+    }
+
+    void addedEntryIsScrolledIntoView()
+    {
+        Commands f;
+        f.state.quickCommands.clear();
+        for (int i = 0; i < 12; ++i)
+            f.state.quickCommands << QuickCommand{u"cmd "_qs + QString::number(i), u"AT"_qs, false, false, 1000};
+        f.show();
+        auto *scroller = f.dialog->findChild<QScrollArea *>();
+        QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(scroller->verticalScrollBar()->value(), 0);
+
+        EditForm *form = f.openForm(std::nullopt);
+        f.fill(form, "name", u"新加的指令"_qs);
+        f.confirm(form);
+        QCOMPARE(f.state.quickCommands.size(), 13);
+        QLabel *added = nullptr;
+        QTRY_VERIFY((added = labelNamed(f.dialog, u"新加的指令"_qs)));
+        const auto inView = [&] {
+            const QRect area(added->mapTo(scroller->viewport(), QPoint()), added->size());
+            return scroller->viewport()->rect().contains(area);
+        };
+        QTRY_VERIFY(inView());
     }
 
     void editingCommandFlagsAndInterval()

@@ -1,6 +1,7 @@
 // The TCP client, TCP server and UDP tabs: each shows the session's values and
 // writes edits back, and the server tab lists the real clients of a loopback
 // server, narrows writes to the chosen one and drops the one asked to go.
+#include "support/number_entry.h"
 #include "support/ui_session.h"
 
 #include "transport/tcp_server_link.h"
@@ -140,11 +141,11 @@ private Q_SLOTS:
         QVERIFY(state.dirty);
         QVERIFY(state.autoSaveTimer.isActive());
 
-        typeInto(tab->portBox()->editor(), u"70000"_qs);
+        enterNumber(tab->portBox(), u"70000"_qs);
         QCOMPARE(state.port, 65535);
-        typeInto(tab->timeoutBox()->editor(), u"1500"_qs);
+        enterNumber(tab->timeoutBox(), u"1500"_qs);
         QCOMPARE(state.timeoutMs, 1500);
-        typeInto(tab->timeoutBox()->editor(), u"900000"_qs);
+        enterNumber(tab->timeoutBox(), u"900000"_qs);
         QCOMPARE(state.timeoutMs, 600000);
         QTRY_COMPARE(tab->statusRow(u"远端"_qs)->value(), u"device.local:65535"_qs);
         QTRY_COMPARE(tab->portBox()->editor()->text(), u"65535"_qs);
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QTRY_VERIFY(tab->showsHeartbeatInterval());
         QVERIFY(tab->heartbeatBox()->isVisible());
         QCOMPARE(tab->heartbeatBox()->editor()->text(), u"4000"_qs);
-        typeInto(tab->heartbeatBox()->editor(), u"2500"_qs);
+        enterNumber(tab->heartbeatBox(), u"2500"_qs);
         QCOMPARE(state.heartbeatMs, 2500);
 
         QTest::mouseClick(tab->heartbeatSwitch(), Qt::LeftButton);
@@ -279,7 +280,7 @@ private Q_SLOTS:
         typeInto(tab->bindInput()->editor(), u"127.0.0.1"_qs);
         QCOMPARE(state.serverBind, u"127.0.0.1"_qs);
         QVERIFY(state.dirty);
-        typeInto(tab->portBox()->editor(), u"9100"_qs);
+        enterNumber(tab->portBox(), u"9100"_qs);
         QCOMPARE(state.serverPort, 9100);
         QTest::mouseClick(tab->autoAcceptSwitch(), Qt::LeftButton);
         QVERIFY(!state.serverAutoAccept);
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->statusRow(u"本地端口"_qs)->value(), u"随机"_qs);
 
         typeInto(tab->hostInput()->editor(), u"127.0.0.1"_qs);
-        typeInto(tab->portBox()->editor(), u"7000"_qs);
+        enterNumber(tab->portBox(), u"7000"_qs);
         QCOMPARE(state.udpHost, u"127.0.0.1"_qs);
         QCOMPARE(state.udpPort, 7000);
         QTRY_COMPARE(tab->statusRow(u"目标"_qs)->value(), u"127.0.0.1:7000"_qs);

@@ -2,6 +2,7 @@
 // session's counts and runs the log actions, its log view follows new lines,
 // pauses, empties and copies, and the export writes what the log holds.
 #include "session/app_state.h"
+#include "support/number_entry.h"
 #include "support/session_fixture.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
@@ -22,9 +23,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,20 +77,20 @@ private Q_SLOTS:
         QCOMPARE(panel->footer()->height(), Footer::barHeight);
     }
 
-    void narrowOptionBarScrollsSidewaysByWheel()
+    void narrowOptionBarWrapsOntoMoreLines()
     {
         PanelFixture fixture;
-        fixture.panel.resize(500, 400);
-        auto *strip = fixture.bar()->findChild<QScrollArea *>();
-        QScrollBar *bar = strip->horizontalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        QCOMPARE(bar->value(), 0);
-        QWheelEvent turn(QPointF(10, 10), strip->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(strip->viewport(), &turn);
-        QVERIFY(bar->value() > 0);
-        // Every control stays whole inside the bar's height.
-        QCOMPARE(strip->viewport()->height(), ConfigBar::barHeight - 1);
+        ConfigBar *bar = fixture.bar();
+        fixture.panel.resize(1200, 400);
+        QTRY_COMPARE(bar->height(), ConfigBar::barHeight);
+        fixture.panel.resize(420, 400);
+        // Every control keeps its whole height on its line; the log moves down.
+        QTRY_VERIFY(bar->height() >= 2 * ConfigBar::barHeight - 8);
+        AppInput *marker = bar->markerInput();
+        QVERIFY(marker->mapTo(bar, QPoint(0, marker->height())).y() < bar->height());
+        QTRY_COMPARE(fixture.view()->y(), bar->height());
+        fixture.panel.resize(1200, 400);
+        QTRY_COMPARE(bar->height(), ConfigBar::barHeight);
     }
 
     void viewChipsExcludeEachOther()
@@ -154,9 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, stored);
         PanelFixture fixture;
-        QLineEdit *editor = fixture.bar()->delayedClearBox()->editor();
-        editor->selectAll();
-        QTest::keyClicks(editor, typed);
+        enterNumber(fixture.bar()->delayedClearBox(), typed);
         QCOMPARE(fixture.state.delayedClearMs, stored);
     }
 

@@ -2,6 +2,7 @@
 // how its options reach the session, and the file transfer it shows.
 #include "session/app_state.h"
 #include "support/loopback_session.h"
+#include "support/number_entry.h"
 #include "ui/controls/chip_button.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/num_box.h"
@@ -270,7 +271,10 @@ private Q_SLOTS:
         QCOMPARE(f.state.crcPlacement, CrcPlacement::insert);
         QVERIFY(offset->isVisibleTo(f.panel));
         QCOMPARE(offset->editor()->text(), u"7"_qs);
+        offset->editor()->setFocus();
+        offset->editor()->end(false);
         QTest::keyClicks(offset->editor(), u"3"_qs);
+        QTest::keyClick(offset->editor(), Qt::Key_Return);
         QCOMPARE(f.state.crcOffset, 73);
         f.choose("crcPlacement", static_cast<int>(CrcPlacement::append));
         f.settle();
@@ -291,6 +295,22 @@ private Q_SLOTS:
         QCOMPARE(f.button("sendButton")->text(), u"发送 HEX"_qs);
     }
 
+    void ctrlEnterSendsFromTheEditor()
+    {
+        PanelFixture f;
+        f.state.lineEnding = LineEnding::none;
+        f.type(u"AT"_qs);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.editor()->setFocus();
+        // Enter alone is a line break.
+        QTest::keyClick(f.editor(), Qt::Key_Return);
+        QCOMPARE(f.editor()->toPlainText(), u"AT\n"_qs);
+        QTest::keyClick(f.editor(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(f.link.received, QByteArray("AT\n"));
+        QCOMPARE(f.editor()->toPlainText(), u"AT\n"_qs);
+        QCOMPARE(f.button("sendButton")->toolTip(), u"发送  Ctrl+Enter"_qs);
+    }
+
     void lineEndingItemsAndChoice()
     {
         PanelFixture f(false);
@@ -309,10 +329,22 @@ private Q_SLOTS:
         PanelFixture f;
         f.type(u"T"_qs);
         auto *interval = f.named<NumBox>("interval");
-        interval->editor()->selectAll();
-        QTest::keyClicks(interval->editor(), u"5"_qs);
-        // Below the bounds: the box commits its minimum.
+        QLineEdit *box = interval->editor();
+        const int before = f.state.intervalMs;
+        box->setFocus();
+        box->selectAll();
+        // Key by key: the 5 is below the minimum of 20 but is left as typed.
+        for (const QChar digit : u"500"_qs) {
+            QTest::keyClicks(box, digit);
+            QCOMPARE(f.state.intervalMs, before);
+        }
+        QCOMPARE(box->text(), u"500"_qs);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(f.state.intervalMs, 500);
+        // Below the bounds: Enter commits the minimum and the box shows it.
+        enterNumber(interval, u"5"_qs);
         QCOMPARE(f.state.intervalMs, 20);
+        QCOMPARE(box->text(), u"20"_qs);
         QTest::mouseClick(f.chip(u"定时发送"_qs), Qt::LeftButton);
         QVERIFY(f.state.timedSend);
         QTRY_VERIFY(f.link.received.count('T') >= 3);

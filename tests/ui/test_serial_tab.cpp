@@ -1,6 +1,7 @@
 // The serial tab: the port list and its refresh, the hint row and root check,
 // the parameter editor writing back into the session, and the port details.
 #include "support/pty_pair.h"
+#include "support/number_entry.h"
 #include "support/ui_session.h"
 
 #include "ui/controls/icon_action.h"
@@ -285,8 +286,19 @@ private Q_SLOTS:
     void typedBaudIsStored()
     {
         SerialTabFixture fixture;
-        typeInto(fixture.editor()->baudBox()->editor(), u"9600"_qs);
+        QLineEdit *baud = fixture.editor()->baudBox()->editor();
+        baud->setFocus();
+        baud->selectAll();
+        // Key by key: the leading 9 is below the minimum of 50, yet nothing is
+        // raised or stored under the cursor while the number is being typed.
+        for (const QChar digit : u"9600"_qs) {
+            QTest::keyClicks(baud, digit);
+            QCOMPARE(fixture.state().serial.baud, 115200);
+        }
+        QCOMPARE(baud->text(), u"9600"_qs);
+        QTest::keyClick(baud, Qt::Key_Return);
         QCOMPARE(fixture.state().serial.baud, 9600);
+        QCOMPARE(baud->text(), u"9600"_qs);
         QVERIFY(fixture.state().dirty);
         QVERIFY(fixture.state().autoSaveTimer.isActive());
         // The other fields stay as they were.
@@ -316,7 +328,7 @@ private Q_SLOTS:
     void baudIsKeptWithinItsRange()
     {
         SerialTabFixture fixture;
-        typeInto(fixture.editor()->baudBox()->editor(), u"99999999"_qs);
+        enterNumber(fixture.editor()->baudBox(), u"99999999"_qs);
         QCOMPARE(fixture.state().serial.baud, SerialParamsEditor::maxBaud);
         QTRY_COMPARE(fixture.editor()->baudBox()->editor()->text(), u"20000000"_qs);
     }
@@ -383,7 +395,7 @@ private Q_SLOTS:
         QFETCH(int, stored);
         QFETCH(QString, shown);
         SerialTabFixture fixture;
-        typeInto(fixture.editor()->readTimeoutBox()->editor(), typed);
+        enterNumber(fixture.editor()->readTimeoutBox(), typed);
         QCOMPARE(fixture.state().serial.readTimeoutMs, stored);
         QVERIFY(fixture.state().dirty);
         QTRY_COMPARE(fixture.editor()->readTimeoutBox()->editor()->text(), shown);
@@ -407,8 +419,8 @@ private Q_SLOTS:
         QLineEdit *baud = fixture.editor()->baudBox()->editor();
         baud->setFocus();
         typeInto(baud, u"2304"_qs);
-        QCOMPARE(fixture.state().serial.baud, 2304);
-        // Announcements of other changes (statistics, log lines) keep coming.
+        // Announcements of other changes (statistics, log lines) keep coming
+        // while the number is still being typed.
         for (int i = 0; i < 5; ++i) {
             fixture.state().notifyListeners();
             QTest::qWait(20);
@@ -417,6 +429,7 @@ private Q_SLOTS:
         QCOMPARE(baud->cursorPosition(), 4);
         QVERIFY(baud->hasFocus());
         QTest::keyClicks(baud, u"00"_qs);
+        QTest::keyClick(baud, Qt::Key_Return);
         QCOMPARE(fixture.state().serial.baud, 230400);
     }
 };

@@ -2,6 +2,7 @@
 // configuration unsaved, the log length slider's steps and limits, saving and
 // restoring, the log folder picker, and how the top bar opens it.
 #include "support/session_fixture.h"
+#include "support/widget_lookup.h"
 
 #include "session/app_state.h"
 #include "ui/controls/app_input.h"
@@ -10,6 +11,7 @@
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/controls/tone_label.h"
+#include "ui/dialogs/edit_form.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/home_page.h"
 #include "ui/top_bar.h"
@@ -276,14 +278,30 @@ private Q_SLOTS:
         QVERIFY(!open.state.lastSaved);
     }
 
-    void restoreDefaultsShowsTheDefaults()
+    void restoreDefaultsAsksFirst()
     {
         OpenSettings open([](AppState &state) {
             state.maxLines = 50000;
             state.dark = false;
             state.language = u"en"_qs;
         });
-        open.click(u"恢复默认"_qs);
+        const auto confirmation = [&open] {
+            open.click(u"恢复默认"_qs);
+            return QPointer<EditForm>(open.dialog->findChild<EditForm *>(u"confirmRestore"_qs));
+        };
+        // Cancelled: nothing is restored.
+        QPointer<EditForm> form = confirmation();
+        QVERIFY(form);
+        QTRY_VERIFY(form->isVisible());
+        QCOMPARE(open.state.maxLines, 50000);
+        QTest::mouseClick(buttonWithText(form, u"取消"_qs), Qt::LeftButton);
+        QTRY_VERIFY(form.isNull());
+        QCOMPARE(open.state.maxLines, 50000);
+        QVERIFY(!open.state.dark);
+
+        form = confirmation();
+        QVERIFY(form);
+        QTest::mouseClick(buttonWithText(form, u"确定"_qs), Qt::LeftButton);
         QCOMPARE(open.state.maxLines, 20000);
         QVERIFY(open.state.dark);
         QCOMPARE(open.state.language, u"zh"_qs);

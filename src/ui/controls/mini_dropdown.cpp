@@ -1,6 +1,7 @@
 #include "ui/controls/mini_dropdown.h"
 
 #include "ui/controls/painting.h"
+#include "ui/controls/wheel_guard.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/pal.h"
 #include "ui/theme/text_styles.h"
@@ -35,13 +36,36 @@ MiniDropdown::MiniDropdown(int itemHeight, QWidget *parent) : QComboBox(parent)
     setFixedHeight(boxHeight);
     setFont(uiFont(12));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Items come and go after construction; the layout must hear of each.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     view()->setItemDelegate(new ItemDelegate(itemHeight, this));
+    guardWheel(this);
     connect(this, &QComboBox::activated, this, [this](int index) { Q_EMIT changed(itemData(index)); });
 }
 
 void MiniDropdown::setValue(const QVariant &value)
 {
     setCurrentIndex(findData(value));
+}
+
+void MiniDropdown::setLeastWidth(int width)
+{
+    setMinimumWidth(width);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize MiniDropdown::sizeHint() const
+{
+    int longest = 0;
+    for (int i = 0; i < count(); ++i)
+        longest = std::max(longest, fontMetrics().horizontalAdvance(itemText(i)));
+    // One pixel more than the text: the elision in paintEvent is strict.
+    return {textInset + longest + 1 + arrowBox, boxHeight};
+}
+
+QSize MiniDropdown::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void MiniDropdown::paintEvent(QPaintEvent *)

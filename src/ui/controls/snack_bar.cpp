@@ -8,10 +8,15 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
-constexpr QMargins windowMargins{15, 5, 15, 10};
-constexpr int padding = 14;
+// Kept to the right and clear of the status line (24 high), so the connect
+// button at the bottom left and the status stay in sight.
+constexpr QMargins windowMargins{15, 5, 15, 32};
+constexpr int mostWidth = 480;
+constexpr QMargins padding{12, 8, 12, 8};
 
 QWidget *outermostWindow(QWidget *widget)
 {
@@ -27,7 +32,7 @@ SnackBar::SnackBar(QWidget *window, const QString &text)
     : QWidget(window), label_(new ToneLabel(text, &Pal::text, uiFont(12)))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, padding, padding, padding);
+    row->setContentsMargins(padding);
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
     row->addWidget(label_);
@@ -56,8 +61,11 @@ bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 void SnackBar::place()
 {
     const QRect area = parentWidget()->rect().marginsRemoved(windowMargins);
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(area.width()) : sizeHint().height();
-    setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    // As wide as the text on one line, up to a limit; longer text wraps.
+    const int textWidth = label_->fontMetrics().horizontalAdvance(label_->text()) + 1;
+    const int width = std::min({textWidth + padding.left() + padding.right(), mostWidth, area.width()});
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
+    setGeometry(area.right() + 1 - width, area.bottom() + 1 - height, width, height);
 }
 
 void SnackBar::paintEvent(QPaintEvent *)

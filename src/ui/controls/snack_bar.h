@@ -5,8 +5,8 @@
 
 class ToneLabel;
 
-// A transient notice floating at the bottom of the application's window. A new
-// notice replaces the one still showing.
+// A transient notice, compact, floating at the bottom right of the application's
+// window above its status line. A new notice replaces the one still showing.
 class SnackBar : public QWidget {
     Q_OBJECT
 public:

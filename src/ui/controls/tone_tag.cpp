@@ -27,8 +27,20 @@ ToneTag::ToneTag(const QString &text, PalRole tone, QWidget *parent) : QWidget(p
 void ToneTag::setText(const QString &text)
 {
     text_ = text;
+    setToolTip(shownText() != text_ ? text_ : QString());
     updateGeometry();
     update();
+}
+
+void ToneTag::setMostTextWidth(int width)
+{
+    mostTextWidth_ = width;
+    setText(text_);
+}
+
+QString ToneTag::shownText() const
+{
+    return fontMetrics().elidedText(text_, Qt::ElideRight, mostTextWidth_);
 }
 
 void ToneTag::setTone(PalRole tone)
@@ -39,7 +51,7 @@ void ToneTag::setTone(PalRole tone)
 
 QSize ToneTag::sizeHint() const
 {
-    const double textWidth = QFontMetricsF(font()).horizontalAdvance(text_);
+    const double textWidth = QFontMetricsF(font()).horizontalAdvance(shownText());
     return {static_cast<int>(std::ceil(textWidth)) + 2 * sidePadding, tagHeight};
 }
 
@@ -49,5 +61,5 @@ void ToneTag::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintBox(painter, rect(), withAlpha(tone, fillAlpha), withAlpha(tone, outlineAlpha), 2);
     painter.setPen(tone);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text_);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shownText());
 }

@@ -13,6 +13,9 @@ public:
 
     void setText(const QString &text);
     void setTone(PalRole tone);
+    // Text wider than `width` is cut there with an ellipsis and shown whole
+    // in the tooltip.
+    void setMostTextWidth(int width);
     QString text() const { return text_; }
     PalRole tone() const { return tone_; }
 
@@ -23,6 +26,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QString shownText() const;
+
     QString text_;
     PalRole tone_;
+    int mostTextWidth_ = QWIDGETSIZE_MAX;
 };

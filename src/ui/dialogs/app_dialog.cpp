@@ -3,6 +3,7 @@
 #include "ui/controls/icon_action.h"
 #include "ui/controls/icon_label.h"
 #include "ui/controls/painting.h"
+#include "ui/controls/shortcut_text.h"
 #include "ui/controls/tone_label.h"
 #include "ui/theme/pal.h"
 #include "ui/theme/text_styles.h"
@@ -96,7 +97,8 @@ QWidget *AppDialog::header(Icon icon, const QString &title)
     auto *titleLabel = new ToneLabel(title, &Pal::text, uiFont(13));
     titleLabel->setElided(true);
     row->addWidget(titleLabel, 1);
-    auto *close = new IconAction(Icon::close, tr("关闭"));
+    // Escape closes every dialog, as QDialog does.
+    auto *close = new IconAction(Icon::close, withShortcut(tr("关闭"), QKeySequence::Cancel));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     return bar;

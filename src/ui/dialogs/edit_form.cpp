@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/chip_button.h"
+#include "ui/controls/num_box.h"
 #include "ui/controls/spread_row.h"
 #include "ui/controls/tone_label.h"
 #include "ui/theme/text_styles.h"
@@ -26,6 +27,9 @@ EditForm::EditForm(const QString &title, int contentWidth, QWidget *parent)
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     auto *confirm = new AppButton(AppButton::Look::filled, tr("确定"));
     connect(confirm, &QAbstractButton::clicked, this, [this] {
+        // A number still being typed counts, as if its box had been left.
+        for (NumBox *box : findChildren<NumBox *>())
+            box->finishEdit();
         if (store_)
             store_();
         accept();

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,7 +42,8 @@ ListDialog::ListDialog(AppState &state, int maxWidth, const Texts &texts, QWidge
     QVBoxLayout *column = this->column();
     column->addWidget(inset(top, QMargins(16, 10, 10, 8)));
     column->addWidget(horizontalDivider());
-    column->addWidget(scrollingBody(list), 1);
+    body_ = scrollingBody(list);
+    column->addWidget(body_, 1);
     column->addWidget(horizontalDivider());
     column->addWidget(inset(footer, QMargins(16, 6, 10, 8)));
 
@@ -51,6 +53,12 @@ ListDialog::ListDialog(AppState &state, int maxWidth, const Texts &texts, QWidge
     empty->hide();
     tiles_->addWidget(empty);
     tiles_->addStretch(1);
+
+    // An entry just added is scrolled into view once the list has been laid out anew.
+    connect(body_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (added_)
+            body_->ensureWidgetVisible(added_);
+    });
 
     new RefreshGate(state_, this, [this] {
         if (stale())
@@ -69,7 +77,13 @@ void ListDialog::rebuild()
         delete item;
     }
     const int entries = count();
+    const bool grew = shownCount_ >= 0 && entries > shownCount_;
+    shownCount_ = entries;
     tiles_->itemAt(0)->widget()->setVisible(entries == 0);
+    added_ = nullptr;
     for (int i = 0; i < entries; ++i)
         tiles_->insertWidget(1 + i, tile(i));
+    // Entries are added at the end.
+    if (grew)
+        added_ = tiles_->itemAt(entries)->widget();
 }

@@ -5,11 +5,13 @@
 #include <optional>
 
 class AppState;
+class QScrollArea;
 class QVBoxLayout;
 
 // The frame of a dialog that keeps one of the session's lists: a header with
 // "新增", the entries as tiles (or a note when there are none) and a footer
-// with a note and "关闭". The tiles are rebuilt whenever the list changes.
+// with a note and "关闭". The tiles are rebuilt whenever the list changes; an
+// entry added at the end is scrolled into view.
 class ListDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -38,4 +40,7 @@ protected:
 
 private:
     QVBoxLayout *tiles_;
+    QScrollArea *body_;
+    int shownCount_ = -1;
+    QPointer<QWidget> added_;
 };

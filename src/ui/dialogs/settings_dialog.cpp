@@ -15,6 +15,8 @@
 #include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
 #include "ui/language.h"
+#include "ui/controls/wheel_guard.h"
+#include "ui/dialogs/edit_form.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
@@ -36,6 +38,7 @@ constexpr int languageWidth = 130;
 constexpr int logDirLabelWidth = 64;
 constexpr int pickButtonHeight = 30;
 constexpr int saveButtonHeight = 32;
+constexpr int confirmWidth = 320;
 
 // A title above its hint on the left, the control on the right.
 QWidget *settingRow(const QString &title, const QString &hint, QWidget *control)
@@ -113,8 +116,7 @@ QWidget *SettingsDialog::body()
     storeSwitch(sourcePrefix_, &AppState::showSourcePrefix);
     storeSwitch(logToFile_, &AppState::logToFile);
 
-    language_->setFixedWidth(languageWidth);
-    language_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    language_->setLeastWidth(languageWidth);
     language_->addItem(QStringLiteral("简体中文"), QStringLiteral("zh"));
     language_->addItem(QStringLiteral("English"), QStringLiteral("en"));
     connect(language_, &MiniDropdown::changed, this, [this](const QVariant &value) {
@@ -131,6 +133,7 @@ QWidget *SettingsDialog::body()
     slider_->setRange(maxLinesMin, maxLinesMax);
     slider_->setSingleStep(maxLinesStep);
     slider_->setPageStep(maxLinesStep);
+    guardWheel(slider_);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         const int lines = maxLinesAt(position);
         if (lines == state_.maxLines)
@@ -158,7 +161,7 @@ QWidget *SettingsDialog::body()
         showSnackBar(this, tr("配置路径已复制"));
     });
     connect(saveNow, &QAbstractButton::clicked, this, [this] { state_.saveConfig(); });
-    connect(restore, &QAbstractButton::clicked, this, [this] { state_.resetConfig(); });
+    connect(restore, &QAbstractButton::clicked, this, &SettingsDialog::confirmRestore);
     auto *configBox = new InsetBox(QMargins(8, 8, 8, 8));
     configBox->column()->setSpacing(6);
     configBox->column()->addWidget(configPath_);
@@ -254,6 +257,19 @@ void SettingsDialog::showSliderValue()
     const QRect handle = slider_->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider_);
     QToolTip::showText(slider_->mapToGlobal(handle.center() - QPoint(0, handle.height())),
                        QString::number(state_.maxLines), slider_);
+}
+
+void SettingsDialog::confirmRestore()
+{
+    // Everything kept in config.xml is replaced: ask first.
+    auto *form = new EditForm(QStringLiteral("恢复默认配置"), confirmWidth, this);
+    form->setObjectName(QStringLiteral("confirmRestore"));
+    auto *note = new ToneLabel(QStringLiteral("所有设置、快捷指令与应答规则都回到默认值，接收区也会清空。此操作无法撤销。"),
+                               &Pal::textDim, uiFont(12));
+    note->setWordWrap(true);
+    form->fields()->addWidget(note);
+    form->onConfirm([this] { state_.resetConfig(); });
+    form->present();
 }
 
 void SettingsDialog::pickLogDir()

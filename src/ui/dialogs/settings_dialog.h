@@ -11,7 +11,8 @@ class QSlider;
 class ToneLabel;
 
 // The application-wide settings, applied as they are changed (there is nothing
-// to cancel), and the configuration file: its path, saving now, the defaults.
+// to cancel), and the configuration file: its path, saving now, the defaults
+// (after a confirmation).
 class SettingsDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ private:
     QWidget *footer();
     void refresh();
     void showSliderValue();
+    void confirmRestore();
     void pickLogDir();
 
     AppState &state_;

@@ -2,16 +2,16 @@
 
 #include "session/app_state.h"
 #include "ui/controls/app_input.h"
+#include "ui/controls/captioned.h"
 #include "ui/controls/chip_button.h"
+#include "ui/controls/flow_layout.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/num_box.h"
-#include "ui/controls/side_scroll.h"
 #include "ui/controls/tone_label.h"
 #include "ui/controls/v_divider.h"
 #include "ui/theme/text_styles.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 
 namespace {
 
@@ -19,10 +19,8 @@ constexpr int groupDivider = 16;
 constexpr int minDelayMs = 100;
 constexpr int maxDelayMs = 600000;
 
-ToneLabel *caption(const QString &text)
-{
-    return new ToneLabel(text, &Pal::textDim, uiFont(11.5));
-}
+// Each line's controls are 26 high; a bar of one line is `barHeight` high.
+constexpr int lineMargin = (ConfigBar::barHeight - MiniDropdown::boxHeight) / 2;
 
 } // namespace
 
@@ -42,7 +40,8 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
       crcSwap_(chip(tr("高低互换"), tr("校验值按低字节在前解析"), &AppState::rxCrcSwap)),
       marker_(new AppInput(state.frameMarker))
 {
-    setFixedHeight(barHeight);
+    // As high as its lines of options at the width it gets.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     delayedClearMs_->setSuffix(QStringLiteral("ms"));
     delayedClearMs_->setFixedWidth(82);
@@ -51,7 +50,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
         state_.touch();
     });
 
-    crc_->setFixedWidth(100);
+    crc_->setLeastWidth(100);
     for (std::size_t i = 0; i < enumCount<CrcMode>(); ++i)
         crc_->addItem(label(static_cast<CrcMode>(i)), static_cast<int>(i));
     connect(crc_, &MiniDropdown::changed, this, [this](const QVariant &value) {
@@ -69,10 +68,10 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
         state_.touch();
     });
 
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(6);
+    // Where the panel is too narrow for one line the options wrap onto more,
+    // so every one of them stays in sight.
+    auto *row = new FlowLayout(this, 6);
+    row->setContentsMargins(10, lineMargin, 10, lineMargin);
     row->addWidget(clearOnReceive_);
     row->addWidget(hex_);
     row->addWidget(mixed_);
@@ -81,20 +80,10 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     row->addWidget(delayedClear_);
     row->addWidget(delayedClearMs_);
     row->addWidget(new VDivider(groupDivider));
-    row->addWidget(caption(QStringLiteral("CRC")));
-    row->addWidget(crc_);
+    row->addWidget(captioned(QStringLiteral("CRC"), crc_, 6));
     row->addWidget(crcSwap_);
     row->addWidget(new VDivider(groupDivider));
-    row->addWidget(caption(tr("判断标识")));
-    row->addWidget(marker_);
-    row->addStretch(1);
-
-    auto *frame = new QHBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 1);
-    // The bar is too low for a scroll bar under the controls; the wheel scrolls it.
-    QScrollArea *strip = sideScroll(content);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frame->addWidget(strip);
+    row->addWidget(captioned(tr("判断标识"), marker_, 6));
     refresh();
 }
 

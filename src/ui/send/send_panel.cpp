@@ -3,9 +3,12 @@
 #include "codec/crc.h"
 #include "session/app_state.h"
 #include "ui/controls/app_button.h"
+#include "ui/controls/captioned.h"
 #include "ui/controls/chip_button.h"
+#include "ui/controls/flow_layout.h"
 #include "ui/controls/icon_action.h"
 #include "ui/controls/mini_dropdown.h"
+#include "ui/controls/shortcut_text.h"
 #include "ui/controls/num_box.h"
 #include "ui/controls/tone_label.h"
 #include "ui/controls/v_divider.h"
@@ -23,10 +26,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
@@ -38,6 +39,9 @@ constexpr int clearButtonWidth = 32;
 constexpr int optionGap = 6;
 constexpr int dividerHeight = 16;
 
+// Ctrl with either Enter key; the tooltip names them as people do, Ctrl+Enter.
+const QList<QKeySequence> sendKeys{QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return)};
+
 // The application's button looks at the panel's smaller sizes.
 void compact(AppButton *button, int height, double fontSize)
 {
@@ -45,49 +49,10 @@ void compact(AppButton *button, int height, double fontSize)
     button->setFixedHeight(height);
 }
 
-QWidget *dim(const QString &text)
-{
-    return new ToneLabel(text, &Pal::textDim, uiFont(11.5));
-}
-
-// A label a few pixels before its control.
-QWidget *labelled(const QString &label, QWidget *control)
-{
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(dim(label));
-    row->addWidget(control);
-    return holder;
-}
-
-// One row that scrolls sideways without a bar; the wheel scrolls it too.
-class SidewaysScroll : public QScrollArea {
-public:
-    SidewaysScroll()
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    }
-
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        const QPoint delta = event->angleDelta();
-        QScrollBar *bar = horizontalScrollBar();
-        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
-        event->accept();
-    }
-};
-
 template <typename E> MiniDropdown *enumDropdown(int width, double fontSize, const std::function<QString(E)> &text)
 {
     auto *dropdown = new MiniDropdown;
-    dropdown->setFixedWidth(width);
+    dropdown->setLeastWidth(width);
     dropdown->setFont(uiFont(fontSize));
     for (std::size_t i = 0; i < enumCount<E>(); ++i)
         dropdown->addItem(text(static_cast<E>(i)), static_cast<int>(i));
@@ -112,7 +77,7 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
       placement_(enumDropdown<CrcPlacement>(118, 11, [](CrcPlacement placement) { return label(placement); })),
       offset_(nullptr), offsetBox_(new NumBox(state.crcOffset, 0, 65535)),
       swapChip_(new ChipButton(tr("高低互换"))), crcPreview_(new CrcPreview),
-      byteCount_(new ToneLabel({}, &Pal::textMuted, monoSmall().font))
+      byteCount_(new ToneLabel({}, &Pal::textMuted, monoSmall().font)), options_(optionsRow())
 {
     // Named for finding them from outside, as tests and accessibility tools do.
     editor_->setObjectName(QStringLiteral("sendEditor"));
@@ -133,6 +98,12 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
     editor_->document()->setDocumentMargin(2);
     editor_->setTabChangesFocus(true);
     connect(editor_, &QPlainTextEdit::textChanged, this, &SendPanel::onEdited);
+    // Enter is a line break in the editor; Ctrl+Enter sends from it.
+    for (const QKeySequence &keys : sendKeys) {
+        auto *shortcut = new QShortcut(keys, editor_);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, &SendPanel::send);
+    }
 
     auto *editorArea = new QHBoxLayout;
     editorArea->setContentsMargins(0, 0, 0, 0);
@@ -144,7 +115,7 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(inset);
     column->addLayout(editorArea, 1);
-    column->addWidget(optionsRow());
+    column->addWidget(options_);
 
     connect(&state_.fileSender, &FileSender::progressed, fileProgress_, &FileProgressBar::setProgress);
     new RefreshGate(state_, this, [this] { refresh(); });
@@ -154,6 +125,7 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
 QWidget *SendPanel::buttonColumn()
 {
     compact(sendButton_, sendButtonHeight, 12);
+    sendButton_->setToolTip(withShortcut(QStringLiteral("发送"), sendKeys.first()));
     connect(sendButton_, &QAbstractButton::clicked, this, &SendPanel::send);
 
     compact(fileButton_, smallButtonHeight, 11.5);
@@ -216,7 +188,7 @@ QWidget *SendPanel::optionsRow()
     offsetBox_->setFixedWidth(58);
     connect(offsetBox_, &NumBox::changed, this,
             [this](int offset) { storeSetting(state_, &AppState::crcOffset, offset); });
-    offset_ = labelled(tr("偏移"), offsetBox_);
+    offset_ = captioned(tr("偏移"), offsetBox_, 4);
 
     connect(swapChip_, &QAbstractButton::clicked, this,
             [this] { storeSetting(state_, &AppState::txCrcSwap, !state_.txCrcSwap); });
@@ -229,10 +201,11 @@ QWidget *SendPanel::optionsRow()
     autoReply->setGlyph(Icon::reply);
     connect(autoReply, &QAbstractButton::clicked, this, [this] { showAutoReplyDialog(this, state_); });
 
+    // Where the column is too narrow for one line the options wrap onto more,
+    // so every one of them stays in sight.
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(optionGap);
+    row->setObjectName(QStringLiteral("sendOptions"));
+    auto *layout = new FlowLayout(row, optionGap);
     const QList<QWidget *> items{
         hexChip_,
         new VDivider(dividerHeight),
@@ -240,9 +213,9 @@ QWidget *SendPanel::optionsRow()
         interval_,
         new ToneLabel(QStringLiteral("ms"), &Pal::textMuted, uiFont(11)),
         new VDivider(dividerHeight),
-        labelled(tr("行尾"), lineEnding_),
+        captioned(tr("行尾"), lineEnding_, 4),
         new VDivider(dividerHeight),
-        labelled(QStringLiteral("CRC"), crcMode_),
+        captioned(QStringLiteral("CRC"), crcMode_, 4),
         placement_,
         offset_,
         swapChip_,
@@ -253,14 +226,16 @@ QWidget *SendPanel::optionsRow()
         byteCount_,
     };
     for (QWidget *item : items)
-        layout->addWidget(item, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
+        layout->addWidget(item);
+    return row;
+}
 
-    // The row scrolls sideways when the column is too narrow for it.
-    auto *scroll = new SidewaysScroll;
-    scroll->setWidget(row);
-    scroll->setFixedHeight(optionsHeight);
-    return scroll;
+int SendPanel::heightForWidth(int width) const
+{
+    const int optionsWidth = width - 2 * inset;
+    // The send button over the file row.
+    const int buttonsHeight = sendButtonHeight + inset + smallButtonHeight;
+    return inset + buttonsHeight + inset + options_->heightForWidth(optionsWidth) + inset;
 }
 
 QByteArray SendPanel::previewBytes() const

@@ -20,9 +20,13 @@ class SendPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int buttonColumnWidth = 120;
-    static constexpr int optionsHeight = 26;
 
     explicit SendPanel(AppState &state, QWidget *parent = nullptr);
+
+    // The least height that shows the button column and every line the
+    // options take at `width`.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
     // What the byte count and the checksum preview are computed from.
     QByteArray previewBytes() const;
@@ -53,4 +57,5 @@ private:
     ChipButton *swapChip_;
     CrcPreview *crcPreview_;
     ToneLabel *byteCount_;
+    QWidget *options_;
 };

@@ -4,6 +4,7 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/chip_button.h"
 #include "ui/controls/field_row.h"
+#include "ui/controls/flow_layout.h"
 #include "ui/controls/hint.h"
 #include "ui/controls/icon_action.h"
 #include "ui/controls/mini_dropdown.h"
@@ -203,11 +204,18 @@ QWidget *BleTab::connectionPanel()
 
     auto *box = panel();
     box->column()->addWidget(fillRow({connectionDot_, connectionName_, disconnect}, connectionName_, 8));
-    box->column()->addWidget(new FieldRow(QStringLiteral("MTU"), spreadRow(mtuRow, {}, 4)));
+    // In the narrowest panel the current MTU moves under the chips, and the
+    // gap's note onto a second line.
+    auto *mtuField = new QWidget;
+    auto *mtuFlow = new FlowLayout(mtuField, 4);
+    for (QWidget *item : std::as_const(mtuRow))
+        mtuFlow->addWidget(item);
+    ToneLabel *gapNote = trailingText(tr("无响应写需留间隔"));
+    gapNote->setWordWrap(true);
+    box->column()->addWidget(new FieldRow(QStringLiteral("MTU"), mtuField));
     box->column()->addWidget(new FieldRow(tr("写入方式"), writeMode_));
     box->column()->addWidget(new FieldRow(
-        tr("包间隔"),
-        spreadRow({writeGap_, trailingText(QStringLiteral("ms")), trailingText(tr("无响应写需留间隔"))}, {}, 6)));
+        tr("包间隔"), fillRow({writeGap_, trailingText(QStringLiteral("ms")), gapNote}, gapNote, 6)));
     box->column()->addWidget(reconnectRow);
     return box;
 }

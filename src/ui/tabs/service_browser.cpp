@@ -22,6 +22,7 @@ constexpr double roleOutlineAlpha = 0.55;
 constexpr double actionIconSize = 13;
 constexpr int actionGap = 3;
 constexpr int actionPadding = 6;
+constexpr int mostTagTextWidth = 72;
 
 // Property tags in the order the flags are defined, each in its colour.
 constexpr std::array<std::pair<BleProp, PalRole>, 5> propertyTones{{
@@ -93,8 +94,10 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(10, 7, 8, 7);
         column->setSpacing(2);
-        addTitleLines(column, service.name, 12.5, {new ToneTag(service.shortUuid(), &Pal::accent), arrow_},
-                      service.uuid);
+        // A 128-bit UUID is cut short here; the line below shows it whole.
+        auto *tag = new ToneTag(service.shortUuid(), &Pal::accent);
+        tag->setMostTextWidth(mostTagTextWidth);
+        addTitleLines(column, service.name, 12.5, {tag, arrow_}, service.uuid);
     }
 
     void setExpanded(bool expanded) { arrow_->setIcon(expanded ? Icon::expandLess : Icon::expandMore); }

@@ -74,7 +74,7 @@ QToolButton:hover { background: %hover; }
 QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid %border; border-radius: 2px;
         background: transparent; }
 QCheckBox::indicator:checked { background: %accent; border-color: %accent; }
-QSlider::groove:horizontal { height: 2px; background: %input; }
+QSlider::groove:horizontal { height: 2px; background: %border; }
 QSlider::sub-page:horizontal { height: 2px; background: %accent; }
 QSlider::handle:horizontal { width: 12px; height: 12px; margin: -5px 0; border-radius: 6px; background: %accent; }
 QSlider::handle:horizontal:hover { border: 4px solid %overlay; }
