@@ -442,6 +442,86 @@
         <source>BLE 未连接或未锁定发送通道</source>
         <translation>BLE is not connected or no send characteristic is locked</translation>
     </message>
+    <message>
+        <source>配置文件读取失败：</source>
+        <translation>Could not read the settings file: </translation>
+    </message>
+    <message>
+        <source>；其余设置为默认值</source>
+        <translation>; the other settings are at their defaults</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>connect</translation>
+    </message>
+    <message>
+        <source>读取服务</source>
+        <translation>service discovery</translation>
+    </message>
+    <message>
+        <source>超时（</source>
+        <translation> timed out (</translation>
+    </message>
+    <message>
+        <source> 秒）</source>
+        <translation> s)</translation>
+    </message>
+    <message>
+        <source>开启通知</source>
+        <translation>turning on notifications</translation>
+    </message>
+    <message>
+        <source>BLE 自动重连成功：第 %1 次尝试</source>
+        <translation>BLE reconnected on attempt %1</translation>
+    </message>
+    <message>
+        <source>BLE 自动重连失败：</source>
+        <translation>BLE reconnect failed: </translation>
+    </message>
+    <message>
+        <source>，继续重试</source>
+        <translation>; retrying</translation>
+    </message>
+    <message>
+        <source>设备在建立连接的过程中断开</source>
+        <translation>The device dropped while the connection was being set up</translation>
+    </message>
+    <message>
+        <source>BLE 自动重连已停止：</source>
+        <translation>BLE reconnect stopped: </translation>
+    </message>
+    <message>
+        <source> 次尝试均失败</source>
+        <translation> attempts failed</translation>
+    </message>
+    <message>
+        <source>会话已结束</source>
+        <translation>The session has ended</translation>
+    </message>
+    <message>
+        <source>配置保存失败：无法保留读取失败的配置文件 %1：%2</source>
+        <translation>Settings not saved: could not keep the unreadable settings file %1: %2</translation>
+    </message>
+    <message>
+        <source>配置文件读取失败（%1），原文件已保留为 %2</source>
+        <translation>The settings file could not be read (%1); the original is kept as %2</translation>
+    </message>
+    <message>
+        <source>循环发送「%1」已停止：通道未连接</source>
+        <translation>Repeat of &quot;%1&quot; stopped: the channel is not connected</translation>
+    </message>
+    <message>
+        <source>没有可发送的内容</source>
+        <translation>Nothing to send</translation>
+    </message>
+    <message>
+        <source>循环发送「%1」连续 %2 次失败，已停止：%3</source>
+        <translation>Repeat of &quot;%1&quot; stopped after %2 failed sends in a row: %3</translation>
+    </message>
+    <message>
+        <source>写入确认</source>
+        <translation>write confirmation</translation>
+    </message>
 </context>
 <context>
     <name>AppWindow</name>
@@ -669,6 +749,13 @@
     <message>
         <source>设为接收</source>
         <translation>Receive from</translation>
+    </message>
+</context>
+<context>
+    <name>ClientList</name>
+    <message>
+        <source>断开该客户端</source>
+        <translation>Disconnect this client</translation>
     </message>
 </context>
 <context>
@@ -1082,6 +1169,13 @@
     </message>
 </context>
 <context>
+    <name>LogExport</name>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
     <name>LogFileWriter</name>
     <message>
         <source>无法创建目录 </source>
@@ -1112,10 +1206,88 @@
     </message>
 </context>
 <context>
+    <name>LoopStrip</name>
+    <message>
+        <source>循环发送「%1」，每 %2 ms</source>
+        <translation>Repeating &quot;%1&quot; every %2 ms</translation>
+    </message>
+    <message>
+        <source>停止循环</source>
+        <translation>Stop repeating</translation>
+    </message>
+</context>
+<context>
     <name>PausedBadge</name>
     <message>
         <source>已暂停刷新</source>
         <translation>Display paused</translation>
+    </message>
+</context>
+<context>
+    <name>QtBleCentral</name>
+    <message>
+        <source>蓝牙系统中找不到该设备，请重新扫描</source>
+        <translation>The Bluetooth system does not know this device; scan again</translation>
+    </message>
+    <message>
+        <source>与设备通信出错</source>
+        <translation>Communication with the device failed</translation>
+    </message>
+    <message>
+        <source>找不到可用的蓝牙适配器</source>
+        <translation>No usable Bluetooth adapter</translation>
+    </message>
+    <message>
+        <source>无法建立连接（设备不在范围内、已关机或蓝牙未开启）</source>
+        <translation>Could not connect (device out of range, switched off, or Bluetooth off)</translation>
+    </message>
+    <message>
+        <source>设备关闭了连接</source>
+        <translation>The device closed the connection</translation>
+    </message>
+    <message>
+        <source>设备拒绝访问（需要配对或授权）</source>
+        <translation>The device refused access (pairing or authorisation needed)</translation>
+    </message>
+    <message>
+        <source>没有使用蓝牙的权限</source>
+        <translation>No permission to use Bluetooth</translation>
+    </message>
+    <message>
+        <source>设备拒绝或中止了连接</source>
+        <translation>The device refused or aborted the connection</translation>
+    </message>
+    <message>
+        <source>蓝牙系统报告未知错误</source>
+        <translation>The Bluetooth system reported an unknown error</translation>
+    </message>
+    <message>
+        <source>服务当前不能执行该操作</source>
+        <translation>The service cannot do that now</translation>
+    </message>
+    <message>
+        <source>设备拒绝写入特征值</source>
+        <translation>The device refused the characteristic write</translation>
+    </message>
+    <message>
+        <source>设备拒绝开启通知</source>
+        <translation>The device refused to turn on notifications</translation>
+    </message>
+    <message>
+        <source>设备拒绝读取特征值</source>
+        <translation>The device refused the characteristic read</translation>
+    </message>
+    <message>
+        <source>设备拒绝读取描述符</source>
+        <translation>The device refused the descriptor read</translation>
+    </message>
+    <message>
+        <source>服务报告未知错误</source>
+        <translation>The service reported an unknown error</translation>
+    </message>
+    <message>
+        <source>设备已断开连接</source>
+        <translation>The device disconnected</translation>
     </message>
 </context>
 <context>
@@ -1211,6 +1383,22 @@
         <source> 行到 </source>
         <translation> lines to </translation>
     </message>
+    <message>
+        <source>取消导出</source>
+        <translation>Cancel export</translation>
+    </message>
+    <message>
+        <source>上一次导出尚未完成</source>
+        <translation>The previous export has not finished yet</translation>
+    </message>
+    <message>
+        <source>已取消导出，</source>
+        <translation>Export cancelled, </translation>
+    </message>
+    <message>
+        <source> 未改动</source>
+        <translation> left unchanged</translation>
+    </message>
 </context>
 <context>
     <name>RootSerialLink</name>
@@ -1291,6 +1479,10 @@
     <message>
         <source>写入不完整：%1/%2</source>
         <translation>Incomplete write: %1/%2</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
     </message>
 </context>
 <context>
@@ -1588,6 +1780,14 @@
         <source>重新启动后生效</source>
         <translation>Takes effect after a restart</translation>
     </message>
+    <message>
+        <source>恢复默认配置</source>
+        <translation>Restore default settings</translation>
+    </message>
+    <message>
+        <source>所有设置、快捷指令与应答规则都回到默认值，接收区也会清空。此操作无法撤销。</source>
+        <translation>All settings, quick commands and reply rules return to their defaults, and the receive log is cleared. This cannot be undone.</translation>
+    </message>
 </context>
 <context>
     <name>StatusBar</name>
@@ -1603,12 +1803,20 @@
         <source>配置 </source>
         <translation>Settings </translation>
     </message>
+    <message>
+        <source>已断开</source>
+        <translation>Lost</translation>
+    </message>
 </context>
 <context>
     <name>TcpClientLink</name>
     <message>
         <source>TCP 未连接</source>
         <translation>TCP is not connected</translation>
+    </message>
+    <message>
+        <source>对端未读取数据，待发送超过 %1 MB，本次发送被拒绝</source>
+        <translation>The peer is not reading; more than %1 MB is waiting, so this send was refused</translation>
     </message>
 </context>
 <context>
@@ -1692,6 +1900,18 @@
         <source>目标客户端未连接</source>
         <translation>The chosen client is not connected</translation>
     </message>
+    <message>
+        <source>TCP 服务端无法接受新连接：%1；暂停接受，有空闲的文件描述符时重试</source>
+        <translation>The TCP server cannot accept new connections: %1; accepting is paused and retried when a file descriptor is free</translation>
+    </message>
+    <message>
+        <source>TCP 服务端已恢复接受新连接</source>
+        <translation>The TCP server accepts new connections again</translation>
+    </message>
+    <message>
+        <source>客户端 %1 未读取数据，待发送超过 %2 MB，已断开</source>
+        <translation>Client %1 is not reading; more than %2 MB was waiting, so it was disconnected</translation>
+    </message>
 </context>
 <context>
     <name>TcpServerTab</name>
@@ -1748,12 +1968,12 @@
         <translation> connected</translation>
     </message>
     <message>
-        <source>断开该客户端</source>
-        <translation>Disconnect this client</translation>
-    </message>
-    <message>
         <source>全部客户端（广播）</source>
         <translation>All clients (broadcast)</translation>
+    </message>
+    <message>
+        <source>（已断开）</source>
+        <translation> (disconnected)</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "model/errors.h"
 #include "model/futures.h"
 
+#include <QCoreApplication>
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
@@ -83,48 +84,51 @@ QString controllerErrorText(QLowEnergyController::Error error, bool connecting)
 {
     switch (error) {
     case QLowEnergyController::UnknownRemoteDeviceError:
-        return QStringLiteral("蓝牙系统中找不到该设备，请重新扫描");
+        return QCoreApplication::translate("QtBleCentral", "蓝牙系统中找不到该设备，请重新扫描");
     case QLowEnergyController::NetworkError:
-        return QStringLiteral("与设备通信出错");
+        return QCoreApplication::translate("QtBleCentral", "与设备通信出错");
     case QLowEnergyController::InvalidBluetoothAdapterError:
-        return QStringLiteral("找不到可用的蓝牙适配器");
+        return QCoreApplication::translate("QtBleCentral", "找不到可用的蓝牙适配器");
     case QLowEnergyController::ConnectionError:
-        return QStringLiteral("无法建立连接（设备不在范围内、已关机或蓝牙未开启）");
+        return QCoreApplication::translate("QtBleCentral", "无法建立连接（设备不在范围内、已关机或蓝牙未开启）");
     case QLowEnergyController::RemoteHostClosedError:
-        return QStringLiteral("设备关闭了连接");
+        return QCoreApplication::translate("QtBleCentral", "设备关闭了连接");
     case QLowEnergyController::AuthorizationError:
-        return QStringLiteral("设备拒绝访问（需要配对或授权）");
+        return QCoreApplication::translate("QtBleCentral", "设备拒绝访问（需要配对或授权）");
     case QLowEnergyController::MissingPermissionsError:
-        return QStringLiteral("没有使用蓝牙的权限");
+        return QCoreApplication::translate("QtBleCentral", "没有使用蓝牙的权限");
     case QLowEnergyController::AdvertisingError:
     case QLowEnergyController::UnknownError:
     case QLowEnergyController::NoError:
         break;
     }
-    return connecting ? QStringLiteral("设备拒绝或中止了连接") : QStringLiteral("蓝牙系统报告未知错误");
+    return connecting ? QCoreApplication::translate("QtBleCentral", "设备拒绝或中止了连接") : QCoreApplication::translate("QtBleCentral", "蓝牙系统报告未知错误");
 }
 
 QString serviceErrorText(QLowEnergyService::ServiceError error)
 {
     switch (error) {
     case QLowEnergyService::OperationError:
-        return QStringLiteral("服务当前不能执行该操作");
+        return QCoreApplication::translate("QtBleCentral", "服务当前不能执行该操作");
     case QLowEnergyService::CharacteristicWriteError:
-        return QStringLiteral("设备拒绝写入特征值");
+        return QCoreApplication::translate("QtBleCentral", "设备拒绝写入特征值");
     case QLowEnergyService::DescriptorWriteError:
-        return QStringLiteral("设备拒绝开启通知");
+        return QCoreApplication::translate("QtBleCentral", "设备拒绝开启通知");
     case QLowEnergyService::CharacteristicReadError:
-        return QStringLiteral("设备拒绝读取特征值");
+        return QCoreApplication::translate("QtBleCentral", "设备拒绝读取特征值");
     case QLowEnergyService::DescriptorReadError:
-        return QStringLiteral("设备拒绝读取描述符");
+        return QCoreApplication::translate("QtBleCentral", "设备拒绝读取描述符");
     case QLowEnergyService::UnknownError:
     case QLowEnergyService::NoError:
         break;
     }
-    return QStringLiteral("服务报告未知错误");
+    return QCoreApplication::translate("QtBleCentral", "服务报告未知错误");
 }
 
-const QString droppedText = QStringLiteral("设备已断开连接");
+QString droppedText()
+{
+    return QCoreApplication::translate("QtBleCentral", "设备已断开连接");
+}
 
 } // namespace
 
@@ -153,7 +157,7 @@ public:
                          &GattConnection::discoverDetails);
     }
 
-    ~GattConnection() override { failAll(droppedText); }
+    ~GattConnection() override { failAll(droppedText()); }
 
     // Ends the connection on our side: no loss is reported for it. The
     // controller goes once it says it is disconnected, so that it is never
@@ -165,7 +169,7 @@ public:
         onWriteRefused = nullptr;
         connected_ = false;
         closing_ = true;
-        failAll(droppedText);
+        failAll(droppedText());
         if (controller_->state() == QLowEnergyController::UnconnectedState)
             deleteLater();
         else
@@ -310,7 +314,7 @@ private:
             if (const auto lost = onLost)
                 lost();
         }
-        failAll(droppedText);
+        failAll(droppedText());
     }
 
     // The service does not say which operation failed; the platform runs one

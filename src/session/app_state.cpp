@@ -42,7 +42,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
                     tr("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     ++appendedLines;
     if (configLoadFault)
-        addErr(QStringLiteral("配置文件读取失败：") + *configLoadFault + QStringLiteral("；其余设置为默认值"));
+        addErr(tr("配置文件读取失败：") + *configLoadFault + tr("；其余设置为默认值"));
 
     // Started from the event loop so that even an answer that is ready at once
     // reaches whoever built the session and connected to it.

@@ -266,7 +266,7 @@ QFuture<void> AppState::connectBleDevice(const BleDevice &device)
                   if (bleStale(attempt))
                       throw Superseded();
                   return withDeadline(bleCentral().connectDevice(id), this, bleDeadlines.connectMs,
-                                      bleTimeout(QStringLiteral("连接"), bleDeadlines.connectMs));
+                                      bleTimeout(tr("连接"), bleDeadlines.connectMs));
               })
         .unwrap()
         .then(this,
@@ -274,7 +274,7 @@ QFuture<void> AppState::connectBleDevice(const BleDevice &device)
                   if (bleStale(attempt))
                       throw Superseded();
                   return withDeadline(bleCentral().discoverServices(id), this, bleDeadlines.discoveryMs,
-                                      bleTimeout(QStringLiteral("读取服务"), bleDeadlines.discoveryMs));
+                                      bleTimeout(tr("读取服务"), bleDeadlines.discoveryMs));
               })
         .unwrap()
         .then(this,
@@ -317,7 +317,7 @@ QFuture<void> AppState::connectBleDevice(const BleDevice &device)
 std::exception_ptr AppState::bleTimeout(const QString &what, int ms)
 {
     return std::make_exception_ptr(
-        TransportError(what + QStringLiteral("超时（") + QString::number((ms + 999) / 1000) + QStringLiteral(" 秒）")));
+        TransportError(what + tr("超时（") + QString::number((ms + 999) / 1000) + tr(" 秒）")));
 }
 
 // Stored characteristics that exist on the device they were chosen on are
@@ -349,7 +349,7 @@ QFuture<void> AppState::subscribeFirst(const QString &deviceId, const QList<BleC
     const BleChar candidate = candidates.at(index);
     // Turning notifications on is an acknowledged write of its own.
     return withDeadline(bleCentral().subscribe(deviceId, serviceUuidOf(candidate), candidate.uuid), this,
-                        bleDeadlines.writeMs, bleTimeout(QStringLiteral("开启通知"), bleDeadlines.writeMs))
+                        bleDeadlines.writeMs, bleTimeout(tr("开启通知"), bleDeadlines.writeMs))
         .then(this,
               [this, deviceId, candidates, index, attempt, candidate](QFuture<void> subscribed) {
                   if (bleStale(attempt))
@@ -381,8 +381,7 @@ void AppState::onBleConnected(const BleDevice &device)
     addSys(tr("BLE 已连接 ") + device.name + tr("（") + device.id + tr("），服务 ")
            + QString::number(bleServices.size()) + tr(" 个"));
     if (std::exchange(bleReconnectFailures_, 0) > 0)
-        addSys(tr("BLE 自动重连成功：第 ") + QString::number(bleReconnectAttempts_)
-               + tr(" 次尝试"));
+        addSys(tr("BLE 自动重连成功：第 %1 次尝试").arg(bleReconnectAttempts_));
     bleReconnectAttempts_ = 0;
     notifyListeners();
 }
@@ -424,7 +423,7 @@ void AppState::onBleConnectionLost(const QString &deviceId)
         return;
     if (bleConnecting) {
         // Dropped while discovering or subscribing: this attempt has failed.
-        onBleConnectFailed(deviceId, QStringLiteral("设备在建立连接的过程中断开"), bleAttempt_);
+        onBleConnectFailed(deviceId, tr("设备在建立连接的过程中断开"), bleAttempt_);
         return;
     }
     if (!connected)
@@ -453,7 +452,7 @@ void AppState::onBleWriteRefused(const QString &deviceId, const QString &reason)
 {
     if (disposed || !selectedDevice || selectedDevice->id != deviceId)
         return;
-    addSys(QStringLiteral("发送失败：") + reason);
+    addSys(tr("发送失败：") + reason);
     notifyListeners();
 }
 
@@ -474,8 +473,8 @@ QFuture<void> AppState::disconnectBleQuiet()
     ++bleAttempt_;
     bleReconnectTimer.stop();
     if (bleReconnecting_ && bleReconnectFailures_ > 0)
-        addSys(QStringLiteral("BLE 自动重连已停止：") + QString::number(bleReconnectFailures_)
-               + QStringLiteral(" 次尝试均失败"));
+        addSys(tr("BLE 自动重连已停止：") + QString::number(bleReconnectFailures_)
+               + tr(" 次尝试均失败"));
     bleReconnecting_ = false;
     bleReconnectFailures_ = 0;
     bleReconnectAttempts_ = 0;
@@ -501,7 +500,7 @@ void AppState::disposeBle()
     bleConnecting = false;
     auto queued = std::exchange(bleWriteQueue_, {});
     for (BleWrite &job : queued) {
-        job.done.setException(std::make_exception_ptr(MessageError(QStringLiteral("会话已结束"))));
+        job.done.setException(std::make_exception_ptr(MessageError(tr("会话已结束"))));
         job.done.finish();
     }
     if (!bleCentral_)

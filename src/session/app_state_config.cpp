@@ -62,10 +62,10 @@ bool AppState::keepUnreadConfig()
     QString error;
     const auto kept = ConfigStore::keepCopy(configPath, clock(), &error);
     if (!kept) {
-        addErr(QStringLiteral("配置保存失败：无法保留读取失败的配置文件 %1：%2").arg(configPath, error));
+        addErr(tr("配置保存失败：无法保留读取失败的配置文件 %1：%2").arg(configPath, error));
         return false;
     }
-    addErr(QStringLiteral("配置文件读取失败（%1），原文件已保留为 %2").arg(*configLoadFault, *kept));
+    addErr(tr("配置文件读取失败（%1），原文件已保留为 %2").arg(*configLoadFault, *kept));
     configLoadFault.reset();
     return true;
 }

@@ -128,14 +128,14 @@ void AppState::onQuickLoopTick(QTimer *timer)
         return;
     }
     if (!connected) {
-        addSys(QStringLiteral("循环发送「%1」已停止：通道未连接").arg(quickCommands.at(index).name));
+        addSys(tr("循环发送「%1」已停止：通道未连接").arg(quickCommands.at(index).name));
         stopQuickLoop(index);
         notifyListeners();
         return;
     }
     std::optional<QFuture<void>> sent = sendQuickCommand(index);
     if (!sent) {
-        onQuickLoopSent(timer, QStringLiteral("没有可发送的内容"));
+        onQuickLoopSent(timer, tr("没有可发送的内容"));
         return;
     }
     const QPointer<QTimer> alive(timer);
@@ -162,7 +162,7 @@ void AppState::onQuickLoopSent(QTimer *timer, const std::optional<QString> &fail
     if (++loop.failuresInARow < maxQuickLoopFailures)
         return;
     const int index = found->first;
-    addSys(QStringLiteral("循环发送「%1」连续 %2 次失败，已停止：%3")
+    addSys(tr("循环发送「%1」连续 %2 次失败，已停止：%3")
                .arg(quickCommands.value(index).name)
                .arg(maxQuickLoopFailures)
                .arg(*failure));

@@ -140,7 +140,7 @@ void AppState::writeBleChunk(qsizetype offset)
     // A confirmation that never comes must not hold the queue for good.
     if (!job.withoutResponse)
         written = withDeadline(written, this, bleDeadlines.writeMs,
-                               bleTimeout(QStringLiteral("写入确认"), bleDeadlines.writeMs));
+                               bleTimeout(tr("写入确认"), bleDeadlines.writeMs));
     written
         .then(this,
               [this, next, last] {

@@ -3,6 +3,7 @@
 #include "model/errors.h"
 #include "session/file_write.h"
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -79,7 +80,7 @@ std::optional<QString> write(const QString &path, const std::deque<LogLine> &log
             return abandon(*failure);
         batch.truncate(0);
         if (keepGoing && !keepGoing(done))
-            return abandon(QStringLiteral("已取消"));
+            return abandon(QCoreApplication::translate("LogExport", "已取消"));
     }
     if (const auto failure = writeFully(file, batch))
         return abandon(*failure);

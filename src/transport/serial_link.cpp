@@ -45,7 +45,7 @@ std::unique_ptr<SerialPortIo> SerialLink::openPort() const
     // A path typed by hand may lead to nothing, or to something that is no device.
     if (QDir::isAbsolutePath(portName_)) {
         if (const auto reason = notASerialDevice(portName_))
-            throw PortOpenError(portName_ + QStringLiteral("：") + *reason);
+            throw PortOpenError(portName_ + tr("：") + *reason);
     }
     const QString canonical = QFileInfo(portName_).canonicalFilePath();
     const QString device = canonical.isEmpty() ? portName_ : canonical;
@@ -148,7 +148,7 @@ void SerialLink::expireWrites()
     while (!writes_.empty() && writes_.front().deadline.hasExpired()) {
         const PendingWrite &head = writes_.front();
         finishWrite(std::make_exception_ptr(
-            StateError(QStringLiteral("写入不完整：%1/%2").arg(head.written).arg(head.bytes.size()))));
+            StateError(tr("写入不完整：%1/%2").arg(head.written).arg(head.bytes.size()))));
     }
     pumpWrites();
 }

@@ -145,7 +145,7 @@ void TcpServerLink::pauseAccepting(const QString &reason)
     if (acceptPaused_)
         return;
     acceptPaused_ = true;
-    emitNotice(QStringLiteral("TCP 服务端无法接受新连接：%1；暂停接受，有空闲的文件描述符时重试").arg(reason));
+    emitNotice(tr("TCP 服务端无法接受新连接：%1；暂停接受，有空闲的文件描述符时重试").arg(reason));
 }
 
 void TcpServerLink::resumeAccepting()
@@ -159,7 +159,7 @@ void TcpServerLink::accept(int fd)
 {
     if (acceptPaused_) {
         acceptPaused_ = false;
-        emitNotice(QStringLiteral("TCP 服务端已恢复接受新连接"));
+        emitNotice(tr("TCP 服务端已恢复接受新连接"));
     }
     if (!autoAccept_) {
         ::close(fd);
@@ -307,7 +307,7 @@ QFuture<void> TcpServerLink::writeTo(const QString &target, const QByteArray &by
 QFuture<void> TcpServerLink::queue(ServerClient &client, const QByteArray &bytes)
 {
     if (client.socket->bytesToWrite() > FlushTracker::maxBacklog) {
-        emitNotice(QStringLiteral("客户端 %1 未读取数据，待发送超过 %2 MB，已断开")
+        emitNotice(tr("客户端 %1 未读取数据，待发送超过 %2 MB，已断开")
                        .arg(client.peer)
                        .arg(FlushTracker::maxBacklog / (1024 * 1024)));
         dropClient(client.socket);

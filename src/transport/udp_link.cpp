@@ -109,7 +109,7 @@ QFuture<void> UdpLink::write(const QByteArray &bytes)
 QFuture<void> UdpLink::writeTo(const QString &peer, const QByteArray &bytes)
 {
     if (!socket_)
-        return failedFuture(StateError(QStringLiteral("UDP 未打开")));
+        return failedFuture(StateError(tr("UDP 未打开")));
     const std::optional<PeerAddress> sender = parsePeerText(peer);
     if (!sender)
         return failedFuture(TransportError(QStringLiteral("Invalid address: ") + peer));

@@ -262,9 +262,9 @@ void SettingsDialog::showSliderValue()
 void SettingsDialog::confirmRestore()
 {
     // Everything kept in config.xml is replaced: ask first.
-    auto *form = new EditForm(QStringLiteral("恢复默认配置"), confirmWidth, this);
+    auto *form = new EditForm(tr("恢复默认配置"), confirmWidth, this);
     form->setObjectName(QStringLiteral("confirmRestore"));
-    auto *note = new ToneLabel(QStringLiteral("所有设置、快捷指令与应答规则都回到默认值，接收区也会清空。此操作无法撤销。"),
+    auto *note = new ToneLabel(tr("所有设置、快捷指令与应答规则都回到默认值，接收区也会清空。此操作无法撤销。"),
                                &Pal::textDim, uiFont(12));
     note->setWordWrap(true);
     form->fields()->addWidget(note);

@@ -32,7 +32,7 @@ ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     exportRow_->setObjectName(QStringLiteral("exportRow"));
     exportProgress_->setObjectName(QStringLiteral("exportProgress"));
     exportProgress_->setFixedHeight(exportRowHeight);
-    auto *cancel = new IconAction(Icon::close, QStringLiteral("取消导出"));
+    auto *cancel = new IconAction(Icon::close, tr("取消导出"));
     cancel->setObjectName(QStringLiteral("cancelExport"));
     cancel->setFixedSize(exportRowHeight, exportRowHeight);
     connect(cancel, &QAbstractButton::clicked, this, &ReceivePanel::cancelExport);
@@ -103,7 +103,7 @@ void ReceivePanel::askExport()
 void ReceivePanel::exportTo(const QString &path)
 {
     if (isExporting()) {
-        showSnackBar(this, QStringLiteral("上一次导出尚未完成"));
+        showSnackBar(this, tr("上一次导出尚未完成"));
         return;
     }
     const LogExport::Format format =

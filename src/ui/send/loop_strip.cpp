@@ -63,7 +63,7 @@ QWidget *LoopStrip::row(const Shown &loop)
 {
     auto *holder = new TintedRow;
     holder->setFixedHeight(rowHeight);
-    holder->setToolTip(QStringLiteral("循环发送「%1」，每 %2 ms").arg(loop.name).arg(loop.intervalMs));
+    holder->setToolTip(tr("循环发送「%1」，每 %2 ms").arg(loop.name).arg(loop.intervalMs));
     auto *line = new QHBoxLayout(holder);
     line->setContentsMargins(5, 0, 0, 0);
     line->setSpacing(3);
@@ -71,7 +71,7 @@ QWidget *LoopStrip::row(const Shown &loop)
     auto *name = new ToneLabel(loop.name, &Pal::accent, uiFont(11));
     name->setElided(true);
     line->addWidget(name, 1);
-    auto *stop = new IconAction(Icon::stop, QStringLiteral("停止循环"), &Pal::accent);
+    auto *stop = new IconAction(Icon::stop, tr("停止循环"), &Pal::accent);
     stop->setFixedSize(rowHeight, rowHeight);
     stop->setIconSize(QSize(14, 14));
     const int index = loop.index;

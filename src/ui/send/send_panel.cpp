@@ -125,7 +125,7 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
 QWidget *SendPanel::buttonColumn()
 {
     compact(sendButton_, sendButtonHeight, 12);
-    sendButton_->setToolTip(withShortcut(QStringLiteral("发送"), sendKeys.first()));
+    sendButton_->setToolTip(withShortcut(tr("发送"), sendKeys.first()));
     connect(sendButton_, &QAbstractButton::clicked, this, &SendPanel::send);
 
     compact(fileButton_, smallButtonHeight, 11.5);

@@ -4,6 +4,7 @@
 #include "ui/theme/pal.h"
 #include "ui/theme/text_styles.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -26,7 +27,7 @@ constexpr double pressedAlpha = 0.12;
 
 QString detailLine(const ClientInfo &client)
 {
-    return QStringLiteral("%1 连接 · RX %2 / TX %3")
+    return QCoreApplication::translate("TcpServerTab", "%1 连接 · RX %2 / TX %3")
         .arg(client.since.toString(QStringLiteral("HH:mm:ss")))
         .arg(client.rxBytes)
         .arg(client.txBytes);
@@ -161,7 +162,7 @@ bool ClientList::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int row = help->pos().y() / (rowHeight_ + dividerHeight);
         if (closeAt(help->pos()) >= 0)
-            QToolTip::showText(help->globalPos(), QStringLiteral("断开该客户端"), this, closeRect(row));
+            QToolTip::showText(help->globalPos(), tr("断开该客户端"), this, closeRect(row));
         else if (row < rows_.size())
             QToolTip::showText(help->globalPos(), rows_.at(row).peer + u'\n' + rows_.at(row).detail, this);
         else
