@@ -79,7 +79,7 @@ void AppState::appendLog(LogLine line)
     ++appendedLines;
     trim();
     if (logToFile)
-        logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), {hexView, mixedView}));
+        logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), LogText::BodyFormat::of(*this)));
     else if (logFile.isOpen())
         logFile.close();
 }

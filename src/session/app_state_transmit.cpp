@@ -3,6 +3,7 @@
 #include "codec/crc.h"
 #include "codec/escapes.h"
 #include "codec/hex.h"
+#include "codec/text_codec.h"
 #include "model/errors.h"
 #include "model/futures.h"
 #include "transport/base_link.h"
@@ -16,10 +17,10 @@ constexpr qsizetype minBleChunk = 20;
 constexpr qsizetype maxBleChunk = 512;
 constexpr qsizetype attHeaderBytes = 3;
 
-// Hex text where it parses, the text's UTF-8 bytes otherwise.
-QByteArray hexOrText(const QString &text)
+// Hex text where it parses, the text's bytes otherwise.
+QByteArray hexOrText(const QString &text, TextEncoding encoding)
 {
-    return Hex::tryParse(text).value_or(text.toUtf8());
+    return Hex::tryParse(text).value_or(TextCodec::encode(text, encoding));
 }
 
 } // namespace
@@ -40,7 +41,8 @@ bool AppState::sendNow(const std::optional<QString> &text, bool silent)
         return false;
     }
 
-    QByteArray payload = hexSend ? hexOrText(t) : expandEscapes(t).toUtf8() + suffix(lineEnding);
+    QByteArray payload = hexSend ? hexOrText(t, encoding)
+                                 : TextCodec::encode(expandEscapes(t), encoding) + suffix(lineEnding);
     if (txCrc != CrcMode::none) {
         const QByteArray check = Crc::compute(txCrc, payload, txCrcSwap).bytes;
         if (crcPlacement == CrcPlacement::append)
@@ -191,19 +193,19 @@ void AppState::maybeAutoReply(const QByteArray &bytes)
 {
     if (autoReplies.isEmpty() || !connected)
         return;
-    const QString received = QString::fromUtf8(bytes);
+    const QString received = TextCodec::decode(bytes, encoding);
     for (const AutoReplyRule &rule : std::as_const(autoReplies)) {
         if (!rule.enabled)
             continue;
         bool matches = false;
         if (rule.hexMatch) {
-            const QByteArray pattern = hexOrText(rule.match);
+            const QByteArray pattern = hexOrText(rule.match, encoding);
             matches = rule.exact ? bytes == pattern : bytes.contains(pattern);
         } else {
             matches = rule.exact ? received == rule.match : received.contains(rule.match);
         }
         if (matches) {
-            sendBytes(rule.hexReply ? hexOrText(rule.reply) : rule.reply.toUtf8());
+            sendBytes(rule.hexReply ? hexOrText(rule.reply, encoding) : TextCodec::encode(rule.reply, encoding));
             return;
         }
     }

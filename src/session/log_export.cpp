@@ -30,23 +30,29 @@ QString csvField(const QString &value)
     return u'"' + escaped + u'"';
 }
 
+QString header(Format format)
+{
+    if (format == Format::text)
+        return {};
+    // The byte order mark lets spreadsheet programs read the Chinese texts as UTF-8.
+    return QChar(0xFEFF)
+           + csvRow({QStringLiteral("time"), QStringLiteral("direction"), QStringLiteral("source"),
+                     QStringLiteral("hex"), QStringLiteral("text")});
+}
+
+QString row(const LogLine &line, Format format, LogText::BodyFormat body)
+{
+    if (format == Format::text)
+        return LogText::exportLine(line, body) + u'\n';
+    return csvRow({line.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), LogText::directionTag(line.dir),
+                   line.source.value_or(QString()), line.toHex(), LogText::text(line, body)});
+}
+
 QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body)
 {
-    QString out;
-    if (format == Format::text) {
-        for (const LogLine &line : logs)
-            out += LogText::exportLine(line, body) + u'\n';
-        return out.toUtf8();
-    }
-    // The byte order mark lets spreadsheet programs read the Chinese texts as UTF-8.
-    out += QChar(0xFEFF);
-    out += csvRow({QStringLiteral("time"), QStringLiteral("direction"), QStringLiteral("source"), QStringLiteral("hex"),
-                   QStringLiteral("text")});
-    for (const LogLine &line : logs) {
-        const QString text = line.data ? line.toAscii() : line.text.value_or(QString());
-        out += csvRow({line.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), LogText::directionTag(line.dir),
-                       line.source.value_or(QString()), line.toHex(), text});
-    }
+    QString out = header(format);
+    for (const LogLine &line : logs)
+        out += row(line, format, body);
     return out.toUtf8();
 }
 

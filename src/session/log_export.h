@@ -16,7 +16,14 @@ enum class Format {
     csv,  // time, direction, source, hex and text columns (RFC 4180, UTF-8)
 };
 
-// The whole file's content.
+// What opens the file: the CSV header line, nothing for text.
+QString header(Format format);
+
+// One entry of the file, with its line break. The text column and the text
+// body are decoded with `body`'s encoding.
+QString row(const LogLine &line, Format format, LogText::BodyFormat body);
+
+// The whole file's content: the header and every entry, as UTF-8.
 QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body);
 
 // Replaces `path` with the rendered log only once it is complete. Returns why

@@ -185,6 +185,31 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.footer()->markerText(), u"帧尾   0D 0A"_qs);
     }
 
+    void encodingAndLineRowsReachTheSessionAndTheView()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        MiniDropdown *encoding = fixture.bar()->encodingDropdown();
+        QCOMPARE(encoding->count(), 3);
+        QCOMPARE(encoding->currentText(), u"UTF-8"_qs);
+        QCOMPARE(encoding->itemText(1), u"GB18030"_qs);
+        QCOMPARE(encoding->itemText(2), u"ASCII"_qs);
+        Q_EMIT encoding->activated(encoding->findData(static_cast<int>(TextEncoding::gb18030)));
+        QCOMPARE(state.encoding, TextEncoding::gb18030);
+        QVERIFY(state.dirty);
+        QVERIFY(!state.lineRows);
+        QVERIFY(!fixture.bar()->lineRowsChip()->isSelected());
+        fixture.click(fixture.bar()->lineRowsChip());
+        QVERIFY(state.lineRows);
+        QTRY_VERIFY(fixture.bar()->lineRowsChip()->isSelected());
+
+        state.showTimestamp = false;
+        state.onRxRaw(QByteArray::fromHex("CEC2B6C80D0ACAAAB6C80D0A"));
+        QCOMPARE(state.rxFrames, 2);
+        fixture.view()->selectAll();
+        QTRY_COMPARE(fixture.view()->selectedText(), u"[未选择端口] 温度\n[未选择端口] 湿度"_qs);
+    }
+
     void footerCountsLinesAndTraffic()
     {
         PanelFixture fixture;

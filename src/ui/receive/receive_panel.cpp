@@ -75,7 +75,7 @@ void ReceivePanel::exportTo(const QString &path)
 {
     const LogExport::Format format =
         path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? LogExport::Format::csv : LogExport::Format::text;
-    const auto failure = LogExport::write(path, state_.logs, format, {state_.hexView, state_.mixedView});
+    const auto failure = LogExport::write(path, state_.logs, format, LogText::BodyFormat::of(state_));
     showSnackBar(this, failure ? QStringLiteral("导出失败：") + *failure
                                : QStringLiteral("已导出 ") + QString::number(state_.logs.size())
                                      + QStringLiteral(" 行到 ") + QDir::toNativeSeparators(path));
