@@ -22,6 +22,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -55,6 +57,21 @@ struct PanelFixture {
             state.addSys(u"line "_qs + QString::number(i));
         state.notifyListeners();
     }
+};
+
+// Collects the areas a widget paints.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget *widget, QList<QRect> &areas) : areas_(areas) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas_ << static_cast<QPaintEvent *>(event)->rect();
+        return false;
+    }
+
+private:
+    QList<QRect> &areas_;
 };
 
 } // namespace
@@ -208,6 +225,33 @@ private Q_SLOTS:
         QCOMPARE(state.rxFrames, 2);
         fixture.view()->selectAll();
         QTRY_COMPARE(fixture.view()->selectedText(), u"[未选择端口] 温度\n[未选择端口] 湿度"_qs);
+    }
+
+    // Following new lines moves the painted rows up and paints only what is
+    // new; the picture is the same as one painted afresh.
+    void newLinesMoveThePaintedRows()
+    {
+        PanelFixture fixture;
+        QWidget *viewport = fixture.view()->viewport();
+        fixture.addLines(100);
+        QTRY_VERIFY(fixture.view()->isAtEnd());
+        QList<QRect> painted;
+        PaintSpy spy(viewport, painted);
+        for (int i = 0; i < 3; ++i) {
+            painted.clear();
+            fixture.addLines(1);
+            QTRY_VERIFY(!painted.isEmpty());
+            QVERIFY2(painted.last().height() < viewport->height() / 4, qPrintable(QString::number(painted.last().height())));
+        }
+        const QPoint at = viewport->mapTo(viewport->window(), QPoint(0, 0));
+        const QImage onScreen = viewport->screen()
+                                    ->grabWindow(viewport->window()->winId(), at.x(), at.y(), viewport->width(),
+                                                 viewport->height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(onScreen.size(), fresh.size());
+        QVERIFY(onScreen == fresh);
     }
 
     void footerCountsLinesAndTraffic()
