@@ -1,5 +1,8 @@
 // Renders the receive panel offscreen in both themes, in each view mode and
-// with verdict tags, and writes the PNGs to a temporary folder for a visual check.
+// with verdict tags, and a device printing Chinese lines in UTF-8 and in
+// GB18030 with line rows off and on, and writes the PNGs to a temporary folder
+// for a visual check.
+#include "codec/text_codec.h"
 #include "host/app_window.h"
 #include "session/app_state.h"
 #include "ui/home_page.h"
@@ -38,6 +41,30 @@ void fill(AppState &state)
     state.txFrames = 12;
 }
 
+// What a device prints, received through the session in the given encoding:
+// lines without pauses, so that without line rows they share one frame.
+void receiveChineseLines(AppState &state, TextEncoding encoding, bool lineRows)
+{
+    state.logs.clear();
+    state.logs.push_back({QDateTime::currentDateTime(), LogDir::tx, std::nullopt,
+                          TextCodec::encode(QStringLiteral("查询状态\r\n"), encoding), std::nullopt});
+    ++state.appendedLines;
+    state.encoding = encoding;
+    state.lineRows = lineRows;
+    state.rxCrc = CrcMode::none;
+    state.frameMarker.clear();
+    const QStringList lines{QStringLiteral("温度 23.5℃ 湿度 41%\r\n"), QStringLiteral("状态：正常，电压 3.30V\r\n"),
+                            QStringLiteral("错误：传感器 #2 超时\r\n"), QStringLiteral("Mixed 中文 and ASCII\tok\r\n"),
+                            QStringLiteral("设备重启中…")};
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += TextCodec::encode(line, encoding);
+    state.onRxRaw(bytes);
+    state.flushRx();
+    state.logs.push_back(
+        {QDateTime::currentDateTime(), LogDir::err, std::nullopt, std::nullopt, QStringLiteral("发送失败：Broken pipe")});
+    ++state.appendedLines;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,6 +104,25 @@ int main(int argc, char *argv[])
                                                   .arg(QLatin1StringView(mode.name)));
             window.page().rightPanel()->receiveArea()->grab().save(path);
             std::printf("%s\n", qPrintable(path));
+        }
+        for (const TextEncoding encoding : {TextEncoding::utf8, TextEncoding::gb18030}) {
+            for (const bool lineRows : {false, true}) {
+                AppState state;
+                state.dark = dark;
+                receiveChineseLines(state, encoding, lineRows);
+                AppWindow window(state);
+                window.open();
+                window.page().resize(1440, 900);
+                QTest::qWait(300);
+                state.notifyListeners();
+                QTest::qWait(100);
+                const QString path = dir.filePath(QStringLiteral("receive_%1_%2_%3.png")
+                                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                           identifier(encoding),
+                                                           lineRows ? QStringLiteral("lines") : QStringLiteral("frames")));
+                window.page().rightPanel()->receiveArea()->grab().save(path);
+                std::printf("%s\n", qPrintable(path));
+            }
         }
         // Empty, and narrower than the option bar, which then scrolls sideways.
         AppState empty;

@@ -16,7 +16,8 @@ template <typename... Types> struct StoredTypes {
     template <typename Owner> using Member = std::variant<Types Owner::*...>;
     using Value = std::variant<Types...>;
 };
-using StoredScalars = StoredTypes<bool, int, double, QString, ChannelKind, BleWriteMode, CrcMode, LineEnding, CrcPlacement>;
+using StoredScalars = StoredTypes<bool, int, double, QString, ChannelKind, BleWriteMode, CrcMode, LineEnding, CrcPlacement,
+                                  TextEncoding>;
 
 // Which plain attribute of config.xml stores which field, in the order the
 // writer puts them, and the generic reading and writing of such tables.

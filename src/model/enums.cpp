@@ -138,3 +138,13 @@ QString label(PortSource source)
     }
     return {};
 }
+
+QString label(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::utf8: return QStringLiteral("UTF-8");
+    case TextEncoding::gb18030: return QStringLiteral("GB18030");
+    case TextEncoding::ascii: return QStringLiteral("ASCII");
+    }
+    return {};
+}

@@ -19,6 +19,9 @@ enum class ToggleResult { opening, closing };
 // `automatic` is stored as "auto", which C++ reserves.
 enum class BleWriteMode { automatic, withResponse, withoutResponse };
 enum class PortSource { system, usb, root };
+// How text is turned into bytes and back: on the receive views, in exported
+// and logged text, and for text that is sent.
+enum class TextEncoding { utf8, gb18030, ascii };
 
 enum class BleProp : unsigned {
     read = 1u << 0,
@@ -50,6 +53,9 @@ template <> struct EnumIdentifiers<BleWriteMode> {
 };
 template <> struct EnumIdentifiers<PortSource> {
     static constexpr std::array<const char16_t *, 3> names{u"system", u"usb", u"root"};
+};
+template <> struct EnumIdentifiers<TextEncoding> {
+    static constexpr std::array<const char16_t *, 3> names{u"utf8", u"gb18030", u"ascii"};
 };
 
 template <typename E> QString identifier(E value)
@@ -88,3 +94,5 @@ QString tag(BleProp prop);
 QString label(BleProp prop);
 
 QString label(PortSource source);
+
+QString label(TextEncoding encoding);

@@ -33,24 +33,6 @@ QString LogLine::toHex() const
     return QString::fromLatin1(data->toHex(' ').toUpper());
 }
 
-QString LogLine::toAscii() const
-{
-    if (!data)
-        return {};
-    QString out;
-    out.reserve(data->size());
-    for (const char c : *data) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-        case 0x09: out += QStringLiteral("\\t"); break;
-        case 0x0A: out += QStringLiteral("\\n"); break;
-        case 0x0D: out += QStringLiteral("\\r"); break;
-        default: out += (byte >= 0x20 && byte <= 0x7E) ? QChar(char16_t(byte)) : QChar(u'.');
-        }
-    }
-    return out;
-}
-
 AutoReplyRule AutoReplyRule::copyWith(bool enabledValue) const
 {
     AutoReplyRule copy = *this;

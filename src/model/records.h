@@ -40,7 +40,6 @@ struct LogLine {
 
     QString timeText() const; // 09:05:07.042
     QString toHex() const;    // "0A FF"
-    QString toAscii() const;  // printable bytes, \t \n \r escapes, '.' otherwise
 };
 
 struct QuickCommand {

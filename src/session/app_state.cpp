@@ -84,7 +84,7 @@ void AppState::appendLog(LogLine line)
     ++appendedLines;
     // Written before the cut, which may take this very line.
     if (logToFile)
-        logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), {hexView, mixedView}));
+        logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), LogText::BodyFormat::of(*this)));
     else if (logFile.isOpen())
         logFile.close();
     trim();

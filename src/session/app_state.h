@@ -185,6 +185,10 @@ public:
     bool rxCrcSwap = false;
     QString frameMarker;
     bool autoScroll = true;
+    // How received bytes read as text and how sent text becomes bytes.
+    TextEncoding encoding = TextEncoding::utf8;
+    // A received frame also closes after each line feed: one row per line.
+    bool lineRows = false;
     bool paused = false;
     // Oldest first; a deque so that appending and trimming cost the same at
     // any length.

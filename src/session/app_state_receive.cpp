@@ -1,5 +1,7 @@
 #include "session/app_state.h"
 
+#include "codec/text_codec.h"
+
 void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
 {
     if (paused || bytes.isEmpty())
@@ -8,12 +10,27 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     if (!rxPending.isEmpty() && sender != rxPendingSender)
         flushRx();
     rxPendingSender = sender;
+    const qsizetype unscanned = rxPending.size();
     rxPending.append(bytes);
-    while (rxPending.size() >= maxFrameBytes) {
-        const QByteArray frame = rxPending.first(maxFrameBytes);
-        rxPending.remove(0, maxFrameBytes);
-        closeFrame(frame, sender);
+    // Frames that close before the idle gap: each line with its line feed when
+    // rows are lines, and whatever reaches the size limit, cut between two
+    // characters so that none is split across rows.
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = -1;
+        if (lineRows) {
+            const qsizetype lineFeed = rxPending.indexOf('\n', std::max(start, unscanned));
+            if (lineFeed >= 0 && lineFeed - start < maxFrameBytes)
+                end = lineFeed + 1;
+        }
+        if (end < 0 && rxPending.size() - start >= maxFrameBytes)
+            end = start + TextCodec::cutBefore(QByteArrayView(rxPending).sliced(start), maxFrameBytes, encoding);
+        if (end < 0)
+            break;
+        closeFrame(rxPending.sliced(start, end - start), sender);
+        start = end;
     }
+    rxPending.remove(0, start);
     if (rxPending.isEmpty())
         rxFlushTimer.stop();
     else

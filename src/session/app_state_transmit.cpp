@@ -4,6 +4,7 @@
 #include "codec/escapes.h"
 #include "codec/hex.h"
 #include "model/deadline.h"
+#include "codec/text_codec.h"
 #include "model/errors.h"
 #include "model/futures.h"
 #include "transport/base_link.h"
@@ -17,10 +18,10 @@ constexpr qsizetype minBleChunk = 20;
 constexpr qsizetype maxBleChunk = 512;
 constexpr qsizetype attHeaderBytes = 3;
 
-// Hex text where it parses, the text's UTF-8 bytes otherwise.
-QByteArray hexOrText(const QString &text)
+// Hex text where it parses, the text's bytes otherwise.
+QByteArray hexOrText(const QString &text, TextEncoding encoding)
 {
-    return Hex::tryParse(text).value_or(text.toUtf8());
+    return Hex::tryParse(text).value_or(TextCodec::encode(text, encoding));
 }
 
 } // namespace
@@ -46,7 +47,8 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
         return std::nullopt;
     }
 
-    QByteArray payload = hexSend ? hexOrText(t) : expandEscapes(t).toUtf8() + suffix(lineEnding);
+    QByteArray payload = hexSend ? hexOrText(t, encoding)
+                                 : TextCodec::encode(expandEscapes(t), encoding) + suffix(lineEnding);
     if (txCrc != CrcMode::none) {
         const QByteArray check = Crc::compute(txCrc, payload, txCrcSwap).bytes;
         if (crcPlacement == CrcPlacement::append)
@@ -224,20 +226,20 @@ void AppState::maybeAutoReply(const QByteArray &bytes, const QString &sender)
 {
     if (autoReplies.isEmpty() || !connected)
         return;
-    const QString received = QString::fromUtf8(bytes);
+    const QString received = TextCodec::decode(bytes, encoding);
     for (const AutoReplyRule &rule : std::as_const(autoReplies)) {
         if (!rule.enabled)
             continue;
         bool matches = false;
         if (rule.hexMatch) {
-            const QByteArray pattern = hexOrText(rule.match);
+            const QByteArray pattern = hexOrText(rule.match, encoding);
             matches = rule.exact ? bytes == pattern : bytes.contains(pattern);
         } else {
             matches = rule.exact ? received == rule.match : received.contains(rule.match);
         }
         if (matches) {
             // The answer goes to the peer that sent the frame, not to every peer.
-            sendBytes(rule.hexReply ? hexOrText(rule.reply) : rule.reply.toUtf8(), sender);
+            sendBytes(rule.hexReply ? hexOrText(rule.reply, encoding) : TextCodec::encode(rule.reply, encoding), sender);
             return;
         }
     }

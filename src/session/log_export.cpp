@@ -52,9 +52,16 @@ QString row(const LogLine &line, Format format, LogText::BodyFormat body)
 {
     if (format == Format::text)
         return LogText::exportLine(line, body) + u'\n';
-    const QString text = line.data ? line.toAscii() : line.text.value_or(QString());
     return csvRow({line.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), LogText::directionTag(line.dir),
-                   line.source.value_or(QString()), line.toHex(), text});
+                   line.source.value_or(QString()), line.toHex(), LogText::text(line, body)});
+}
+
+QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body)
+{
+    QString out = header(format);
+    for (const LogLine &line : logs)
+        out += row(line, format, body);
+    return out.toUtf8();
 }
 
 std::optional<QString> write(const QString &path, const std::deque<LogLine> &logs, Format format,

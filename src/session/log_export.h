@@ -18,11 +18,16 @@ enum class Format {
     csv,  // time, direction, source, hex and text columns (RFC 4180, UTF-8)
 };
 
-// What the file starts with: nothing for text, the byte order mark and the
-// column names for CSV.
+// What opens the file: the CSV header line, nothing for text.
 QString header(Format format);
-// One entry of the file, its line break included.
+
+// One entry of the file, with its line break. The text column and the text
+// body are decoded with `body`'s encoding.
 QString row(const LogLine &line, Format format, LogText::BodyFormat body);
+
+// The whole file's content: the header and every entry, as UTF-8.
+QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body);
+
 
 // Called after each batch written with the number of entries done so far;
 // returning false stops the export.

@@ -1,6 +1,36 @@
 #include "session/log_text.h"
 
+#include "codec/text_codec.h"
+#include "session/app_state.h"
+
 namespace LogText {
+
+namespace {
+
+// A received row's bytes without the LF or CR LF that closed it.
+QByteArrayView withoutLineEnd(QByteArrayView bytes)
+{
+    if (bytes.endsWith('\n'))
+        bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
+    return bytes;
+}
+
+} // namespace
+
+BodyFormat BodyFormat::of(const AppState &state)
+{
+    return {state.hexView, state.mixedView, state.encoding, state.lineRows};
+}
+
+QString text(const LogLine &line, BodyFormat format)
+{
+    if (!line.data)
+        return line.text.value_or(QString());
+    QByteArrayView bytes = *line.data;
+    if (format.lineRows && line.dir == LogDir::rx)
+        bytes = withoutLineEnd(bytes);
+    return TextCodec::display(bytes, format.encoding);
+}
 
 QString body(const LogLine &line, BodyFormat format)
 {
@@ -9,8 +39,8 @@ QString body(const LogLine &line, BodyFormat format)
     if (format.hex)
         return line.toHex();
     if (format.mixed)
-        return line.toHex() + QStringLiteral("  |") + line.toAscii() + u'|';
-    return line.toAscii();
+        return line.toHex() + QStringLiteral("  |") + TextCodec::display(*line.data, format.encoding) + u'|';
+    return text(line, format);
 }
 
 QString directionTag(LogDir dir)

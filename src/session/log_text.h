@@ -1,18 +1,28 @@
 #pragma once
 
+#include "model/enums.h"
 #include "model/records.h"
 
 #include <QString>
+
+class AppState;
 
 // How a log line reads as text: the same words in the receive view, in an
 // exported file and in a log file.
 namespace LogText {
 
-// Received and sent bytes as hexadecimal, as hexadecimal beside their ASCII
-// rendering, or as ASCII alone. `hex` wins over `mixed`.
+// Received and sent bytes as hexadecimal, as hexadecimal beside their text,
+// or as text alone, decoded with `encoding`. `hex` wins over `mixed`. With
+// `lineRows`, the text alone leaves out the line ending that closed a
+// received row.
 struct BodyFormat {
     bool hex = false;
     bool mixed = false;
+    TextEncoding encoding = TextEncoding::utf8;
+    bool lineRows = false;
+
+    // The session's current view options.
+    static BodyFormat of(const AppState &state);
 
     bool operator==(const BodyFormat &) const = default;
 };
@@ -20,6 +30,10 @@ struct BodyFormat {
 // The line's message when it carries no bytes (view options never apply to
 // it), otherwise its bytes in `format`.
 QString body(const LogLine &line, BodyFormat format);
+
+// The line's message, or its bytes as text in `format`'s encoding whatever
+// its view: the text column of an export.
+QString text(const LogLine &line, BodyFormat format);
 
 // "RX", "TX", "SYS", "ERR".
 QString directionTag(LogDir dir);

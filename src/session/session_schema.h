@@ -71,6 +71,8 @@ inline constexpr Attribute<AppState> receive[] = {
     {"crcSwap", &AppState::rxCrcSwap},
     {"frameMarker", &AppState::frameMarker},
     {"autoScroll", &AppState::autoScroll},
+    {"encoding", &AppState::encoding},
+    {"lineRows", &AppState::lineRows},
 };
 
 inline constexpr Attribute<AppState> send[] = {

@@ -141,6 +141,14 @@ private Q_SLOTS:
                                                   << "selectedPort" << "ttyS9";
         QTest::newRow("selected port given") << QByteArray("<serial port=\"ttyS9\" selectedPort=\"ttyS8\"/>")
                                              << "serial" << "selectedPort" << "ttyS8";
+        QTest::newRow("encoding") << QByteArray("<receive encoding=\"gb18030\"/>") << "receive" << "encoding"
+                                  << "gb18030";
+        QTest::newRow("encoding missing is utf-8") << QByteArray("<receive hexView=\"1\"/>") << "receive"
+                                                   << "encoding" << "utf8";
+        QTest::newRow("encoding unknown is utf-8") << QByteArray("<receive encoding=\"GBK\"/>") << "receive"
+                                                   << "encoding" << "utf8";
+        QTest::newRow("line rows off without the attribute") << QByteArray("<receive/>") << "receive" << "lineRows"
+                                                             << "0";
         QTest::newRow("same name, other element") << QByteArray("<receive crc=\"crc8\"/>") << "send" << "crc"
                                                   << "none";
     }

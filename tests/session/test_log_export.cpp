@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(TextEncoding)
+
 namespace {
 
 const QDateTime at(QDate(2025, 3, 4), QTime(9, 5, 7, 42));
@@ -94,6 +96,36 @@ private Q_SLOTS:
                                  u"2025-03-04 09:05:07.044,SYS,,,\"已打开 TCP \"\"a\"\", b\"\r\n"
                                  u"2025-03-04 09:05:07.045,ERR,,,\"发送失败：x\ny\"\r\n"_qs;
         QCOMPARE(readAll(path), expected.toUtf8());
+    }
+
+    void textIsDecodedWithTheEncoding_data()
+    {
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<bool>("lineRows");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        const QString text = u"温度 23℃\r\n"_qs;
+        QTest::newRow("utf-8") << TextEncoding::utf8 << false << text.toUtf8() << u"温度 23℃\\r\\n"_qs;
+        QTest::newRow("gb18030") << TextEncoding::gb18030 << false << QByteArray::fromHex("CEC2B6C8203233A1E60D0A")
+                                 << u"温度 23℃\\r\\n"_qs;
+        QTest::newRow("gb18030 line rows") << TextEncoding::gb18030 << true
+                                           << QByteArray::fromHex("CEC2B6C8203233A1E60D0A") << u"温度 23℃"_qs;
+        QTest::newRow("ascii") << TextEncoding::ascii << false << text.toUtf8() << u"...... 23...\\r\\n"_qs;
+    }
+
+    // The text file's body and the CSV's text column read as the view does.
+    void textIsDecodedWithTheEncoding()
+    {
+        QFETCH(TextEncoding, encoding);
+        QFETCH(bool, lineRows);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const std::deque<LogLine> log{{at, LogDir::rx, std::nullopt, bytes, std::nullopt}};
+        const LogText::BodyFormat format{false, false, encoding, lineRows};
+        QCOMPARE(QString::fromUtf8(LogExport::render(log, LogExport::Format::text, format)),
+                 u"09:05:07.042 RX  "_qs + shown + u'\n');
+        const QString csv = QString::fromUtf8(LogExport::render(log, LogExport::Format::csv, format));
+        QVERIFY2(csv.endsWith(u','+ shown + u"\r\n"_qs), qPrintable(csv));
     }
 
     void csvFieldQuotesOnlyWhatItMust_data()

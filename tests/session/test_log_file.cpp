@@ -92,6 +92,23 @@ private Q_SLOTS:
         QVERIFY(fileLines(path).at(1).endsWith(u" SYS 第二行"_qs));
     }
 
+    void receivedTextIsDecodedLineByLine()
+    {
+        QTemporaryDir folder;
+        AppState state;
+        state.logToFile = true;
+        state.logDir = folder.path();
+        state.encoding = TextEncoding::gb18030;
+        state.lineRows = true;
+        state.onRxRaw(QByteArray::fromHex("CEC2B6C80D0A") + QByteArray::fromHex("CAAAB6C80D0A"));
+        QCOMPARE(state.rxFrames, 2);
+        state.logFile.flush();
+        const QStringList lines = fileLines(state.logFile.path());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).endsWith(u" RX  [未选择端口] 温度"_qs), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).endsWith(u" RX  [未选择端口] 湿度"_qs), qPrintable(lines.at(1)));
+    }
+
     void switchedOffAFileIsClosedAndNothingMoreWritten()
     {
         QTemporaryDir folder;

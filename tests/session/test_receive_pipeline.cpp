@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+Q_DECLARE_METATYPE(TextEncoding)
+
 namespace {
 
 QList<QByteArray> rxFrames(const AppState &state)
@@ -95,6 +97,73 @@ private Q_SLOTS:
         QCOMPARE(rxFrames(state).first().size(), AppState::maxFrameBytes);
         QTest::qWait(50);
         QCOMPARE(rxFrames(state).size(), 1);
+    }
+
+    // A character that reaches past the frame limit starts the next frame,
+    // also when its bytes come in two reads.
+    void theFrameLimitNeverSplitsACharacter_data()
+    {
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("character");
+        QTest::addColumn<qsizetype>("firstFrame");
+        const qsizetype limit = AppState::maxFrameBytes;
+        QTest::newRow("utf-8") << TextEncoding::utf8 << u"温"_qs.toUtf8() << limit - 1;
+        QTest::newRow("utf-8 four bytes") << TextEncoding::utf8 << u"😀"_qs.toUtf8() << limit - 1;
+        QTest::newRow("gb18030") << TextEncoding::gb18030 << QByteArray::fromHex("CEC2") << limit - 1;
+        QTest::newRow("gb18030 four bytes") << TextEncoding::gb18030 << QByteArray::fromHex("9439FC36") << limit - 1;
+        QTest::newRow("ascii cuts at the limit") << TextEncoding::ascii << u"温"_qs.toUtf8() << limit;
+    }
+    void theFrameLimitNeverSplitsACharacter()
+    {
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QByteArray, character);
+        QFETCH(qsizetype, firstFrame);
+        AppState state;
+        state.encoding = encoding;
+        const QByteArray stream = QByteArray(AppState::maxFrameBytes - 1, 'a') + character + "b";
+        state.onRxRaw(stream.first(AppState::maxFrameBytes));
+        state.onRxRaw(stream.sliced(AppState::maxFrameBytes));
+        QCOMPARE(rxFrames(state).size(), 1);
+        QTRY_COMPARE(rxFrames(state).size(), 2);
+        QCOMPARE(rxFrames(state).at(0).size(), firstFrame);
+        QCOMPARE(rxFrames(state).at(0) + rxFrames(state).at(1), stream);
+    }
+
+    void lineRows_data()
+    {
+        QTest::addColumn<bool>("lineRows");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<QByteArray>>("atOnce");
+        QTest::addColumn<QList<QByteArray>>("afterTheGap");
+        using Frames = QList<QByteArray>;
+        const QByteArray temperature = u"温度"_qs.toUtf8();
+        const QByteArray longLine(AppState::maxFrameBytes + 10, 'x');
+        QTest::newRow("off: idle-gap frames") << false << Frames{"one\ntwo\n"} << Frames{} << Frames{"one\ntwo\n"};
+        QTest::newRow("line feeds") << true << Frames{"one\ntwo\nthr"} << Frames{"one\n", "two\n"}
+                                    << Frames{"one\n", "two\n", "thr"};
+        QTest::newRow("CR LF stays together") << true << Frames{"a\r", "\nb\r\n"} << Frames{"a\r\n", "b\r\n"}
+                                              << Frames{"a\r\n", "b\r\n"};
+        QTest::newRow("empty lines") << true << Frames{"\n\r\n"} << Frames{"\n", "\r\n"} << Frames{"\n", "\r\n"};
+        QTest::newRow("line longer than the limit")
+            << true << Frames{longLine + "\n"} << Frames{longLine.first(AppState::maxFrameBytes), "xxxxxxxxxx\n"}
+            << Frames{longLine.first(AppState::maxFrameBytes), "xxxxxxxxxx\n"};
+        QTest::newRow("character split across reads")
+            << true << Frames{temperature.first(2), temperature.sliced(2) + "\nrest"} << Frames{temperature + "\n"}
+            << Frames{temperature + "\n", "rest"};
+    }
+    void lineRows()
+    {
+        QFETCH(bool, lineRows);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<QByteArray>, afterTheGap);
+        AppState state;
+        state.lineRows = lineRows;
+        for (const QByteArray &chunk : chunks)
+            state.onRxRaw(chunk);
+        QTEST(rxFrames(state), "atOnce");
+        QTRY_COMPARE(rxFrames(state), afterTheGap);
+        QVERIFY(!state.rxFlushTimer.isActive());
+        QCOMPARE(state.rxFrames, afterTheGap.size());
     }
 
     void aNewSenderClosesThePendingFrame()

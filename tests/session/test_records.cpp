@@ -42,11 +42,8 @@ private Q_SLOTS:
         line.time = QDateTime(QDate(2024, 5, 1), QTime(9, 5, 7, 42));
         QCOMPARE(line.timeText(), QStringLiteral("09:05:07.042"));
         QCOMPARE(line.toHex(), QString());
-        QCOMPARE(line.toAscii(), QString());
 
         line.data = QByteArray::fromHex("41090A0D00FF");
-        QCOMPARE(line.toAscii(), QStringLiteral("A\\t\\n\\r.."));
-        QCOMPARE(line.toAscii().size(), 9);
         QCOMPARE(line.toHex(), QStringLiteral("41 09 0A 0D 00 FF"));
 
         line.data = QByteArray();

@@ -6,6 +6,7 @@
 Q_DECLARE_METATYPE(LineEnding)
 Q_DECLARE_METATYPE(CrcMode)
 Q_DECLARE_METATYPE(CrcPlacement)
+Q_DECLARE_METATYPE(TextEncoding)
 
 using Connected = LoopbackSession;
 
@@ -78,6 +79,47 @@ private Q_SLOTS:
         QCOMPARE(c.state.txBytes, expected.size());
         QCOMPARE(c.state.txFrames, 1);
         QVERIFY(c.state.dirty);
+    }
+
+    // Typed text, quick commands and auto-replies all speak the chosen
+    // encoding; the peer sees exactly its bytes.
+    void textGoesOutInTheChosenEncoding_data()
+    {
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("ping");
+        QTest::addColumn<QByteArray>("pong");
+        QTest::newRow("utf-8") << TextEncoding::utf8 << QByteArray::fromHex("E6B8A9E5BAA60D0A")
+                               << QByteArray::fromHex("E69FA5E8AFA20D0A") << QByteArray::fromHex("E4BDA0E5A5BD")
+                               << QByteArray::fromHex("E694B6E588B0");
+        QTest::newRow("gb18030") << TextEncoding::gb18030 << QByteArray::fromHex("CEC2B6C80D0A")
+                                 << QByteArray::fromHex("B2E9D1AF0D0A") << QByteArray::fromHex("C4E3BAC3")
+                                 << QByteArray::fromHex("CAD5B5BD");
+        QTest::newRow("ascii") << TextEncoding::ascii << QByteArray::fromHex("E6B8A9E5BAA60D0A")
+                               << QByteArray::fromHex("E69FA5E8AFA20D0A") << QByteArray::fromHex("E4BDA0E5A5BD")
+                               << QByteArray::fromHex("E694B6E588B0");
+    }
+    void textGoesOutInTheChosenEncoding()
+    {
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QByteArray, typed);
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, ping);
+        QFETCH(QByteArray, pong);
+        Connected c;
+        QVERIFY(c.open());
+        c.state.encoding = encoding;
+        c.state.quickCommands = {{u"查询"_qs, u"查询\\r\\n"_qs, false, false, 1000}};
+        c.state.autoReplies = {{u"你好"_qs, u"收到"_qs, false, false, true, true}};
+
+        QVERIFY(c.state.sendNow(u"温度\\r\\n"_qs));
+        QCOMPARE(c.readExactly(typed.size()), typed);
+        c.state.sendQuickCommand(0);
+        QCOMPARE(c.readExactly(command.size()), command);
+        c.peer->write(ping);
+        QCOMPARE(c.readExactly(pong.size()), pong);
+        QCOMPARE(c.state.logs.back().data, std::optional(pong));
     }
 
     void nothingToSendOrNotConnected()

@@ -71,6 +71,8 @@ inline void customiseEverySetting(AppState &s)
     s.rxCrcSwap = true;
     s.frameMarker = QStringLiteral("0D 0A");
     s.autoScroll = false;
+    s.encoding = TextEncoding::gb18030;
+    s.lineRows = true;
 
     s.hexSend = true;
     s.timedSend = true;

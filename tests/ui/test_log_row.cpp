@@ -4,6 +4,8 @@
 #include "ui/receive/crc_tag.h"
 #include "ui/receive/log_row.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -30,6 +32,7 @@ RowOptions view(bool hex, bool mixed)
 } // namespace
 
 Q_DECLARE_METATYPE(LogLine)
+Q_DECLARE_METATYPE(LogText::BodyFormat)
 
 class TestLogRow : public QObject {
     Q_OBJECT
@@ -62,6 +65,64 @@ private Q_SLOTS:
         QFETCH(QString, body);
         const LogRow row(logLine, view(hex, mixed), 600);
         QCOMPARE(row.body(), body);
+    }
+
+    void bodyDecodesWithTheEncoding_data()
+    {
+        QTest::addColumn<LogLine>("logLine");
+        QTest::addColumn<LogText::BodyFormat>("format");
+        QTest::addColumn<QString>("body");
+        const auto utf8 = TextEncoding::utf8;
+        const auto gb = TextEncoding::gb18030;
+        const LogLine chinese = line(LogDir::rx, u"温度\r\n"_qs.toUtf8());
+        const LogLine gbLine = line(LogDir::rx, QByteArray::fromHex("CEC2B6C80A"));
+        QTest::newRow("utf-8 text") << chinese << LogText::BodyFormat{false, false, utf8, false} << u"温度\\r\\n"_qs;
+        QTest::newRow("utf-8 bytes as ascii") << chinese << LogText::BodyFormat{false, false, TextEncoding::ascii, false}
+                                              << u"......\\r\\n"_qs;
+        QTest::newRow("gb18030 text") << gbLine << LogText::BodyFormat{false, false, gb, false} << u"温度\\n"_qs;
+        QTest::newRow("gb18030 mixed") << gbLine << LogText::BodyFormat{false, true, gb, false}
+                                       << u"CE C2 B6 C8 0A  |温度\\n|"_qs;
+        // A line row does not show the ending that closed it, except in hex and mixed.
+        QTest::newRow("line rows hide CR LF") << chinese << LogText::BodyFormat{false, false, utf8, true} << u"温度"_qs;
+        QTest::newRow("line rows hide LF") << gbLine << LogText::BodyFormat{false, false, gb, true} << u"温度"_qs;
+        QTest::newRow("line rows mixed shows all") << gbLine << LogText::BodyFormat{false, true, gb, true}
+                                                   << u"CE C2 B6 C8 0A  |温度\\n|"_qs;
+        QTest::newRow("line rows leave a lone CR") << line(LogDir::rx, "ok\r") << LogText::BodyFormat{false, false, utf8, true}
+                                                   << u"ok\\r"_qs;
+        QTest::newRow("line rows leave sent endings") << line(LogDir::tx, "AT\r\n")
+                                                      << LogText::BodyFormat{false, false, utf8, true} << u"AT\\r\\n"_qs;
+    }
+
+    void bodyDecodesWithTheEncoding()
+    {
+        QFETCH(LogLine, logLine);
+        QFETCH(LogText::BodyFormat, format);
+        RowOptions options;
+        options.format = format;
+        QTEST(LogRow(logLine, options, 600).body(), "body");
+    }
+
+    // Error lines read in the theme's error colour, icon and text alike.
+    void errorLinesPaintInTheErrorColour()
+    {
+        const Pal &pal = Pal::dark();
+        RowOptions options;
+        options.showTimestamp = false;
+        const auto inkOf = [&](const LogLine &logLine) {
+            const LogRow row(logLine, options, 400);
+            QImage image(400, static_cast<int>(row.height()), QImage::Format_ARGB32_Premultiplied);
+            image.fill(pal.bg);
+            QPainter painter(&image);
+            row.paint(painter, QPointF(0, 0), pal, 0, 0);
+            painter.end();
+            int errorInk = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    errorInk += image.pixel(x, y) == pal.error.rgb() ? 1 : 0;
+            return errorInk;
+        };
+        QVERIFY(inkOf(message(LogDir::err, u"发送失败：连接已断开"_qs)) > 100);
+        QCOMPARE(inkOf(message(LogDir::sys, u"发送失败：连接已断开"_qs)), 0);
     }
 
     void textRunsThroughTimeSourceBodyAndTag()

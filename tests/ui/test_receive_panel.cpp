@@ -23,6 +23,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +57,21 @@ struct PanelFixture {
             state.addSys(u"line "_qs + QString::number(i));
         state.notifyListeners();
     }
+};
+
+// Collects the areas a widget paints.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget *widget, QList<QRect> &areas) : areas_(areas) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas_ << static_cast<QPaintEvent *>(event)->rect();
+        return false;
+    }
+
+private:
+    QList<QRect> &areas_;
 };
 
 } // namespace
@@ -180,6 +198,58 @@ private Q_SLOTS:
         QTest::keyClicks(fixture.bar()->markerInput()->editor(), u"0D 0A"_qs);
         QCOMPARE(state.frameMarker, u"  0D 0A"_qs);
         QTRY_COMPARE(fixture.footer()->markerText(), u"帧尾   0D 0A"_qs);
+    }
+
+    void encodingAndLineRowsReachTheSessionAndTheView()
+    {
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        MiniDropdown *encoding = fixture.bar()->encodingDropdown();
+        QCOMPARE(encoding->count(), 3);
+        QCOMPARE(encoding->currentText(), u"UTF-8"_qs);
+        QCOMPARE(encoding->itemText(1), u"GB18030"_qs);
+        QCOMPARE(encoding->itemText(2), u"ASCII"_qs);
+        Q_EMIT encoding->activated(encoding->findData(static_cast<int>(TextEncoding::gb18030)));
+        QCOMPARE(state.encoding, TextEncoding::gb18030);
+        QVERIFY(state.dirty);
+        QVERIFY(!state.lineRows);
+        QVERIFY(!fixture.bar()->lineRowsChip()->isSelected());
+        fixture.click(fixture.bar()->lineRowsChip());
+        QVERIFY(state.lineRows);
+        QTRY_VERIFY(fixture.bar()->lineRowsChip()->isSelected());
+
+        state.showTimestamp = false;
+        state.onRxRaw(QByteArray::fromHex("CEC2B6C80D0ACAAAB6C80D0A"));
+        QCOMPARE(state.rxFrames, 2);
+        fixture.view()->selectAll();
+        QTRY_COMPARE(fixture.view()->selectedText(), u"[未选择端口] 温度\n[未选择端口] 湿度"_qs);
+    }
+
+    // Following new lines moves the painted rows up and paints only what is
+    // new; the picture is the same as one painted afresh.
+    void newLinesMoveThePaintedRows()
+    {
+        PanelFixture fixture;
+        QWidget *viewport = fixture.view()->viewport();
+        fixture.addLines(100);
+        QTRY_VERIFY(fixture.view()->isAtEnd());
+        QList<QRect> painted;
+        PaintSpy spy(viewport, painted);
+        for (int i = 0; i < 3; ++i) {
+            painted.clear();
+            fixture.addLines(1);
+            QTRY_VERIFY(!painted.isEmpty());
+            QVERIFY2(painted.last().height() < viewport->height() / 4, qPrintable(QString::number(painted.last().height())));
+        }
+        const QPoint at = viewport->mapTo(viewport->window(), QPoint(0, 0));
+        const QImage onScreen = viewport->screen()
+                                    ->grabWindow(viewport->window()->winId(), at.x(), at.y(), viewport->width(),
+                                                 viewport->height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(onScreen.size(), fresh.size());
+        QVERIFY(onScreen == fresh);
     }
 
     void footerCountsLinesAndTraffic()

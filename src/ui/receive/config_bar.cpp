@@ -9,6 +9,7 @@
 #include "ui/controls/num_box.h"
 #include "ui/controls/tone_label.h"
 #include "ui/controls/v_divider.h"
+#include "ui/store_setting.h"
 #include "ui/theme/text_styles.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,9 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
                 &AppState::mixedView)),
       mixed_(chip(tr("混合"), tr("HEX + ASCII 混合视图"), &AppState::mixedView,
                   &AppState::hexView)),
-      timestamp_(chip(tr("时间戳"), {}, &AppState::showTimestamp)),
+      timestamp_(chip(tr("时间戳"), {}, &AppState::showTimestamp)), encoding_(new MiniDropdown),
+      lineRows_(chip(tr("按行分帧"), tr("每收到一个换行符即结束一帧，每行单独显示并带有自己的时间"),
+                     &AppState::lineRows)),
       delayedClear_(chip(tr("延迟清除"), tr("静默超过设定间隔后，下一条数据到达时先清空再显示"),
                          &AppState::delayedClear)),
       delayedClearMs_(new NumBox(state.delayedClearMs, minDelayMs, maxDelayMs)), crc_(new MiniDropdown),
@@ -48,6 +51,15 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     connect(delayedClearMs_, &NumBox::changed, this, [this](int value) {
         state_.delayedClearMs = value;
         state_.touch();
+    });
+
+    encoding_->setLeastWidth(86);
+    encoding_->setToolTip(tr("文本与混合视图、导出、日志文件及文本发送使用的字符编码"));
+    for (std::size_t i = 0; i < enumCount<TextEncoding>(); ++i)
+        encoding_->addItem(label(static_cast<TextEncoding>(i)), static_cast<int>(i));
+    connect(encoding_, &MiniDropdown::changed, this, [this](const QVariant &value) {
+        if (value.isValid())
+            storeSetting(state_, &AppState::encoding, static_cast<TextEncoding>(value.toInt()));
     });
 
     crc_->setLeastWidth(100);
@@ -76,6 +88,10 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     row->addWidget(hex_);
     row->addWidget(mixed_);
     row->addWidget(timestamp_);
+    row->addWidget(new VDivider(groupDivider));
+    row->addWidget(caption(tr("编码")));
+    row->addWidget(encoding_);
+    row->addWidget(lineRows_);
     row->addWidget(new VDivider(groupDivider));
     row->addWidget(delayedClear_);
     row->addWidget(delayedClearMs_);
@@ -108,6 +124,8 @@ void ConfigBar::refresh()
     hex_->setSelected(state_.hexView);
     mixed_->setSelected(state_.mixedView);
     timestamp_->setSelected(state_.showTimestamp);
+    encoding_->setValue(static_cast<int>(state_.encoding));
+    lineRows_->setSelected(state_.lineRows);
     delayedClear_->setSelected(state_.delayedClear);
     delayedClearMs_->setValue(state_.delayedClearMs);
     crc_->setValue(static_cast<int>(state_.rxCrc));

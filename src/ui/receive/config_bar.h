@@ -24,6 +24,8 @@ public:
     ChipButton *hexChip() const { return hex_; }
     ChipButton *mixedChip() const { return mixed_; }
     ChipButton *timestampChip() const { return timestamp_; }
+    MiniDropdown *encodingDropdown() const { return encoding_; }
+    ChipButton *lineRowsChip() const { return lineRows_; }
     ChipButton *delayedClearChip() const { return delayedClear_; }
     NumBox *delayedClearBox() const { return delayedClearMs_; }
     MiniDropdown *crcDropdown() const { return crc_; }
@@ -40,6 +42,8 @@ private:
     ChipButton *hex_;
     ChipButton *mixed_;
     ChipButton *timestamp_;
+    MiniDropdown *encoding_;
+    ChipButton *lineRows_;
     ChipButton *delayedClear_;
     NumBox *delayedClearMs_;
     MiniDropdown *crc_;

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr double tagSize = 10.5;
@@ -65,7 +67,7 @@ double pixelSize(const QFont &font)
 
 RowOptions RowOptions::of(const AppState &state)
 {
-    return {{state.hexView, state.mixedView}, state.showTimestamp, state.frameMarker, state.rxCrc, state.rxCrcSwap};
+    return {LogText::BodyFormat::of(state), state.showTimestamp, state.frameMarker, state.rxCrc, state.rxCrcSwap};
 }
 
 QString LogRow::plainText(const LogLine &line, const RowOptions &options)
@@ -127,7 +129,7 @@ LogRow::LogRow(const LogLine &line, const RowOptions &options, double width) : d
     double bottom = padding + bodyLine;
     for (const Part &part : parts_)
         bottom = std::max(bottom, part.origin.y() + part.height);
-    height_ = bottom + padding;
+    height_ = std::ceil(bottom + padding);
 }
 
 LogRow::~LogRow() = default;
@@ -152,6 +154,7 @@ LogRow::Part LogRow::layOut(const QString &text, const QFont &font, double lineH
         line.setPosition(QPointF(0, index * pitch + (pitch - line.height()) / 2));
     }
     part.layout->endLayout();
+    part.glyphs = part.layout->glyphRuns();
     part.height = part.layout->lineCount() * pitch;
     part.origin = origin;
     part.tone = tone;
@@ -203,7 +206,7 @@ int LogRow::hitTest(QPointF point) const
 void LogRow::paint(QPainter &painter, QPointF origin, const Pal &pal, int selectionStart, int selectionEnd) const
 {
     for (const Part &part : parts_) {
-        QList<QTextLayout::FormatRange> selections;
+        painter.setPen(pal.*part.tone);
         const int from = std::max(selectionStart - part.start, 0);
         const int to = std::min(selectionEnd - part.start, static_cast<int>(part.layout->text().size()));
         if (from < to) {
@@ -212,10 +215,11 @@ void LogRow::paint(QPainter &painter, QPointF origin, const Pal &pal, int select
             range.length = to - from;
             range.format.setBackground(withAlpha(pal.accent, 0.28));
             range.format.setForeground(pal.*part.tone);
-            selections << range;
+            part.layout->draw(&painter, origin + part.origin, {range});
+            continue;
         }
-        painter.setPen(pal.*part.tone);
-        part.layout->draw(&painter, origin + part.origin, selections);
+        for (const QGlyphRun &run : part.glyphs)
+            painter.drawGlyphRun(origin + part.origin, run);
     }
     const Look look = lookOf(dir_);
     paintIcon(painter, iconBox_.translated(origin), look.icon, iconSize, pal.*look.iconTone);

@@ -5,6 +5,8 @@
 #include "model/records.h"
 #include "ui/theme/pal.h"
 
+#include <QGlyphRun>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -32,6 +34,9 @@ struct RowOptions {
 // icon, the source prefix, the wrapping body and, on received lines, the
 // verdict tag. Its text (what a selection copies) runs through those parts in
 // that order; positions in it are what hitTest() returns and paint() highlights.
+// The text is shaped once, here; painting draws the shaped glyphs as they are.
+// The height is whole pixels, so rows stack on the pixel grid and a view can
+// move painted rows without redrawing them.
 class LogRow {
 public:
     static constexpr double timeColumn = 92;
@@ -63,6 +68,7 @@ public:
 private:
     struct Part {
         std::unique_ptr<QTextLayout> layout;
+        QList<QGlyphRun> glyphs; // the layout's, kept for painting
         QPointF origin;
         double height = 0; // its lines at the style's line height
         int start = 0;     // in text_

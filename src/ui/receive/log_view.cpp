@@ -9,10 +9,12 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +31,8 @@ LogView::LogView(AppState &state, QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    // Every paint fills what it draws, which lets the viewport move its pixels.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
     refresh();
 }
@@ -83,6 +87,7 @@ void LogView::refresh()
     if (options != options_) {
         options_ = options;
         rows_.clear();
+        repaintAll();
     }
     std::erase_if(rows_, [first = firstLine()](const auto &entry) { return entry.first < first; });
     if (state_.autoScroll && !state_.paused && followed_ != state_.appendedLines) {
@@ -107,6 +112,54 @@ void LogView::setTop(Position position)
     end_ = endPosition();
     top_ = std::clamp(position, Position{firstLine(), 0}, std::max(end_, Position{firstLine(), 0}));
     syncScrollBar();
+    repaintMoved();
+}
+
+std::optional<double> LogView::distance(Position from, Position to)
+{
+    const double limit = viewport()->height();
+    const bool down = from <= to;
+    const Position first = down ? from : to;
+    const Position last = down ? to : from;
+    if (first.line < firstLine() || last.line > endLine())
+        return std::nullopt;
+    double pixels = last.offset - first.offset;
+    for (quint64 line = first.line; line < last.line && pixels < limit; ++line)
+        pixels += row(line).height();
+    if (pixels >= limit)
+        return std::nullopt;
+    return down ? pixels : -pixels;
+}
+
+void LogView::repaintMoved()
+{
+    // A pending paint may cover a part of the old picture; moving pixels
+    // under it would leave that part wrong.
+    if (!picture_ || paintPending_) {
+        repaintAll();
+        return;
+    }
+    const std::optional<double> moved = distance(picture_->top, top_);
+    if (!moved) {
+        repaintAll();
+        return;
+    }
+    const int dy = static_cast<int>(std::lround(*moved));
+    if (dy != 0)
+        viewport()->scroll(0, -dy);
+    // Below the last complete row: new rows, or the rest of a cut one.
+    const int from = std::max(0, static_cast<int>(std::floor(picture_->completeBottom)) - std::max(dy, 0));
+    if (from < viewport()->height())
+        viewport()->update(0, from, viewport()->width(), viewport()->height() - from);
+    picture_->top = top_;
+    picture_->completeBottom -= dy;
+    paintPending_ = true;
+}
+
+void LogView::repaintAll()
+{
+    picture_.reset();
+    paintPending_ = true;
     viewport()->update();
 }
 
@@ -130,14 +183,18 @@ void LogView::scrollContentsBy(int, int)
         setTop({firstLine() + static_cast<quint64>(bar->value()), 0});
 }
 
-void LogView::keepTopInLog()
+bool LogView::keepTopInLog()
 {
-    if (top_.line < firstLine())
-        top_ = {firstLine(), 0};
+    if (top_.line >= firstLine())
+        return false;
+    top_ = {firstLine(), 0};
+    return true;
 }
 
 void LogView::scrollBy(double pixels)
 {
+    // Whole pixels keep the rows on the pixel grid.
+    pixels = std::round(pixels);
     keepTopInLog();
     Position position = top_;
     if (pixels > 0) {
@@ -174,19 +231,28 @@ void LogView::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     const bool following = state_.autoScroll && !state_.paused;
     rows_.clear();
+    repaintAll();
     setTop(following ? endPosition() : top_);
 }
 
-void LogView::paintEvent(QPaintEvent *)
+void LogView::paintEvent(QPaintEvent *event)
 {
     const Pal pal = Pal::of(this);
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), pal.bg);
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, pal.bg);
+    paintPending_ = false;
     if (state_.logs.empty()) {
+        // The empty state is centred: any change moves it.
+        picture_.reset();
         paintEmptyState(painter, pal);
         return;
     }
-    keepTopInLog();
+    // Rows outside the dirty area are already on screen as they are, unless
+    // trimming moved the top since.
+    if (keepTopInLog() && dirty != viewport()->rect())
+        repaintAll();
+    picture_ = Picture{top_, 0};
 
     const TextPoint start = anchor_ ? std::min(*anchor_, cursor_) : TextPoint{};
     const TextPoint end = anchor_ ? std::max(*anchor_, cursor_) : TextPoint{};
@@ -200,8 +266,11 @@ void LogView::paintEvent(QPaintEvent *)
             from = line == start.line ? start.position : 0;
             to = line == end.line ? end.position : INT_MAX;
         }
-        shown.paint(painter, QPointF(sideInset, y), pal, from, to);
+        if (y < dirty.bottom() + 1 && y + shown.height() > dirty.top())
+            shown.paint(painter, QPointF(sideInset, y), pal, from, to);
         y += shown.height();
+        if (y <= viewport()->height())
+            picture_->completeBottom = y;
         kept.insert(rows_.extract(line));
     }
     // The rows at the end stay laid out: the next refresh measures them again.
@@ -275,7 +344,7 @@ void LogView::selectAll()
         return;
     anchor_ = TextPoint{firstLine(), 0};
     cursor_ = {endLine() - 1, INT_MAX};
-    viewport()->update();
+    repaintAll();
 }
 
 void LogView::copySelection() const
@@ -325,7 +394,7 @@ void LogView::mousePressEvent(QMouseEvent *event)
     cursor_ = pointAt(event->position().toPoint());
     anchor_ = cursor_;
     selecting_ = true;
-    viewport()->update();
+    repaintAll();
 }
 
 void LogView::mouseMoveEvent(QMouseEvent *event)
@@ -339,7 +408,7 @@ void LogView::mouseMoveEvent(QMouseEvent *event)
     else if (point.y() > viewport()->height())
         scrollBy(point.y() - viewport()->height());
     cursor_ = pointAt(point);
-    viewport()->update();
+    repaintAll();
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent *event)

@@ -16,6 +16,8 @@ struct LogLine;
 // is a line and a pixel offset into it, and the scroll bar counts lines.
 // Lines are known by their sequence number (the session's count of appended
 // lines), which stays with a line while older ones are trimmed away.
+// When the view moves by less than its height (following new lines, a wheel
+// step) the painted pixels are moved and only what comes into view is drawn.
 class LogView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -70,8 +72,16 @@ private:
     double rowWidth() const;
     Position endPosition();
     void setTop(Position position);
+    // Pixels from `from` down to `to` (negative: up), when they lie less than
+    // the view's height apart.
+    std::optional<double> distance(Position from, Position to);
+    // Brings the picture up to date with the position and the log: moves the
+    // painted rows and asks for what is new, or asks for everything.
+    void repaintMoved();
+    void repaintAll();
     // Lines may be trimmed between a refresh and the next paint or event.
-    void keepTopInLog();
+    // True when the top had to move.
+    bool keepTopInLog();
     void syncScrollBar();
     TextPoint pointAt(QPoint point);
     void paintEmptyState(QPainter &painter, const Pal &pal);
@@ -83,6 +93,14 @@ private:
     Position end_;
     // The session's appendedLines when the view last followed it to the end.
     std::optional<quint64> followed_;
+    // What the viewport's pixels show when no paint is pending: the rows from
+    // `top`, complete down to `completeBottom`.
+    struct Picture {
+        Position top;
+        double completeBottom = 0;
+    };
+    std::optional<Picture> picture_;
+    bool paintPending_ = false;
     std::optional<TextPoint> anchor_;
     TextPoint cursor_;
     bool selecting_ = false;
