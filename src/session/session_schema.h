@@ -71,6 +71,10 @@ inline constexpr Attribute<AppState> receive[] = {
     {"crcSwap", &AppState::rxCrcSwap},
     {"frameMarker", &AppState::frameMarker},
     {"autoScroll", &AppState::autoScroll},
+    {"plotShown", &AppState::plotShown},
+    {"plotBeside", &AppState::plotBeside},
+    {"plotTimeAxis", &AppState::plotTimeAxis},
+    {"plotWindow", &AppState::plotWindow},
 };
 
 inline constexpr Attribute<AppState> send[] = {
