@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-connectivity-dev libgl-dev
-  libserialport-dev
+  libserialport-dev libqcustomplot-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
   xvfb xauth socat xdotool
 )

@@ -40,7 +40,8 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
                          &AppState::delayedClear)),
       delayedClearMs_(new NumBox(state.delayedClearMs, minDelayMs, maxDelayMs)), crc_(new MiniDropdown),
       crcSwap_(chip(QStringLiteral("高低互换"), QStringLiteral("校验值按低字节在前解析"), &AppState::rxCrcSwap)),
-      marker_(new AppInput(state.frameMarker))
+      marker_(new AppInput(state.frameMarker)),
+      plot_(chip(tr("波形"), tr("把收到的每行数字画成曲线"), &AppState::plotShown))
 {
     setFixedHeight(barHeight);
 
@@ -87,6 +88,8 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     row->addWidget(new VDivider(groupDivider));
     row->addWidget(caption(QStringLiteral("判断标识")));
     row->addWidget(marker_);
+    row->addWidget(new VDivider(groupDivider));
+    row->addWidget(plot_);
     row->addStretch(1);
 
     auto *frame = new QHBoxLayout(this);
@@ -124,4 +127,5 @@ void ConfigBar::refresh()
     crc_->setValue(static_cast<int>(state_.rxCrc));
     crcSwap_->setSelected(state_.rxCrcSwap);
     marker_->setValue(state_.frameMarker);
+    plot_->setSelected(state_.plotShown);
 }

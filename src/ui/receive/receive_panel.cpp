@@ -6,6 +6,7 @@
 #include "ui/receive/config_bar.h"
 #include "ui/receive/footer.h"
 #include "ui/receive/log_view.h"
+#include "ui/plot/plot_view.h"
 #include "ui/receive/paused_badge.h"
 #include "ui/refresh_gate.h"
 
@@ -13,17 +14,25 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), configBar_(new ConfigBar(state)), logView_(new LogView(state)),
-      footer_(new Footer(state)), badge_(new PausedBadge(logView_))
+      footer_(new Footer(state)), badge_(new PausedBadge(logView_)), plotView_(new PlotView(state))
 {
+    // The plot sits beside the log or takes its place.
+    auto *views = new QSplitter(Qt::Horizontal);
+    views->setChildrenCollapsible(false);
+    views->setHandleWidth(1);
+    views->addWidget(logView_);
+    views->addWidget(plotView_);
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(configBar_);
-    column->addWidget(logView_, 1);
+    column->addWidget(views, 1);
     column->addWidget(footer_);
 
     connect(footer_, &Footer::exportRequested, this, &ReceivePanel::askExport);
@@ -36,6 +45,8 @@ void ReceivePanel::refresh()
     configBar_->refresh();
     logView_->refresh();
     footer_->refresh();
+    plotView_->setVisible(state_.plotShown);
+    logView_->setVisible(!state_.plotShown || state_.plotBeside);
     badge_->setVisible(state_.paused);
     placeBadge();
 }

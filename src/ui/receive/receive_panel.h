@@ -7,6 +7,7 @@ class ConfigBar;
 class Footer;
 class LogView;
 class PausedBadge;
+class PlotView;
 
 // The upper part of the work column: receive options, the log, and the footer
 // with counters and actions. Everything it shows comes from the session.
@@ -26,6 +27,7 @@ public:
     LogView *logView() const { return logView_; }
     Footer *footer() const { return footer_; }
     PausedBadge *pausedBadge() const { return badge_; }
+    PlotView *plotView() const { return plotView_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -40,4 +42,5 @@ private:
     LogView *logView_;
     Footer *footer_;
     PausedBadge *badge_;
+    PlotView *plotView_;
 };
