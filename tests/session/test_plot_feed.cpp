@@ -1,5 +1,6 @@
 #include "session/app_state.h"
 #include "session/plot_feed.h"
+#include "support/ble_session_fixture.h"
 #include "support/session_fixture.h"
 
 #include <QTest>
@@ -40,6 +41,22 @@ private Q_SLOTS:
         state.addRx("\na:3\n", device);
         state.addRx("\r\n", other);
         QCOMPARE(plotted(feed), (Plotted{{u"a"_qs, {1, 2, 3}}, {u"b"_qs, {7}}}));
+    }
+
+    void bleNotificationsCutMidLine()
+    {
+        BleSession ble;
+        PlotFeed feed(ble.state);
+        QVERIFY(ble.connect());
+        const QString id = BleSession::device().id;
+        // A 20-byte MTU cuts lines anywhere; a pause between notifications closes frames.
+        for (const QByteArray &chunk : {QByteArray("rpm:1200 volt:11.9"), QByteArray("8\nrpm:1210 vo"),
+                                        QByteArray("lt:11.97\n")}) {
+            const qint64 before = ble.state.rxFrames;
+            ble.central->notifyValue(id, gatt::uartTx, chunk);
+            QTRY_COMPARE(ble.state.rxFrames, before + 1);
+        }
+        QCOMPARE(plotted(feed), (Plotted{{u"rpm"_qs, {1200, 1210}}, {u"volt"_qs, {11.98, 11.97}}}));
     }
 
     void pointsKeepTheirFrameTimeAndShareALineSample()

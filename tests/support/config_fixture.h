@@ -71,6 +71,10 @@ inline void customiseEverySetting(AppState &s)
     s.rxCrcSwap = true;
     s.frameMarker = QStringLiteral("0D 0A");
     s.autoScroll = false;
+    s.plotShown = true;
+    s.plotBeside = false;
+    s.plotTimeAxis = true;
+    s.plotWindow = 5000;
 
     s.hexSend = true;
     s.timedSend = true;

@@ -66,7 +66,7 @@ private Q_SLOTS:
         session.state.setChannel(kind);
         QTRY_COMPARE(panel->tabKind(), kind);
         QCOMPARE(QByteArray(panel->tab()->metaObject()->className()), tabClass);
-        QVERIFY(panel->tab()->isVisible());
+        QTRY_VERIFY(panel->tab()->isVisible()); // shown once the swap settles
         QVERIFY(panel->scrollArea()->isAncestorOf(panel->tab()));
         if (kind != ChannelKind::serial)
             QVERIFY(first.isNull()); // the old tab is gone, not hidden

@@ -13,6 +13,7 @@
 #include "ui/receive/footer.h"
 #include "ui/receive/log_view.h"
 #include "ui/receive/receive_panel.h"
+#include "ui/theme/pal.h"
 
 #include <QFile>
 #include <QImage>
@@ -138,6 +139,16 @@ private Q_SLOTS:
         QCOMPARE(plot->valueRange(), fixed);
         click(plot->fixedRangeChip());
         QVERIFY(plot->valueRange().second > 400);
+    }
+
+    void followsTheTheme()
+    {
+        PlotFixture fixture;
+        QWidget *canvas = fixture.plot()->canvas();
+        const auto corner = [canvas] { return canvas->grab().toImage().pixelColor(2, 2); };
+        QTRY_COMPARE(corner(), Pal::dark().bg);
+        fixture.link.state.setDark(false);
+        QTRY_COMPARE(corner(), Pal::light().bg);
     }
 
     void exportsWriteWhatIsPlotted()

@@ -165,8 +165,10 @@ void PlotView::refresh()
 {
     xAxis_->setValue(state_.plotTimeAxis);
     window_->setValue(std::clamp(state_.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow));
-    besideChip_->setSelected(state_.plotBeside);
-    update(QRect(0, 0, 1, height()));
+    if (besideChip_->isSelected() != state_.plotBeside) {
+        besideChip_->setSelected(state_.plotBeside);
+        update(QRect(0, 0, 1, height()));
+    }
     fixedChip_->setSelected(fixedY_);
     if (state_.plotTimeAxis != timeAxis_) {
         useTimeAxis(state_.plotTimeAxis);
