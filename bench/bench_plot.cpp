@@ -1,7 +1,7 @@
 // The plot of received numbers: renders the main window with three curves in
 // both themes (PNGs to a temporary folder), times one repaint of eight series
-// of 100 000 points each, and shows that memory stays bounded by the window
-// however many lines arrive.
+// of 2 000 points (the default window) and of 100 000 points each, and shows
+// that memory stays bounded by the window however many lines arrive.
 #include "host/app_window.h"
 #include "session/app_state.h"
 #include "session/plot_feed.h"
@@ -74,19 +74,19 @@ void screenshots(const QTemporaryDir &dir)
     }
 }
 
-void repaint()
+void repaint(int points)
 {
     AppState state;
     state.plotShown = true;
-    state.plotWindow = 100000;
+    state.plotWindow = points;
     PlotView view(state);
     new ThemeController(state, &view);
     view.resize(1100, 600);
     view.show();
     QTest::qWait(100);
-    for (qint64 first = 0; first < 100000; first += 5000)
-        state.addRx(lines(first, 5000, seriesCount), QStringLiteral("COM3"));
-    QTRY_COMPARE_WITH_TIMEOUT(view.feed().store().series().back().points.size(), std::size_t(100000), 20000);
+    for (qint64 first = 0; first < points; first += 1000)
+        state.addRx(lines(first, 1000, seriesCount), QStringLiteral("COM3"));
+    QTRY_COMPARE_WITH_TIMEOUT(view.feed().store().series().back().points.size(), std::size_t(points), 20000);
     QTest::qWait(200);
     std::vector<double> ms;
     for (int i = 0; i < 30; ++i) {
@@ -128,6 +128,7 @@ int main(int argc, char *argv[])
     dir.setAutoRemove(false);
     memory();
     screenshots(dir);
-    repaint();
+    repaint(PlotSeriesStore::defaultWindow);
+    repaint(PlotSeriesStore::maxWindow);
     return 0;
 }
