@@ -40,7 +40,9 @@ struct PlotFixture {
         panel = new ReceivePanel(link.state);
         window = std::make_unique<ThemedWindow>(link.state, panel, QSize(1100, 600));
         click(panel->configBar()->plotChip());
-        QTRY_VERIFY(plot()->isVisible());
+        // Shown and laid out, so that clicks land on the plot's controls.
+        QTRY_VERIFY(plot()->isVisible() && !plot()->besideChip()->rect().isEmpty()
+                    && !plot()->canvas()->rect().isEmpty());
     }
     PlotView *plot() const { return panel->plotView(); }
     void send(const QByteArray &bytes)
