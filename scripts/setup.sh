@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-dev
   qt6-base-dev qt6-connectivity-dev libgl-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  libserialport-dev
+  libserialport-dev libqcustomplot-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
   xvfb xauth socat xdotool
   dbus

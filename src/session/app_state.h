@@ -190,6 +190,12 @@ public:
     // A received frame also closes after each line feed: one row per line.
     bool lineRows = false;
     bool paused = false;
+    // The plot of received numbers: shown or not, beside the log or in its
+    // place, x as receive time or as sample number, points kept per series.
+    bool plotShown = false;
+    bool plotBeside = true;
+    bool plotTimeAxis = false;
+    int plotWindow = 2000;
     // Oldest first; a deque so that appending and trimming cost the same at
     // any length.
     std::deque<LogLine> logs;
@@ -344,6 +350,11 @@ public:
 Q_SIGNALS:
     void changed();
     void themeRevisionChanged(int revision);
+    // Each received frame as it is logged (demonstration frames included), with
+    // the source it came from whether or not the log shows it.
+    void rxFrame(const QByteArray &bytes, const QString &source, const QDateTime &time);
+    // The receive panel's clear emptied the log.
+    void logsCleared();
 
 private:
     void onLinkState(BaseLink *source, LinkState state);

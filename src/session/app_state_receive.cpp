@@ -65,6 +65,7 @@ void AppState::addRx(const QByteArray &bytes, const std::optional<QString> &sour
     appendLog({now, LogDir::rx, showSourcePrefix ? source : std::nullopt, bytes, std::nullopt});
     rxBytes += bytes.size();
     rxFrames += 1;
+    Q_EMIT rxFrame(bytes, source.value_or(QString()), now);
     notifyListeners();
 }
 
@@ -72,6 +73,7 @@ void AppState::clearLogs()
 {
     logs.clear();
     rxBytes = txBytes = rxFrames = txFrames = 0;
+    Q_EMIT logsCleared();
     notifyListeners();
 }
 

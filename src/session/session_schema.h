@@ -73,6 +73,10 @@ inline constexpr Attribute<AppState> receive[] = {
     {"autoScroll", &AppState::autoScroll},
     {"encoding", &AppState::encoding},
     {"lineRows", &AppState::lineRows},
+    {"plotShown", &AppState::plotShown},
+    {"plotBeside", &AppState::plotBeside},
+    {"plotTimeAxis", &AppState::plotTimeAxis},
+    {"plotWindow", &AppState::plotWindow},
 };
 
 inline constexpr Attribute<AppState> send[] = {

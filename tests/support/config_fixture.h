@@ -73,6 +73,10 @@ inline void customiseEverySetting(AppState &s)
     s.autoScroll = false;
     s.encoding = TextEncoding::gb18030;
     s.lineRows = true;
+    s.plotShown = true;
+    s.plotBeside = false;
+    s.plotTimeAxis = true;
+    s.plotWindow = 5000;
 
     s.hexSend = true;
     s.timedSend = true;

@@ -41,7 +41,8 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
                          &AppState::delayedClear)),
       delayedClearMs_(new NumBox(state.delayedClearMs, minDelayMs, maxDelayMs)), crc_(new MiniDropdown),
       crcSwap_(chip(tr("高低互换"), tr("校验值按低字节在前解析"), &AppState::rxCrcSwap)),
-      marker_(new AppInput(state.frameMarker))
+      marker_(new AppInput(state.frameMarker)),
+      plot_(chip(tr("波形"), tr("把收到的每行数字画成曲线"), &AppState::plotShown))
 {
     // As high as its lines of options at the width it gets.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -100,6 +101,8 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     row->addWidget(crcSwap_);
     row->addWidget(new VDivider(groupDivider));
     row->addWidget(captioned(tr("判断标识"), marker_, 6));
+    row->addWidget(new VDivider(groupDivider));
+    row->addWidget(plot_);
     refresh();
 }
 
@@ -131,4 +134,5 @@ void ConfigBar::refresh()
     crc_->setValue(static_cast<int>(state_.rxCrc));
     crcSwap_->setSelected(state_.rxCrcSwap);
     marker_->setValue(state_.frameMarker);
+    plot_->setSelected(state_.plotShown);
 }

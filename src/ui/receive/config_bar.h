@@ -31,6 +31,7 @@ public:
     MiniDropdown *crcDropdown() const { return crc_; }
     ChipButton *crcSwapChip() const { return crcSwap_; }
     AppInput *markerInput() const { return marker_; }
+    ChipButton *plotChip() const { return plot_; }
 
 private:
     // A chip that inverts `field`; turning it on turns `exclusive` off.
@@ -49,4 +50,5 @@ private:
     MiniDropdown *crc_;
     ChipButton *crcSwap_;
     AppInput *marker_;
+    ChipButton *plot_;
 };

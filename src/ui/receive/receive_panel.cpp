@@ -8,6 +8,7 @@
 #include "ui/receive/config_bar.h"
 #include "ui/receive/footer.h"
 #include "ui/receive/log_view.h"
+#include "ui/plot/plot_view.h"
 #include "ui/receive/paused_badge.h"
 #include "ui/refresh_gate.h"
 #include "ui/send/file_progress_bar.h"
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,7 +29,7 @@ constexpr int exportRowInset = 8;
 ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), configBar_(new ConfigBar(state)), logView_(new LogView(state)),
       footer_(new Footer(state)), badge_(new PausedBadge(logView_)), exportRow_(new QWidget),
-      exportProgress_(new FileProgressBar)
+      exportProgress_(new FileProgressBar), plotView_(new PlotView(state))
 {
     exportRow_->setObjectName(QStringLiteral("exportRow"));
     exportProgress_->setObjectName(QStringLiteral("exportProgress"));
@@ -43,11 +45,18 @@ ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     row->addWidget(cancel);
     exportRow_->hide();
 
+    // The plot sits beside the log or takes its place.
+    auto *views = new QSplitter(Qt::Horizontal);
+    views->setChildrenCollapsible(false);
+    views->setHandleWidth(1);
+    views->addWidget(logView_);
+    views->addWidget(plotView_);
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(configBar_);
-    column->addWidget(logView_, 1);
+    column->addWidget(views, 1);
     column->addWidget(exportRow_);
     column->addWidget(footer_);
 
@@ -65,6 +74,8 @@ void ReceivePanel::refresh()
     configBar_->refresh();
     logView_->refresh();
     footer_->refresh();
+    plotView_->setVisible(state_.plotShown);
+    logView_->setVisible(!state_.plotShown || state_.plotBeside);
     badge_->setVisible(state_.paused);
     placeBadge();
 }

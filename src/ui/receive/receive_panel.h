@@ -9,6 +9,7 @@ class FileProgressBar;
 class Footer;
 class LogView;
 class PausedBadge;
+class PlotView;
 
 // The upper part of the work column: receive options, the log, and the footer
 // with counters and actions. Everything it shows comes from the session.
@@ -31,6 +32,7 @@ public:
     LogView *logView() const { return logView_; }
     Footer *footer() const { return footer_; }
     PausedBadge *pausedBadge() const { return badge_; }
+    PlotView *plotView() const { return plotView_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,4 +53,5 @@ private:
     QFutureWatcher<void> exportWatch_;
     QString exportPath_;
     qsizetype exportLines_ = 0;
+    PlotView *plotView_;
 };

@@ -1,0 +1,464 @@
+#include "ui/plot/plot_view.h"
+
+#include "session/app_state.h"
+#include "session/plot_csv.h"
+#include "session/plot_feed.h"
+#include "ui/controls/chip_button.h"
+#include "ui/controls/mini_button.h"
+#include "ui/controls/mini_dropdown.h"
+#include "ui/controls/num_box.h"
+#include "ui/controls/snack_bar.h"
+#include "ui/controls/surface.h"
+#include "ui/controls/tone_label.h"
+#include "ui/controls/v_divider.h"
+#include "ui/refresh_gate.h"
+#include "ui/theme/series_colors.h"
+#include "ui/theme/text_styles.h"
+#include "ui/theme/theme_controller.h"
+
+#include <qcustomplot.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double lineWidth = 1.0;
+// Room above and below the fitted curves, as a share of their span.
+constexpr double valueMargin = 0.05;
+
+ToneLabel *caption(const QString &text)
+{
+    return new ToneLabel(text, &Pal::textDim, uiFont(11.5));
+}
+
+double keyOf(const PlotSeriesStore::Point &point, bool time)
+{
+    return time ? static_cast<double>(point.timeMs) / 1000.0 : static_cast<double>(point.sample);
+}
+
+} // namespace
+
+PlotView::PlotView(AppState &state, QWidget *parent)
+    : QWidget(parent), state_(state), feed_(new PlotFeed(state, this)), plot_(new QCustomPlot),
+      cursor_(new QCPItemStraightLine(plot_)), readOut_(new QCPItemText(plot_)), xAxis_(new MiniDropdown),
+      fixedChip_(new ChipButton(tr("固定 Y"))), window_(new NumBox(state.plotWindow, PlotSeriesStore::minWindow,
+                                                                 PlotSeriesStore::maxWindow)),
+      besideChip_(new ChipButton(tr("并排"))), csv_(new MiniButton(Icon::save, tr("CSV"), 24)),
+      png_(new MiniButton(Icon::save, tr("PNG"), 24)), timeAxis_(state.plotTimeAxis)
+{
+    xAxis_->addItem(tr("时间"), true);
+    xAxis_->addItem(tr("序号"), false);
+    xAxis_->setFixedWidth(72);
+    xAxis_->setToolTip(tr("横轴：接收时间或采样序号"));
+    connect(xAxis_, &MiniDropdown::changed, this, [this](const QVariant &value) {
+        if (!value.isValid())
+            return;
+        state_.plotTimeAxis = value.toBool();
+        state_.touch();
+    });
+    fixedChip_->setToolTip(tr("固定纵轴范围，可用滚轮缩放、拖动平移"));
+    connect(fixedChip_, &QAbstractButton::clicked, this, [this] { setFixedRange(!fixedY_); });
+    window_->setSuffix(tr("点"));
+    window_->setFixedWidth(96);
+    window_->setToolTip(tr("每条曲线保留的最新点数"));
+    connect(window_, &NumBox::changed, this, [this](int value) {
+        state_.plotWindow = value;
+        state_.touch();
+    });
+    besideChip_->setToolTip(tr("波形与接收区并排显示；关闭时波形代替接收区"));
+    connect(besideChip_, &QAbstractButton::clicked, this, [this] {
+        state_.plotBeside = !state_.plotBeside;
+        state_.touch();
+    });
+    csv_->setToolTip(tr("把曲线数据导出为 CSV"));
+    png_->setToolTip(tr("把波形图导出为 PNG"));
+    connect(csv_, &QAbstractButton::clicked, this, [this] { askExport(false); });
+    connect(png_, &QAbstractButton::clicked, this, [this] { askExport(true); });
+
+    auto *bar = new Surface(&Pal::bar, Qt::BottomEdge);
+    bar->setFixedHeight(barHeight);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 0, 10, 1);
+    row->setSpacing(6);
+    row->addWidget(caption(tr("X 轴")));
+    row->addWidget(xAxis_);
+    row->addWidget(fixedChip_);
+    row->addWidget(new VDivider(16));
+    row->addWidget(caption(tr("窗口")));
+    row->addWidget(window_);
+    row->addWidget(besideChip_);
+    row->addStretch(1);
+    row->addWidget(csv_);
+    row->addWidget(png_);
+
+    auto *column = new QVBoxLayout(this);
+    // One pixel on the left for the line between the log and the plot.
+    column->setContentsMargins(1, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(plot_, 1);
+
+    // Long curves are drawn from a few points per pixel column, as separate
+    // segments rather than one joined path (Qt's stroker is slow on long,
+    // dense paths); dragging skips smoothing.
+    plot_->setPlottingHint(QCP::phFastPolylines);
+    plot_->setNoAntialiasingOnDrag(true);
+    plot_->setMouseTracking(true);
+    plot_->installEventFilter(this);
+    plot_->legend->setVisible(true);
+    plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    plot_->axisRect()->setRangeDrag(Qt::Vertical);
+    plot_->axisRect()->setRangeZoom(Qt::Vertical);
+    for (QCPAxis *axis : {plot_->xAxis, plot_->yAxis}) {
+        axis->setTickLabelFont(monoSmall().font);
+        axis->grid()->setSubGridVisible(false);
+    }
+    plot_->legend->setFont(uiFont(11));
+    plot_->legend->setIconSize(16, 8);
+    useTimeAxis(timeAxis_);
+
+    cursor_->setVisible(false);
+    cursor_->setClipToAxisRect(true);
+    readOut_->setVisible(false);
+    readOut_->setFont(monoSmall().font);
+    readOut_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    readOut_->position->setCoords(0.01, 0.02);
+    readOut_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    readOut_->setTextAlignment(Qt::AlignLeft);
+    readOut_->setPadding(QMargins(6, 4, 6, 4));
+
+    connect(plot_, &QCustomPlot::legendClick, this,
+            [this](QCPLegend *, QCPAbstractLegendItem *item, QMouseEvent *) {
+                auto *entry = qobject_cast<QCPPlottableLegendItem *>(item);
+                for (std::size_t i = 0; entry && i < curves_.size(); ++i) {
+                    if (curves_[i].graph == entry->plottable())
+                        toggleSeries(static_cast<int>(i));
+                }
+            });
+    connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent *event) { readOutAt(event->position().toPoint()); });
+
+    syncTimer_.setSingleShot(true);
+    syncTimer_.setInterval(repaintMs);
+    connect(&syncTimer_, &QTimer::timeout, this, &PlotView::sync);
+    connect(feed_, &PlotFeed::pointsAdded, this, &PlotView::scheduleSync);
+    connect(feed_, &PlotFeed::cleared, this, &PlotView::rebuild);
+    new RefreshGate(state, this, [this] { refresh(); });
+    refresh();
+}
+
+PlotView::~PlotView() = default;
+
+QWidget *PlotView::canvas() const
+{
+    return plot_;
+}
+
+void PlotView::refresh()
+{
+    xAxis_->setValue(state_.plotTimeAxis);
+    window_->setValue(std::clamp(state_.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow));
+    if (besideChip_->isSelected() != state_.plotBeside) {
+        besideChip_->setSelected(state_.plotBeside);
+        update(QRect(0, 0, 1, height()));
+    }
+    fixedChip_->setSelected(fixedY_);
+    if (state_.plotTimeAxis != timeAxis_) {
+        useTimeAxis(state_.plotTimeAxis);
+        rebuild();
+    }
+}
+
+bool PlotView::event(QEvent *event)
+{
+    followTheme(this, event, &PlotView::applyTheme);
+    // Points that came while hidden are drawn once the plot shows again.
+    if (event->type() == QEvent::Show)
+        scheduleSync();
+    return QWidget::event(event);
+}
+
+void PlotView::paintEvent(QPaintEvent *)
+{
+    const Pal pal = Pal::of(this);
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, 1, height()), state_.plotBeside ? pal.divider : pal.bg);
+}
+
+bool PlotView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == plot_ && event->type() == QEvent::Leave)
+        hideReadOut();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlotView::scheduleSync()
+{
+    // A hidden plot takes no new points; the store keeps them.
+    if (isVisible() && !syncTimer_.isActive())
+        syncTimer_.start();
+}
+
+void PlotView::sync()
+{
+    const auto &series = feed_->store().series();
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        if (i == curves_.size())
+            addCurve(series[i].name);
+        const PlotSeriesStore::Series &source = series[i];
+        Curve &curve = curves_[i];
+        const auto fresh = static_cast<qsizetype>(std::min<quint64>(source.added - curve.taken, source.points.size()));
+        if (fresh > 0) {
+            QVector<QCPGraphData> points;
+            points.reserve(fresh);
+            for (auto point = source.points.end() - fresh; point != source.points.end(); ++point)
+                points.append(QCPGraphData(keyOf(*point, timeAxis_), point->value));
+            curve.graph->data()->add(points, true);
+            curve.taken = source.added;
+        }
+        if (!source.points.empty())
+            curve.graph->data()->removeBefore(keyOf(source.points.front(), timeAxis_));
+        // With more points than pixel columns smoothing shows nothing and
+        // costs most of a repaint.
+        curve.graph->setAntialiased(curve.graph->data()->size() <= plot_->axisRect()->width());
+    }
+    fitAxes();
+    redraw();
+}
+
+void PlotView::rebuild()
+{
+    plot_->clearGraphs();
+    curves_.clear();
+    hideReadOut();
+    sync();
+}
+
+void PlotView::addCurve(const QString &name)
+{
+    QCPGraph *graph = plot_->addGraph();
+    graph->setName(name);
+    curves_.push_back({graph});
+    const ThemeController *theme = ThemeController::of(this);
+    paintCurve(static_cast<int>(curves_.size()) - 1, Pal::of(this), theme ? theme->dark() : true);
+}
+
+void PlotView::fitAxes()
+{
+    bool anyKeys = false;
+    QCPRange keys;
+    bool anyValues = false;
+    QCPRange values;
+    for (const Curve &curve : curves_) {
+        const auto &data = *curve.graph->data();
+        if (!curve.graph->visible() || data.isEmpty())
+            continue;
+        const QCPRange span(data.constBegin()->key, (data.constEnd() - 1)->key);
+        keys = anyKeys ? QCPRange(std::min(keys.lower, span.lower), std::max(keys.upper, span.upper)) : span;
+        anyKeys = true;
+        bool found = false;
+        const QCPRange range = curve.graph->getValueRange(found);
+        if (found) {
+            values = anyValues ? QCPRange(std::min(values.lower, range.lower), std::max(values.upper, range.upper))
+                               : range;
+            anyValues = true;
+        }
+    }
+    if (anyKeys) {
+        if (keys.size() <= 0)
+            keys = QCPRange(keys.lower - 1, keys.upper + 1);
+        plot_->xAxis->setRange(keys);
+    }
+    if (anyValues && !fixedY_) {
+        const double span = values.size() > 0 ? values.size() : std::max(1.0, std::abs(values.upper) * 0.1);
+        plot_->yAxis->setRange(values.lower - span * valueMargin, values.upper + span * valueMargin);
+    }
+}
+
+void PlotView::setFixedRange(bool fixed)
+{
+    fixedY_ = fixed;
+    fixedChip_->setSelected(fixed);
+    // Only a fixed range is the user's to move.
+    plot_->setInteractions(fixed ? QCP::iRangeDrag | QCP::iRangeZoom : QCP::Interactions());
+    if (!fixed) {
+        fitAxes();
+        redraw();
+    }
+}
+
+void PlotView::toggleSeries(int index)
+{
+    QCPGraph *graph = curves_[static_cast<std::size_t>(index)].graph;
+    graph->setVisible(!graph->visible());
+    const Pal pal = Pal::of(this);
+    plot_->legend->itemWithPlottable(graph)->setTextColor(graph->visible() ? pal.text : pal.textMuted);
+    fitAxes();
+    redraw();
+}
+
+void PlotView::useTimeAxis(bool time)
+{
+    timeAxis_ = time;
+    if (time) {
+        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
+        ticker->setDateTimeSpec(Qt::LocalTime);
+        plot_->xAxis->setTicker(ticker);
+    } else {
+        plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    }
+}
+
+void PlotView::applyTheme()
+{
+    const Pal pal = Pal::of(this);
+    const ThemeController *theme = ThemeController::of(this);
+    const bool dark = theme ? theme->dark() : true;
+    plot_->setBackground(pal.bg);
+    plot_->axisRect()->setBackground(pal.bg);
+    for (QCPAxis *axis : {plot_->xAxis, plot_->yAxis}) {
+        axis->setBasePen(QPen(pal.border));
+        axis->setTickPen(QPen(pal.border));
+        axis->setSubTickPen(QPen(pal.border));
+        axis->setTickLabelColor(pal.textDim);
+        axis->setLabelColor(pal.textDim);
+        axis->grid()->setPen(QPen(pal.divider, 1, Qt::SolidLine));
+        axis->grid()->setZeroLinePen(QPen(pal.border, 1, Qt::SolidLine));
+    }
+    plot_->legend->setBrush(withAlpha(pal.popup, 0.85));
+    plot_->legend->setBorderPen(QPen(pal.border));
+    plot_->legend->setTextColor(pal.text);
+    cursor_->setPen(QPen(pal.textMuted, 1, Qt::DashLine));
+    readOut_->setColor(pal.text);
+    readOut_->setBrush(withAlpha(pal.popup, 0.92));
+    readOut_->setPen(QPen(pal.border));
+    for (std::size_t i = 0; i < curves_.size(); ++i)
+        paintCurve(static_cast<int>(i), pal, dark);
+    redraw();
+}
+
+void PlotView::paintCurve(int index, const Pal &pal, bool dark)
+{
+    QCPGraph *graph = curves_[static_cast<std::size_t>(index)].graph;
+    graph->setPen(QPen(seriesColor(pal, dark, index), lineWidth));
+    if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(graph))
+        entry->setTextColor(graph->visible() ? pal.text : pal.textMuted);
+}
+
+QString PlotView::readOutAt(QPoint pos)
+{
+    if (!plot_->axisRect()->rect().contains(pos) || curves_.empty()) {
+        hideReadOut();
+        return {};
+    }
+    const double key = plot_->xAxis->pixelToCoord(pos.x());
+    QStringList lines{timeAxis_ ? QDateTime::fromMSecsSinceEpoch(std::llround(key * 1000.0))
+                                      .toString(QStringLiteral("HH:mm:ss.zzz"))
+                                : QStringLiteral("#") + QString::number(std::llround(key))};
+    for (const Curve &curve : curves_) {
+        const auto &data = *curve.graph->data();
+        if (!curve.graph->visible() || data.isEmpty())
+            continue;
+        // The point nearest the cursor's key.
+        auto nearest = data.findBegin(key, false);
+        if (nearest == data.constEnd() || (nearest != data.constBegin() && key - (nearest - 1)->key < nearest->key - key))
+            --nearest;
+        lines.append(curve.graph->name() + QStringLiteral("  ") + QString::number(nearest->value, 'g', 10));
+    }
+    const QString text = lines.join(u'\n');
+    readOut_->setText(text);
+    readOut_->setVisible(true);
+    cursor_->point1->setCoords(key, 0);
+    cursor_->point2->setCoords(key, 1);
+    cursor_->setVisible(true);
+    redraw();
+    return text;
+}
+
+void PlotView::redraw()
+{
+    // A plot without an area has nothing to draw into; it draws when it gets one.
+    if (plot_->isVisible() && !plot_->size().isEmpty())
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void PlotView::hideReadOut()
+{
+    if (!readOut_->visible())
+        return;
+    readOut_->setVisible(false);
+    cursor_->setVisible(false);
+    redraw();
+}
+
+QStringList PlotView::seriesNames() const
+{
+    QStringList names;
+    for (const Curve &curve : curves_)
+        names.append(curve.graph->name());
+    return names;
+}
+
+std::optional<double> PlotView::lastDrawnValue(const QString &name) const
+{
+    for (const Curve &curve : curves_) {
+        if (curve.graph->name() == name && !curve.graph->data()->isEmpty())
+            return (curve.graph->data()->constEnd() - 1)->value;
+    }
+    return std::nullopt;
+}
+
+bool PlotView::isSeriesShown(const QString &name) const
+{
+    return std::any_of(curves_.begin(), curves_.end(),
+                       [&](const Curve &curve) { return curve.graph->name() == name && curve.graph->visible(); });
+}
+
+QRect PlotView::legendEntry(int index) const
+{
+    return plot_->legend->item(index)->outerRect();
+}
+
+std::pair<double, double> PlotView::valueRange() const
+{
+    return {plot_->yAxis->range().lower, plot_->yAxis->range().upper};
+}
+
+void PlotView::askExport(bool picture)
+{
+    const QString stamp = state_.clock().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suggested =
+        QDir(QDir::homePath()).filePath(QStringLiteral("quorvix-plot-") + stamp + (picture ? QStringLiteral(".png") : QStringLiteral(".csv")));
+    QString path = QFileDialog::getSaveFileName(this, picture ? tr("导出波形图") : tr("导出曲线数据"), suggested,
+                                                picture ? tr("PNG 图片 (*.png)") : tr("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    const QString ending = picture ? QStringLiteral(".png") : QStringLiteral(".csv");
+    if (!path.endsWith(ending, Qt::CaseInsensitive) && QFileInfo(path).suffix().isEmpty())
+        path += ending;
+    picture ? exportPng(path) : exportCsv(path);
+}
+
+void PlotView::exportCsv(const QString &path)
+{
+    const auto failure = PlotCsv::write(path, feed_->store());
+    showSnackBar(this, failure ? tr("导出失败：") + *failure
+                               : tr("已导出 %1 条曲线到 %2")
+                                     .arg(feed_->store().series().size())
+                                     .arg(QDir::toNativeSeparators(path)));
+}
+
+void PlotView::exportPng(const QString &path)
+{
+    const bool written = plot_->savePng(path);
+    showSnackBar(this, written ? tr("已导出波形图到 %1").arg(QDir::toNativeSeparators(path))
+                               : tr("导出失败：无法写入 %1").arg(QDir::toNativeSeparators(path)));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class AppState;
+class ChipButton;
+class MiniButton;
+class MiniDropdown;
+class NumBox;
+class PlotFeed;
+class QCPGraph;
+class QCPItemStraightLine;
+class QCPItemText;
+class QCustomPlot;
+struct Pal;
+
+// Live curves of the numbers received lines carry, one per series, shown beside
+// or in place of the log. The x axis follows the newest points (receive time or
+// sample number); the y axis fits them unless the user fixes it. A click on a
+// legend entry hides or shows its curve; the mouse reads the values under it.
+class PlotView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 30;
+    // Points arriving faster than this are drawn together.
+    static constexpr int repaintMs = 33;
+
+    explicit PlotView(AppState &state, QWidget *parent = nullptr);
+    ~PlotView() override;
+
+    // Follows the session's plot settings.
+    void refresh();
+
+    const PlotFeed &feed() const { return *feed_; }
+    QWidget *canvas() const;
+
+    // What is drawn, in legend order.
+    QStringList seriesNames() const;
+    std::optional<double> lastDrawnValue(const QString &name) const;
+    bool isSeriesShown(const QString &name) const;
+    // Where the legend shows series `index`, in the canvas.
+    QRect legendEntry(int index) const;
+
+    // Shows the values under `pos` (canvas coordinates); what it reads, or
+    // nothing when `pos` is outside the plot area.
+    QString readOutAt(QPoint pos);
+    bool fixedRange() const { return fixedY_; }
+    std::pair<double, double> valueRange() const;
+
+    void exportCsv(const QString &path);
+    void exportPng(const QString &path);
+
+    ChipButton *fixedRangeChip() const { return fixedChip_; }
+    ChipButton *besideChip() const { return besideChip_; }
+    MiniDropdown *xAxisDropdown() const { return xAxis_; }
+    NumBox *windowBox() const { return window_; }
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Curve {
+        QCPGraph *graph;
+        quint64 taken = 0; // points of the series already handed to the graph
+    };
+
+    void scheduleSync();
+    void sync();
+    void rebuild();
+    void addCurve(const QString &name);
+    void fitAxes();
+    void setFixedRange(bool fixed);
+    void toggleSeries(int index);
+    void useTimeAxis(bool time);
+    void applyTheme();
+    void paintCurve(int index, const Pal &pal, bool dark);
+    void redraw();
+    void hideReadOut();
+    void askExport(bool picture);
+
+    AppState &state_;
+    PlotFeed *feed_;
+    QCustomPlot *plot_;
+    QCPItemStraightLine *cursor_;
+    QCPItemText *readOut_;
+    MiniDropdown *xAxis_;
+    ChipButton *fixedChip_;
+    NumBox *window_;
+    ChipButton *besideChip_;
+    MiniButton *csv_;
+    MiniButton *png_;
+    std::vector<Curve> curves_;
+    QTimer syncTimer_;
+    bool timeAxis_;
+    bool fixedY_ = false;
+};

@@ -1,0 +1,180 @@
+// The plot of received numbers: lines from a real link become curves, the
+// controls change what is drawn and how, and the exports write what is plotted.
+#include "session/app_state.h"
+#include "session/plot_feed.h"
+#include "support/loopback_session.h"
+#include "support/ui_session.h"
+#include "ui/controls/chip_button.h"
+#include "ui/controls/icon_action.h"
+#include "ui/controls/mini_dropdown.h"
+#include "ui/controls/num_box.h"
+#include "ui/plot/plot_view.h"
+#include "ui/receive/config_bar.h"
+#include "ui/receive/footer.h"
+#include "ui/receive/log_view.h"
+#include "ui/receive/receive_panel.h"
+#include "ui/theme/pal.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A receive panel on screen over a session whose TCP client is open to a
+// loopback peer, with the plot switched on.
+struct PlotFixture {
+    LoopbackSession link;
+    ReceivePanel *panel = nullptr;
+    std::unique_ptr<ThemedWindow> window;
+
+    PlotFixture()
+    {
+        QVERIFY(link.open());
+        panel = new ReceivePanel(link.state);
+        window = std::make_unique<ThemedWindow>(link.state, panel, QSize(1100, 600));
+        click(panel->configBar()->plotChip());
+        // Shown and laid out, so that clicks land on the plot's controls.
+        QTRY_VERIFY(plot()->isVisible() && !plot()->besideChip()->rect().isEmpty()
+                    && !plot()->canvas()->rect().isEmpty());
+    }
+    PlotView *plot() const { return panel->plotView(); }
+    void send(const QByteArray &bytes)
+    {
+        link.peer->write(bytes);
+        link.peer->flush();
+    }
+};
+
+} // namespace
+
+class TestPlotView : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { forgetSavedConfig(); }
+
+    void linesFromALoopbackLinkBecomeCurves()
+    {
+        PlotFixture fixture;
+        // One line cut across two writes far enough apart to make two frames.
+        fixture.send("temp:23.5 hum:41 p:10");
+        QTRY_COMPARE(fixture.link.state.rxFrames, 1);
+        fixture.send("13\r\ntemp:24 hum:40.5 p:1012\r\n");
+        QTRY_COMPARE(fixture.plot()->seriesNames(), (QStringList{u"temp"_qs, u"hum"_qs, u"p"_qs}));
+        QTRY_COMPARE(fixture.plot()->lastDrawnValue(QStringLiteral("p")), std::optional<double>(1012));
+        QCOMPARE(fixture.plot()->lastDrawnValue(QStringLiteral("temp")), std::optional<double>(24));
+        QCOMPARE(fixture.plot()->lastDrawnValue(QStringLiteral("hum")), std::optional<double>(40.5));
+        const auto &stored = fixture.plot()->feed().store().series();
+        QCOMPARE(stored[2].points.front().value, 1013.0);
+
+        // The y axis fits the curves.
+        const auto [low, high] = fixture.plot()->valueRange();
+        QVERIFY(low < 23.5 && high > 1013);
+
+        // The footer's clear empties the plot too.
+        auto *clear = fixture.panel->footer()->findChildren<IconAction *>().at(2);
+        click(clear);
+        QTRY_VERIFY(fixture.plot()->seriesNames().isEmpty());
+    }
+
+    void shownBesideOrInPlaceOfTheLogAndRemembered()
+    {
+        PlotFixture fixture;
+        AppState &state = fixture.link.state;
+        QVERIFY(state.plotShown);
+        QVERIFY(fixture.panel->logView()->isVisible());
+        click(fixture.plot()->besideChip());
+        QTRY_VERIFY(!fixture.panel->logView()->isVisible());
+        QVERIFY(fixture.plot()->isVisible());
+        fixture.plot()->xAxisDropdown()->setValue(true);
+        Q_EMIT fixture.plot()->xAxisDropdown()->changed(true);
+        fixture.plot()->windowBox()->setValue(500);
+        Q_EMIT fixture.plot()->windowBox()->changed(500);
+        QTRY_COMPARE(fixture.plot()->feed().store().window(), 500);
+
+        state.saveConfig();
+        AppState reread;
+        QCOMPARE(reread.plotShown, true);
+        QCOMPARE(reread.plotBeside, false);
+        QCOMPARE(reread.plotTimeAxis, true);
+        QCOMPARE(reread.plotWindow, 500);
+
+        click(fixture.panel->configBar()->plotChip());
+        QTRY_VERIFY(!fixture.plot()->isVisible());
+        QVERIFY(fixture.panel->logView()->isVisible());
+    }
+
+    void legendReadOutAndFixedRange()
+    {
+        PlotFixture fixture;
+        PlotView *plot = fixture.plot();
+        fixture.send("1,10\r\n2,20\r\n3,30\r\n");
+        QTRY_COMPARE(plot->lastDrawnValue(QStringLiteral("2")), std::optional<double>(30));
+
+        // A click on a legend entry hides its curve, a second shows it again.
+        QWidget *canvas = plot->canvas();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, plot->legendEntry(1).center());
+        QVERIFY(!plot->isSeriesShown(QStringLiteral("2")));
+        QVERIFY(plot->isSeriesShown(QStringLiteral("1")));
+        QVERIFY(plot->valueRange().second < 10); // fitted to what is shown
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, plot->legendEntry(1).center());
+        QVERIFY(plot->isSeriesShown(QStringLiteral("2")));
+
+        // The read-out at the right edge of the plot area names the newest values.
+        const QRect area = canvas->rect().adjusted(80, 40, -40, -40);
+        const QString text = plot->readOutAt(QPoint(area.right(), area.center().y()));
+        QVERIFY2(text.contains(u"1  3") && text.contains(u"2  30"), qPrintable(text));
+        QVERIFY(plot->readOutAt(QPoint(1, 1)).isEmpty());
+
+        // A fixed range stays put while the values leave it, and fits again when released.
+        click(plot->fixedRangeChip());
+        QVERIFY(plot->fixedRange());
+        const auto fixed = plot->valueRange();
+        fixture.send("4,400\r\n");
+        QTRY_COMPARE(plot->lastDrawnValue(QStringLiteral("2")), std::optional<double>(400));
+        QCOMPARE(plot->valueRange(), fixed);
+        click(plot->fixedRangeChip());
+        QVERIFY(plot->valueRange().second > 400);
+    }
+
+    void followsTheTheme()
+    {
+        PlotFixture fixture;
+        QWidget *canvas = fixture.plot()->canvas();
+        const auto corner = [canvas] { return canvas->grab().toImage().pixelColor(2, 2); };
+        QTRY_COMPARE(corner(), Pal::dark().bg);
+        fixture.link.state.setDark(false);
+        QTRY_COMPARE(corner(), Pal::light().bg);
+    }
+
+    void exportsWriteWhatIsPlotted()
+    {
+        PlotFixture fixture;
+        fixture.send("a:1 b:2\r\nb:3\r\n");
+        QTRY_COMPARE(fixture.plot()->lastDrawnValue(QStringLiteral("b")), std::optional<double>(3));
+        QTemporaryDir dir;
+        const QString csvPath = dir.filePath(QStringLiteral("plot.csv"));
+        fixture.plot()->exportCsv(csvPath);
+        QFile csv(csvPath);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = csv.readAll().split('\n');
+        QCOMPARE(rows.size(), 4); // header, two samples, the empty rest after the last line break
+        QCOMPARE(rows[0], QByteArray("sample,time,a,b\r"));
+        QVERIFY2(rows[1].startsWith("0,") && rows[1].endsWith(",1,2\r"), rows[1].constData());
+        QVERIFY2(rows[2].startsWith("1,") && rows[2].endsWith(",,3\r"), rows[2].constData());
+
+        const QString pngPath = dir.filePath(QStringLiteral("plot.png"));
+        fixture.plot()->exportPng(pngPath);
+        const QImage picture(pngPath);
+        QCOMPARE(picture.size(), fixture.plot()->canvas()->size());
+    }
+};
+
+QTEST_MAIN(TestPlotView)
+#include "test_plot_view.moc"
