@@ -808,6 +808,30 @@
         <source>判断标识</source>
         <translation>Checks</translation>
     </message>
+    <message>
+        <source>按行分帧</source>
+        <translation>Line rows</translation>
+    </message>
+    <message>
+        <source>每收到一个换行符即结束一帧，每行单独显示并带有自己的时间</source>
+        <translation>Each line feed ends a frame, so every line gets its own row and time</translation>
+    </message>
+    <message>
+        <source>波形</source>
+        <translation>Plot</translation>
+    </message>
+    <message>
+        <source>把收到的每行数字画成曲线</source>
+        <translation>Plot the numbers in each received line</translation>
+    </message>
+    <message>
+        <source>文本与混合视图、导出、日志文件及文本发送使用的字符编码</source>
+        <translation>Character encoding of the text and mixed views, exports, log files and text sends</translation>
+    </message>
+    <message>
+        <source>编码</source>
+        <translation>Encoding</translation>
+    </message>
 </context>
 <context>
     <name>ConnectBar</name>
@@ -1221,6 +1245,108 @@
     <message>
         <source>已暂停刷新</source>
         <translation>Display paused</translation>
+    </message>
+</context>
+<context>
+    <name>PlotFeed</name>
+    <message>
+        <source>波形最多 %1 条曲线，“%2”及之后出现的新曲线不再绘制</source>
+        <translation>The plot holds at most %1 series; &quot;%2&quot; and later new series are not drawn</translation>
+    </message>
+</context>
+<context>
+    <name>PlotView</name>
+    <message>
+        <source>固定 Y</source>
+        <translation>Fix Y</translation>
+    </message>
+    <message>
+        <source>并排</source>
+        <translation>Side by side</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>横轴：接收时间或采样序号</source>
+        <translation>X axis: receive time or sample number</translation>
+    </message>
+    <message>
+        <source>固定纵轴范围，可用滚轮缩放、拖动平移</source>
+        <translation>Fix the Y range; the wheel zooms and dragging pans</translation>
+    </message>
+    <message>
+        <source>点</source>
+        <translation>points</translation>
+    </message>
+    <message>
+        <source>每条曲线保留的最新点数</source>
+        <translation>How many of the newest points each series keeps</translation>
+    </message>
+    <message>
+        <source>波形与接收区并排显示；关闭时波形代替接收区</source>
+        <translation>Plot beside the receive log; when off, the plot replaces the log</translation>
+    </message>
+    <message>
+        <source>把曲线数据导出为 CSV</source>
+        <translation>Export the series data as CSV</translation>
+    </message>
+    <message>
+        <source>把波形图导出为 PNG</source>
+        <translation>Export the plot as PNG</translation>
+    </message>
+    <message>
+        <source>X 轴</source>
+        <translation>X axis</translation>
+    </message>
+    <message>
+        <source>窗口</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>导出波形图</source>
+        <translation>Export plot</translation>
+    </message>
+    <message>
+        <source>导出曲线数据</source>
+        <translation>Export series data</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>导出失败：</source>
+        <translation>Export failed: </translation>
+    </message>
+    <message>
+        <source>已导出 %1 条曲线到 %2</source>
+        <translation>Exported %1 series to %2</translation>
+    </message>
+    <message>
+        <source>已导出波形图到 %1</source>
+        <translation>Exported the plot to %1</translation>
+    </message>
+    <message>
+        <source>导出失败：无法写入 %1</source>
+        <translation>Export failed: cannot write %1</translation>
     </message>
 </context>
 <context>
@@ -1911,6 +2037,10 @@
     <message>
         <source>客户端 %1 未读取数据，待发送超过 %2 MB，已断开</source>
         <translation>Client %1 is not reading; more than %2 MB was waiting, so it was disconnected</translation>
+    </message>
+    <message>
+        <source>客户端过多，已拒绝新连接：文件描述符的最后 %1 个留给程序自身，有客户端离开后才接受新的连接</source>
+        <translation>Too many clients; a new connection was refused: the last %1 file descriptors are kept for the program itself, and new connections are accepted again once a client leaves</translation>
     </message>
 </context>
 <context>

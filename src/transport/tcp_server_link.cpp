@@ -169,8 +169,8 @@ void TcpServerLink::accept(int fd)
         // Said once for a run of refusals, again after one was accepted.
         if (!refusing_) {
             refusing_ = true;
-            emitNotice(QStringLiteral("客户端过多，已拒绝新连接：文件描述符的最后 %1 个留给程序自身，"
-                                      "有客户端离开后才接受新的连接")
+            emitNotice(tr("客户端过多，已拒绝新连接：文件描述符的最后 %1 个留给程序自身，"
+                          "有客户端离开后才接受新的连接")
                            .arg(reservedDescriptors_));
         }
         ::close(fd);

@@ -99,15 +99,15 @@ private Q_SLOTS:
     {
         PanelFixture fixture;
         ConfigBar *bar = fixture.bar();
-        fixture.panel.resize(1200, 400);
+        fixture.panel.resize(1800, 400);
         QTRY_COMPARE(bar->height(), ConfigBar::barHeight);
         fixture.panel.resize(420, 400);
         // Every control keeps its whole height on its line; the log moves down.
         QTRY_VERIFY(bar->height() >= 2 * ConfigBar::barHeight - 8);
         AppInput *marker = bar->markerInput();
         QVERIFY(marker->mapTo(bar, QPoint(0, marker->height())).y() < bar->height());
-        QTRY_COMPARE(fixture.view()->y(), bar->height());
-        fixture.panel.resize(1200, 400);
+        QTRY_COMPARE(fixture.view()->mapTo(bar->parentWidget(), QPoint()).y(), bar->height());
+        fixture.panel.resize(1800, 400);
         QTRY_COMPARE(bar->height(), ConfigBar::barHeight);
     }
 

@@ -90,8 +90,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     row->addWidget(mixed_);
     row->addWidget(timestamp_);
     row->addWidget(new VDivider(groupDivider));
-    row->addWidget(caption(tr("编码")));
-    row->addWidget(encoding_);
+    row->addWidget(captioned(tr("编码"), encoding_, 6));
     row->addWidget(lineRows_);
     row->addWidget(new VDivider(groupDivider));
     row->addWidget(delayedClear_);
