@@ -22,6 +22,8 @@ ChipButton::ChipButton(const QString &label, QWidget *parent) : InkButton(parent
 
 void ChipButton::setLabel(const QString &label)
 {
+    if (label_ == label)
+        return;
     label_ = label;
     updateGeometry();
     update();
@@ -29,18 +31,24 @@ void ChipButton::setLabel(const QString &label)
 
 void ChipButton::setSelected(bool selected)
 {
+    if (selected_ == selected)
+        return;
     selected_ = selected;
     update();
 }
 
 void ChipButton::setGlyph(std::optional<Icon> icon)
 {
+    if (glyph_ == icon)
+        return;
     glyph_ = icon;
     update();
 }
 
 void ChipButton::setSmall(bool small)
 {
+    if (small_ == small)
+        return;
     small_ = small;
     updateGeometry();
     update();

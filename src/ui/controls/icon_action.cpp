@@ -12,12 +12,16 @@ IconAction::IconAction(Icon icon, const QString &toolTip, PalRole tone, QWidget 
 
 void IconAction::setGlyph(Icon icon)
 {
+    if (glyph_ == icon)
+        return;
     glyph_ = icon;
     update();
 }
 
 void IconAction::setTone(PalRole tone)
 {
+    if (tone_ == tone)
+        return;
     tone_ = tone;
     update();
 }

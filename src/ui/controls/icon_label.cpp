@@ -10,12 +10,16 @@ IconLabel::IconLabel(Icon icon, double iconSize, PalRole tone, QSize box, QWidge
 
 void IconLabel::setIcon(Icon icon)
 {
+    if (icon_ == icon)
+        return;
     icon_ = icon;
     update();
 }
 
 void IconLabel::setTone(PalRole tone)
 {
+    if (tone_ == tone)
+        return;
     tone_ = tone;
     update();
 }

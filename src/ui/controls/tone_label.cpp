@@ -24,6 +24,8 @@ void ToneLabel::setTone(PalRole tone)
 
 void ToneLabel::setElided(bool elided)
 {
+    if (elided_ == elided)
+        return;
     elided_ = elided;
     updateGeometry();
     update();

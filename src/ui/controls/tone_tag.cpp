@@ -45,6 +45,8 @@ QString ToneTag::shownText() const
 
 void ToneTag::setTone(PalRole tone)
 {
+    if (tone_ == tone)
+        return;
     tone_ = tone;
     update();
 }
