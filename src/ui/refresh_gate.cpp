@@ -12,14 +12,18 @@ RefreshGate::RefreshGate(AppState &state, QObject *owner, std::function<void()> 
 
 void RefreshGate::request()
 {
+    ++changes_;
     if (timer_.isActive())
         return;
-    const qint64 since = sinceLast_.isValid() ? sinceLast_.elapsed() : frameMs;
-    timer_.start(static_cast<int>(std::max<qint64>(0, frameMs - since)));
+    const int interval = flooding_ ? floodFrameMs : frameMs;
+    const qint64 since = sinceLast_.isValid() ? sinceLast_.elapsed() : interval;
+    timer_.start(static_cast<int>(std::max<qint64>(0, interval - since)));
 }
 
 void RefreshGate::run()
 {
     sinceLast_.start();
+    flooding_ = changes_ >= floodChanges;
+    changes_ = 0;
     refresh_();
 }

@@ -2,6 +2,7 @@
 // session, how its edits reach the session, the filter rows' switching, the
 // device tiles' connect and the service browser's lock actions, and typing
 // through a flood of advertising reports.
+#include "support/refresh_wait.h"
 #include "support/ble_session_fixture.h"
 #include "support/number_entry.h"
 #include "support/session_fixture.h"
@@ -55,7 +56,7 @@ struct TabFixture {
         settle();
     }
     // Lets the tab catch up with the session's announcements.
-    void settle() const { QTest::qWait(40); }
+    void settle() const { settleRefreshes(); }
     QString text(const char *name) const { return tab.findChild<ToneLabel *>(QLatin1String(name))->text(); }
     ChipButton *chip(const QString &label) const
     {

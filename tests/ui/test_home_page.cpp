@@ -1,6 +1,7 @@
 // The main window's layout rules, its title bar and status line, and what they
 // ask of the session and of the window channel.
 #include "session/app_state.h"
+#include "support/refresh_wait.h"
 #include "ui/brand_group.h"
 #include "ui/channel_tab.h"
 #include "ui/controls/icon_action.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QWidget *sendOptions = page.findChild<QWidget *>(u"sendOptions"_qs);
         QWidget *receiveOptions = page.findChild<ReceivePanel *>()->configBar();
         QTRY_VERIFY(sendOptions->isVisible());
-        QTest::qWait(50);
+        settleRefreshes();
         for (QWidget *row : {sendOptions, receiveOptions}) {
             const QRect rowArea(row->mapTo(&page, QPoint()), row->size());
             int shown = 0;

@@ -2,6 +2,7 @@
 // into a recorder that keeps the texts it paints, and its tooltips and list
 // entries are read, so a text that missed translation shows up here.
 #include "session/app_state.h"
+#include "support/refresh_wait.h"
 #include "support/ble_session_fixture.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/adv_dialog.h"
@@ -170,7 +171,7 @@ QStringList everyScreen()
 
     const auto settle = [&state] {
         state.notifyListeners();
-        QTest::qWait(50);
+        settleRefreshes();
     };
     for (ChannelKind kind : {ChannelKind::serial, ChannelKind::tcpClient, ChannelKind::tcpServer, ChannelKind::udp}) {
         state.setChannel(kind);

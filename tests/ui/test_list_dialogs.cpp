@@ -1,6 +1,7 @@
 // The quick command and auto-reply dialogs: their tiles, their edit forms and
 // what those store, and what a command's "发送" puts on the wire.
 #include "session/app_state.h"
+#include "support/refresh_wait.h"
 #include "support/loopback_session.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
@@ -85,7 +86,7 @@ template <typename Dialog> struct DialogFixture {
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
     }
     // Lets the list follow a change of the session.
-    static void settle() { QTest::qWait(40); }
+    static void settle() { settleRefreshes(); }
     EditForm *openForm(std::optional<int> index)
     {
         dialog->edit(index);

@@ -1,6 +1,7 @@
 // The local network card: the local, other and gateway rows from the session's
 // network refresh, copying the local address, and the public-address row as
 // a query asked of a loopback echo server runs and ends.
+#include "support/refresh_wait.h"
 #include "support/local_http_server.h"
 #include "support/ui_session.h"
 
@@ -48,7 +49,7 @@ private Q_SLOTS:
         };
         auto *card = new LocalNetCard(session.state);
         ThemedWindow window(session.state, card);
-        QTest::qWait(50);
+        settleRefreshes();
         QCOMPARE(card->valueOf(localRow), u"获取中…"_qs);
         QVERIFY(!card->copyButton()->isVisible());
         QVERIFY(!card->showsRow(otherRow));

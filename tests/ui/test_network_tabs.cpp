@@ -1,6 +1,7 @@
 // The TCP client, TCP server and UDP tabs: each shows the session's values and
 // writes edits back, and the server tab lists the real clients of a loopback
 // server, narrows writes to the chosen one and drops the one asked to go.
+#include "support/refresh_wait.h"
 #include "support/number_entry.h"
 #include "support/ui_session.h"
 
@@ -275,7 +276,7 @@ private Q_SLOTS:
         AppState &state = session.state;
         auto *tab = new TcpServerTab(state);
         ThemedWindow window(state, tab);
-        QTest::qWait(50);
+        settleRefreshes();
 
         typeInto(tab->bindInput()->editor(), u"127.0.0.1"_qs);
         QCOMPARE(state.serverBind, u"127.0.0.1"_qs);

@@ -2,6 +2,7 @@
 // session's counts and runs the log actions, its log view follows new lines,
 // pauses, empties and copies, and the export writes what the log holds.
 #include "session/app_state.h"
+#include "support/refresh_wait.h"
 #include "support/number_entry.h"
 #include "support/session_fixture.h"
 #include "ui/controls/app_input.h"
@@ -193,7 +194,7 @@ private Q_SLOTS:
         // The marker is kept as typed, blanks included; blanks alone hide it.
         QTest::keyClicks(fixture.bar()->markerInput()->editor(), u"  "_qs);
         QCOMPARE(state.frameMarker, u"  "_qs);
-        QTest::qWait(40);
+        settleRefreshes();
         QVERIFY(fixture.footer()->markerText().isEmpty());
         QTest::keyClicks(fixture.bar()->markerInput()->editor(), u"0D 0A"_qs);
         QCOMPARE(state.frameMarker, u"  0D 0A"_qs);
@@ -348,7 +349,7 @@ private Q_SLOTS:
             fixture.view()->scrollBy(-500);
             const quint64 top = fixture.view()->topLine();
             fixture.addLines(1);
-            QTest::qWait(50);
+            settleRefreshes();
             QCOMPARE(fixture.view()->topLine(), top);
         }
     }
@@ -383,10 +384,10 @@ private Q_SLOTS:
     void emptyLogShowsTheWaitingState()
     {
         PanelFixture fixture;
-        QTest::qWait(40);
+        settleRefreshes();
         const QImage empty = fixture.view()->viewport()->grab().toImage();
         fixture.addLines(1);
-        QTest::qWait(40);
+        settleRefreshes();
         const QImage filled = fixture.view()->viewport()->grab().toImage();
         // The waiting texts sit in the middle; a one-line log leaves it blank.
         const QRect middle(empty.width() / 2 - 60, empty.height() / 2 - 30, 120, 60);
@@ -407,7 +408,7 @@ private Q_SLOTS:
         PanelFixture fixture;
         fixture.state.showTimestamp = false;
         fixture.addLines(5);
-        QTest::qWait(50); // the view takes in the options with its next refresh
+        settleRefreshes(); // the view takes in the options with its next refresh
         QWidget *area = fixture.view()->viewport();
         // From the left edge of the first row to past the end of the third.
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(LogView::sideInset, LogView::endInset + 4));

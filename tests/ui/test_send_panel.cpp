@@ -1,6 +1,7 @@
 // The send panel: what its send button hands the session, what it previews,
 // how its options reach the session, and the file transfer it shows.
 #include "session/app_state.h"
+#include "support/refresh_wait.h"
 #include "support/loopback_session.h"
 #include "support/number_entry.h"
 #include "ui/controls/chip_button.h"
@@ -72,7 +73,7 @@ struct PanelFixture {
         Q_EMIT list->activated(list->findData(value));
     }
     // Lets the panel's refresh after a session change run.
-    static void settle() { QTest::qWait(40); }
+    static void settle() { settleRefreshes(); }
     QString shown(const char *name) const { return named<ToneLabel>(name)->text(); }
 };
 

@@ -1,5 +1,6 @@
 // The serial tab: the port list and its refresh, the hint row and root check,
 // the parameter editor writing back into the session, and the port details.
+#include "support/refresh_wait.h"
 #include "support/pty_pair.h"
 #include "support/number_entry.h"
 #include "support/ui_session.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
     void noPortsFound()
     {
         SerialTabFixture fixture(QList<SerialPortInfo>{});
-        QTest::qWait(50);
+        settleRefreshes();
         QCOMPARE(fixture.tab->portBox()->count(), 0);
         QCOMPARE(fixture.tab->countText(), u"0 个"_qs);
         QVERIFY(fixture.tab->showsEmptyLine());
@@ -207,7 +208,7 @@ private Q_SLOTS:
         scanFinds(fixture.state(), {portInfo(u"/dev/ttyACM0"_qs, u"Arduino"_qs)});
         fixture.state().refreshPorts();
         QTRY_COMPARE(fixture.listed(), QStringList{u"/dev/ttyACM0"_qs});
-        QTest::qWait(50);
+        settleRefreshes();
         QCOMPARE(editor->text().left(10), u"/dev/ttyAC"_qs);
         QCOMPARE(editor->cursorPosition(), cursor);
         QVERIFY(editor->hasFocus());

@@ -1,5 +1,6 @@
 // The palettes, their interpolation, the animated theme switch and the fonts.
 #include "session/app_state.h"
+#include "support/refresh_wait.h"
 #include "ui/controls/tone_label.h"
 #include "ui/theme/pal.h"
 #include "ui/theme/text_styles.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
         state.touch();
         state.addSys(QStringLiteral("line"));
         state.notifyListeners();
-        QTest::qWait(50);
+        settleRefreshes();
         QVERIFY(steps.isEmpty());
     }
 
