@@ -226,7 +226,7 @@ void AppState::maybeAutoReply(const QByteArray &bytes, const QString &sender)
 {
     if (autoReplies.isEmpty() || !connected)
         return;
-    const QString received = TextCodec::decode(bytes, encoding);
+    std::optional<QString> received; // decoded once, when a text rule first needs it
     for (const AutoReplyRule &rule : std::as_const(autoReplies)) {
         if (!rule.enabled)
             continue;
@@ -235,7 +235,9 @@ void AppState::maybeAutoReply(const QByteArray &bytes, const QString &sender)
             const QByteArray pattern = hexOrText(rule.match, encoding);
             matches = rule.exact ? bytes == pattern : bytes.contains(pattern);
         } else {
-            matches = rule.exact ? received == rule.match : received.contains(rule.match);
+            if (!received)
+                received = TextCodec::decode(bytes, encoding);
+            matches = rule.exact ? *received == rule.match : received->contains(rule.match);
         }
         if (matches) {
             // The answer goes to the peer that sent the frame, not to every peer.

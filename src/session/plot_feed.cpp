@@ -15,6 +15,15 @@ PlotFeed::PlotFeed(AppState &state, QObject *parent) : QObject(parent), state_(s
 
 void PlotFeed::onFrame(const QByteArray &bytes, const QString &source, const QDateTime &time)
 {
+    // A hidden plot reads nothing; a line it saw only the start of is skipped
+    // to its end once the plot shows again.
+    if (!state_.plotShown) {
+        if (bytes.endsWith('\n') || bytes.endsWith('\r'))
+            partial_.remove(source);
+        else
+            partial_[source] = {QByteArray(), true};
+        return;
+    }
     const qint64 timeMs = time.toMSecsSinceEpoch();
     Partial &partial = partial_[source];
     const QByteArrayView view(bytes);

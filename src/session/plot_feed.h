@@ -11,8 +11,8 @@ class AppState;
 
 // Turns the session's received frames into plot points: cuts each source's
 // bytes into text lines (a line may span frames), reads their numbers and keeps
-// them in a bounded store. It follows the session's plot window and is emptied
-// by the receive panel's clear.
+// them in a bounded store, while the plot is shown. It follows the session's
+// plot window and is emptied by the receive panel's clear.
 class PlotFeed : public QObject {
     Q_OBJECT
 public:
