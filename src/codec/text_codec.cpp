@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace TextCodec {
 
@@ -100,20 +101,42 @@ QStringDecoder &decoderFor(TextEncoding encoding)
     return utf8;
 }
 
+// The length of the run of ASCII bytes at the start of `data`, eight at a time
+// where it can: received text is mostly ASCII.
+qsizetype asciiRun(const uchar *data, qsizetype size)
+{
+    constexpr quint64 highBits = 0x8080808080808080ULL;
+    qsizetype pos = 0;
+    for (quint64 word; pos + 8 <= size; pos += 8) {
+        std::memcpy(&word, data + pos, 8);
+        if (word & highBits)
+            break;
+    }
+    while (pos < size && data[pos] < 0x80)
+        ++pos;
+    return pos;
+}
+
 // Runs of whole characters go through the converter; every byte outside them
 // becomes one replacement character.
 QString decodeWhole(QByteArrayView bytes, TextEncoding encoding)
 {
-    QStringDecoder &decoder = decoderFor(encoding);
     const auto *data = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype size = bytes.size();
+    if (asciiRun(data, size) == size)
+        return QString::fromLatin1(bytes);
+    QStringDecoder &decoder = decoderFor(encoding);
     QString out;
     out.reserve(size);
     qsizetype pos = 0;
     while (pos < size) {
         const qsizetype runStart = pos;
-        for (int length; pos < size && (length = charLength(data + pos, size - pos, encoding)) > 0;)
+        for (int length; pos < size;) {
+            pos += asciiRun(data + pos, size - pos);
+            if (pos == size || (length = charLength(data + pos, size - pos, encoding)) <= 0)
+                break;
             pos += length;
+        }
         if (pos > runStart)
             out += QString(decoder.decode(bytes.sliced(runStart, pos - runStart)));
         if (pos < size) {
@@ -122,6 +145,20 @@ QString decodeWhole(QByteArrayView bytes, TextEncoding encoding)
         }
     }
     return out;
+}
+
+// Where to cut UTF-8 before `limit`: UTF-8 finds its character starts by
+// itself, so only the character holding the last byte before the cut matters.
+// Every byte that is not a continuation byte starts a character or stands alone.
+qsizetype utf8CutBefore(const uchar *data, qsizetype size, qsizetype limit)
+{
+    qsizetype start = limit - 1;
+    while (start > 0 && limit - start < 4 && (data[start] & 0xC0) == 0x80)
+        --start;
+    const int length = utf8Length(data + start, size - start);
+    // A character running past the cut, or unfinished at the end, moves to the next piece.
+    const bool split = length == 0 || (length > 0 && start + length > limit);
+    return split && start > 0 ? start : limit;
 }
 
 void appendShown(QString &out, char16_t unit)
@@ -170,11 +207,17 @@ QByteArray encode(const QString &text, TextEncoding encoding)
 qsizetype cutBefore(QByteArrayView bytes, qsizetype limit, TextEncoding encoding)
 {
     limit = std::min(limit, bytes.size());
-    if (encoding == TextEncoding::ascii)
-        return limit;
     const auto *data = reinterpret_cast<const uchar *>(bytes.data());
+    if (encoding == TextEncoding::ascii || limit == 0)
+        return limit;
+    if (encoding == TextEncoding::utf8)
+        return utf8CutBefore(data, bytes.size(), limit);
+    // GB18030 has trail bytes in the lead range: its characters are found from the start.
     qsizetype pos = 0;
     while (pos < limit) {
+        pos += asciiRun(data + pos, limit - pos);
+        if (pos == limit)
+            break;
         const qsizetype available = bytes.size() - pos;
         const int length = charLength(data + pos, available, encoding);
         // A stray byte stands alone; an unfinished character takes the rest.
