@@ -78,7 +78,12 @@ void SerialLink::drain()
     try {
         const qint64 count = port_->waiting();
         if (count > 0) {
-            emitData(port_->read(count));
+            QByteArray bytes = port_->read(count);
+            // A flooded port refills while it is read; taking what came
+            // meanwhile saves a trip round the event loop per few kilobytes.
+            for (qint64 more; bytes.size() < drainBytes && (more = port_->waiting()) > 0;)
+                bytes += port_->read(more);
+            emitData(bytes);
             return;
         }
         if (!hungUp(port_->descriptor()))

@@ -23,6 +23,8 @@ class SerialLink : public BaseLink {
     Q_OBJECT
 public:
     static constexpr int writeTimeoutMs = 3000;
+    // The most one read turn takes in before the event loop runs again.
+    static constexpr qint64 drainBytes = 64 * 1024;
 
     SerialLink(QString portName, SerialParams params, QObject *parent = nullptr);
     ~SerialLink() override;
