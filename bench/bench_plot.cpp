@@ -107,6 +107,7 @@ void memory()
     AppState state;
     state.logs.clear();
     state.maxLines = 10;
+    state.plotShown = true;
     PlotFeed feed(state);
     const long before = rssKb();
     constexpr int perFrame = 1000;

@@ -9,7 +9,7 @@ lines a second (about 84 bytes a line):
   for shown in 1 0; do
     DISPLAY=:99 /usr/bin/python3 bench/plot_flood.py \\
       --cmd "env QUORVIX_HOME=/tmp/qvplot build/default/src/host/quorvix" \\
-      --setup "bench/plot_setup.sh {dev} /tmp/qvplot $shown" --open-click 180,856 \\
+      --setup "bench/bench_home.sh {dev} /tmp/qvplot 'plotShown=\\"$shown\\" plotBeside=\\"1\\"'" --open-click 180,856 \\
       --scenarios 84k:20 --runs 2 --out /tmp/plot_$shown.json
   done
 """
