@@ -14,8 +14,9 @@ namespace {
 // The library states why it refused an argument (an unknown device name, a
 // stop-bit setting it has no value for) only in its diagnostic output; the
 // error code it leaves is meaningless then. While a capture is alive, that
-// output is kept so that the error can carry the library's own words.
-QString capturedDiagnostic;
+// output is kept so that the error can carry the library's own words. Each
+// thread keeps its own: the link reads on one thread and writes on another.
+thread_local QString capturedDiagnostic;
 
 extern "C" void keepDiagnostic(const char *format, ...)
 {

@@ -2,26 +2,13 @@
 
 #include "model/errors.h"
 #include "model/futures.h"
+#include "transport/port_reader.h"
 #include "transport/serial_port_io.h"
 #include "transport/serial_settings.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
-
-#include <poll.h>
-
-namespace {
-
-// A readable descriptor with nothing waiting is a hang-up when the system
-// says so (the device was unplugged, the far end of a pseudo-terminal closed).
-bool hungUp(int fd)
-{
-    pollfd state{fd, POLLIN, 0};
-    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
-
-} // namespace
 
 SerialLink::SerialLink(QString portName, SerialParams params, QObject *parent)
     : BaseLink(parent), portName_(std::move(portName)), params_(std::move(params))
@@ -63,43 +50,17 @@ QFuture<void> SerialLink::open()
     emitState(LinkState::opening);
     try {
         port_ = openPort();
+        reader_ = std::make_unique<PortReader>(*port_);
     } catch (...) {
+        port_.reset();
         emitState(LinkState::failed);
         return failedFuture(std::current_exception());
     }
-    readable_ = new QSocketNotifier(port_->descriptor(), QSocketNotifier::Read, this);
-    connect(readable_, &QSocketNotifier::activated, this, &SerialLink::drain);
+    connect(reader_.get(), &PortReader::received, this, [this](const QByteArray &bytes) { emitData(bytes); });
+    // Reported once; the port stays open until close, silent.
+    connect(reader_.get(), &PortReader::ended, this, [this] { emitState(LinkState::failed); });
     emitState(LinkState::open);
     return readyFuture();
-}
-
-void SerialLink::drain()
-{
-    try {
-        const qint64 count = port_->waiting();
-        if (count > 0) {
-            QByteArray bytes = port_->read(count);
-            // A flooded port refills while it is read; taking what came
-            // meanwhile saves a trip round the event loop per few kilobytes.
-            for (qint64 more; bytes.size() < drainBytes && (more = port_->waiting()) > 0;)
-                bytes += port_->read(more);
-            emitData(bytes);
-            return;
-        }
-        if (!hungUp(port_->descriptor()))
-            return;
-    } catch (const QuorvixError &) {
-        // The device is gone; its error says nothing the state does not.
-    }
-    // Reported once; the port stays open until close, silent.
-    stopPolling();
-    emitState(LinkState::failed);
-}
-
-void SerialLink::stopPolling()
-{
-    delete readable_;
-    readable_ = nullptr;
 }
 
 QFuture<void> SerialLink::write(const QByteArray &bytes)
@@ -170,7 +131,7 @@ void SerialLink::finishWrite(std::exception_ptr error)
 
 QFuture<void> SerialLink::close()
 {
-    stopPolling();
+    reader_.reset();
     delete std::exchange(writable_, nullptr);
     writeDeadline_.stop();
     // Writes still waiting end cancelled.

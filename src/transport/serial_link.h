@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 
+class PortReader;
 class QSocketNotifier;
 class SerialPortIo;
 
@@ -17,14 +18,12 @@ class SerialPortIo;
 // (and links to them, such as socat's), which the library cannot open, go
 // through termios instead, behind the same contract.
 //
-// Received bytes are read when the port's descriptor turns readable:
-// everything waiting becomes one chunk, and an idle port costs nothing.
+// Received bytes are read on a thread of the link's own as they come (an idle
+// port costs nothing) and reach the session in chunks.
 class SerialLink : public BaseLink {
     Q_OBJECT
 public:
     static constexpr int writeTimeoutMs = 3000;
-    // The most one read turn takes in before the event loop runs again.
-    static constexpr qint64 drainBytes = 64 * 1024;
 
     SerialLink(QString portName, SerialParams params, QObject *parent = nullptr);
     ~SerialLink() override;
@@ -46,8 +45,6 @@ private:
     };
 
     std::unique_ptr<SerialPortIo> openPort() const;
-    void drain();
-    void stopPolling();
     void pumpWrites();
     void expireWrites();
     void finishWrite(std::exception_ptr error = {});
@@ -55,7 +52,7 @@ private:
     const QString portName_;
     const SerialParams params_;
     std::unique_ptr<SerialPortIo> port_;
-    QSocketNotifier *readable_ = nullptr;
+    std::unique_ptr<PortReader> reader_;
     // Oldest first; armed only while the port has refused bytes.
     std::deque<PendingWrite> writes_;
     QSocketNotifier *writable_ = nullptr;

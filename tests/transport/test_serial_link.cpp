@@ -1,6 +1,7 @@
 #include "support/future_wait.h"
 #include "support/link_states.h"
 #include "support/pty_pair.h"
+#include "transport/port_reader.h"
 #include "transport/serial_link.h"
 #include "transport/serial_port_io.h"
 
@@ -11,6 +12,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <dlfcn.h>
 #include <sys/ioctl.h>
@@ -265,6 +269,58 @@ private Q_SLOTS:
         QCOMPARE(statesOf(stateSpy).count(LinkState::failed), 1);
         link.close();
         QTRY_COMPARE(statesOf(stateSpy).last(), LinkState::closed);
+    }
+
+    // The session's thread may be busy (painting, a dialog) while a device
+    // floods the port, which holds only a few kilobytes: the link reads on
+    // meanwhile, and every byte arrives in order.
+    void readsOnWhileItsThreadIsBusy_data() { addPaths(); }
+    void readsOnWhileItsThreadIsBusy()
+    {
+        QFETCH(QString, path);
+        usePath(path);
+        PtyPair pty;
+        SerialLink link(pty.path(), params());
+        QByteArray got;
+        connect(&link, &BaseLink::dataReceived, this, [&got](const QByteArray &bytes) { got += bytes; });
+        QCOMPARE(waitForError(link.open()), std::nullopt);
+        QByteArray flood;
+        for (int i = 0; flood.size() < 1024 * 1024; ++i)
+            flood += QByteArray::number(i) + '\n';
+        std::atomic<bool> sent = false;
+        std::thread device([&] { sent = pty.send(flood); });
+        // No events run on this thread meanwhile.
+        const QDeadlineTimer busy(10000);
+        while (!sent && !busy.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool sentWhileBusy = sent;
+        QTRY_VERIFY(sent);
+        device.join();
+        QVERIFY2(sentWhileBusy, "the port was not read while the link's thread was busy");
+        QTRY_COMPARE(got.size(), flood.size());
+        QCOMPARE(got, flood);
+    }
+
+    // What nobody takes is not read without bound: the rest waits in the system.
+    void aFloodNobodyTakesWaitsInTheSystem()
+    {
+        PtyPair pty;
+        SerialLink link(pty.path(), params());
+        qint64 got = 0;
+        connect(&link, &BaseLink::dataReceived, this, [&got](const QByteArray &bytes) { got += bytes.size(); });
+        QCOMPARE(waitForError(link.open()), std::nullopt);
+        constexpr qint64 total = 3 * PortReader::maxWaiting;
+        const QByteArray block(64 * 1024, 'x');
+        std::atomic<qint64> sent = 0;
+        std::thread device([&] {
+            while (sent < total && pty.send(block))
+                sent += block.size();
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const qint64 sentWhileBusy = sent;
+        QTRY_COMPARE_WITH_TIMEOUT(got, total, 30000);
+        device.join();
+        QVERIFY2(sentWhileBusy < total, qPrintable(QString::number(sentWhileBusy)));
     }
 
     // Whatever the path leads to, the refusal says what it is.

@@ -1,0 +1,124 @@
+#include "transport/port_reader.h"
+
+#include "model/errors.h"
+#include "transport/serial_port_io.h"
+
+#include <QPointer>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// One read turn takes what a flooded port refills while it is read, up to this.
+constexpr qint64 turnBytes = 64 * 1024;
+
+int openWakeUp()
+{
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        throw TransportError(QString::fromLocal8Bit(std::strerror(errno)));
+    return fd;
+}
+
+} // namespace
+
+PortReader::PortReader(SerialPortIo &port, QObject *parent) : QObject(parent), port_(port), wake_(openWakeUp())
+{
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error &error) {
+        ::close(wake_);
+        throw TransportError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+PortReader::~PortReader()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    taken_.notify_one();
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t woken = ::write(wake_, &one, sizeof one);
+    thread_.join();
+    ::close(wake_);
+}
+
+void PortReader::run()
+{
+    const int fd = port_.descriptor();
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            taken_.wait(lock, [this] { return stopping_ || waiting_.size() < maxWaiting; });
+            if (stopping_)
+                return;
+        }
+        pollfd watched[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            hand({}, true);
+            return;
+        }
+        if (watched[1].revents)
+            return; // stopping
+        if (!watched[0].revents)
+            continue;
+        try {
+            QByteArray bytes;
+            for (qint64 count; bytes.size() < turnBytes && (count = port_.waiting()) > 0;)
+                bytes += port_.read(count);
+            if (!bytes.isEmpty()) {
+                hand(bytes, false);
+                continue;
+            }
+            // Readable with nothing waiting is a hang-up only when the system says so.
+            if (!(watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+                continue;
+        } catch (const QuorvixError &) {
+            // The device is gone; its error says nothing the end does not.
+        }
+        hand({}, true);
+        return;
+    }
+}
+
+void PortReader::hand(const QByteArray &bytes, bool end)
+{
+    const std::lock_guard lock(mutex_);
+    waiting_ += bytes;
+    ended_ = ended_ || end;
+    if (!std::exchange(delivering_, true))
+        QMetaObject::invokeMethod(this, &PortReader::deliver, Qt::QueuedConnection);
+}
+
+void PortReader::deliver()
+{
+    QByteArray bytes;
+    bool end = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (waiting_.size() > handBytes) {
+            // The rest follows in the next turn, after the events waiting meanwhile.
+            bytes = waiting_.first(handBytes);
+            waiting_.remove(0, handBytes);
+            QMetaObject::invokeMethod(this, &PortReader::deliver, Qt::QueuedConnection);
+        } else {
+            bytes = std::exchange(waiting_, {});
+            end = ended_;
+            delivering_ = false;
+        }
+    }
+    taken_.notify_one();
+    const QPointer<PortReader> alive(this);
+    if (!bytes.isEmpty())
+        Q_EMIT received(bytes);
+    if (end && alive)
+        Q_EMIT ended();
+}
