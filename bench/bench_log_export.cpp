@@ -2,6 +2,7 @@
 // and reports the time, the longest stall of the UI thread (the largest gap
 // between ticks of a 1 ms timer) and how much the peak memory grew beyond
 // the log itself. The file goes to a temporary folder and is removed.
+#include "proc_status.h"
 #include "session/app_state.h"
 #include "ui/receive/receive_panel.h"
 
@@ -18,19 +19,6 @@ namespace {
 
 constexpr int lineCount = 100000;
 constexpr qsizetype lineBytes = 4096;
-
-// Peak resident memory of this process so far, in MiB.
-qint64 peakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -51,7 +39,7 @@ int main(int argc, char *argv[])
         state.addRx(QByteArray(lineBytes, char('A' + i % 26)), std::nullopt);
     state.notifyListeners();
     QTest::qWait(200);
-    const qint64 before = peakMiB();
+    const qint64 before = procStatusKb("VmHWM") / 1024;
 
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
@@ -74,6 +62,6 @@ int main(int argc, char *argv[])
                 "peak memory +%lld MiB over the log\n",
                 lineCount, static_cast<long long>(lineBytes), static_cast<long long>(elapsed),
                 static_cast<long long>(fileMiB), static_cast<long long>(longestStall),
-                static_cast<long long>(peakMiB() - before));
+                static_cast<long long>(procStatusKb("VmHWM") / 1024 - before));
     return 0;
 }

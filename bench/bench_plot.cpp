@@ -2,6 +2,7 @@
 // both themes (PNGs to a temporary folder), times one repaint of eight series
 // of 2 000 points (the default window) and of 100 000 points each, and shows
 // that memory stays bounded by the window however many lines arrive.
+#include "proc_status.h"
 #include "host/app_window.h"
 #include "session/app_state.h"
 #include "session/plot_feed.h"
@@ -35,18 +36,6 @@ QByteArray lines(qint64 first, int count, int series)
         out += "\r\n";
     }
     return out;
-}
-
-long rssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 void screenshots(const QTemporaryDir &dir)
@@ -109,14 +98,14 @@ void memory()
     state.maxLines = 10;
     state.plotShown = true;
     PlotFeed feed(state);
-    const long before = rssKb();
+    const long before = static_cast<long>(procStatusKb("VmRSS"));
     constexpr int perFrame = 1000;
     for (int round = 1; round <= 3; ++round) {
         for (qint64 first = 0; first < 1'000'000; first += perFrame)
             state.addRx(lines(first, perFrame, seriesCount), QStringLiteral("COM3"));
         std::printf("after %d M lines of %d series: %zu points per series (window %d), RSS +%ld kB\n", round,
                     seriesCount, feed.store().series().front().points.size(), feed.store().window(),
-                    rssKb() - before);
+                    static_cast<long>(procStatusKb("VmRSS")) - before);
     }
 }
 

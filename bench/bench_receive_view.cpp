@@ -6,6 +6,7 @@
 //
 // Usage: bench_receive_view [flood seconds, default 30]
 
+#include "proc_status.h"
 #include "host/app_window.h"
 #include "session/app_state.h"
 #include "ui/home_page.h"
@@ -38,18 +39,6 @@ namespace {
 double msSince(const QElapsedTimer &timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 // Times `step` `count` times, each after an untimed `setup`; prints the mean and the worst.
@@ -238,7 +227,7 @@ void flood(int seconds, bool shown)
         viewPaints = std::make_unique<PaintWatch>(panel->logView()->viewport());
         footerPaints = std::make_unique<PaintWatch>(panel->footer());
     }
-    const qint64 startKiB = residentKiB();
+    const qint64 startKiB = procStatusKb("VmRSS");
 
     // A 1 ms ticker: the longest gap between its ticks is the longest stall.
     QElapsedTimer sinceTick;
@@ -258,7 +247,7 @@ void flood(int seconds, bool shown)
     });
     qint64 peakKiB = startKiB;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peakKiB = std::max(peakKiB, residentKiB()); });
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peakKiB = std::max(peakKiB, procStatusKb("VmRSS")); });
 
     state.openLink();
     QElapsedTimer run;

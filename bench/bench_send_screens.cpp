@@ -76,7 +76,10 @@ int main(int argc, char *argv[])
         state.host = QStringLiteral("127.0.0.1");
         state.port = peer.serverPort();
         state.toggleConnection();
-        QTest::qWaitFor([&] { return state.connected && peer.hasPendingConnections(); });
+        if (!QTest::qWaitFor([&] { return state.connected && peer.hasPendingConnections(); })) {
+            std::fprintf(stderr, "the loopback peer was not reached\n");
+            return 1;
+        }
         QTcpSocket *reader = peer.nextPendingConnection();
         reader->setReadBufferSize(1);
         QTemporaryFile file;

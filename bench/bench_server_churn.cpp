@@ -7,6 +7,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise (xvfb-run -a with
 // QT_QPA_PLATFORM=xcb shows it on a virtual display).
+#include "proc_status.h"
 #include "session/app_state.h"
 #include "transport/tcp_server_link.h"
 #include "ui/home_page.h"
@@ -66,18 +67,6 @@ QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QString();
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 // One client's life, over and over: connect, send a line, stay 20..400 ms, leave.
@@ -161,7 +150,7 @@ int main(int argc, char *argv[])
     QTest::qWait(300);
     const QStringList fdsBefore = openDescriptors();
     malloc_trim(0);
-    const long rssBefore = residentKiB();
+    const long rssBefore = static_cast<long>(procStatusKb("VmRSS"));
 
     // The longest gap between two ticks of a 5 ms timer, beyond its period.
     QElapsedTimer sinceTick;
@@ -236,14 +225,14 @@ int main(int argc, char *argv[])
     std::printf("file descriptors: %lld before (%s), %lld after (%s)\n", static_cast<long long>(fdsBefore.size()),
                 qPrintable(fdsBefore.join(u' ')), static_cast<long long>(fdsAfter.size()), qPrintable(fdsAfter.join(u' ')));
     const std::size_t logLines = state.logs.size();
-    const long rssAfter = residentKiB();
+    const long rssAfter = static_cast<long>(procStatusKb("VmRSS"));
     // The receive log keeps up to its line limit of what the clients sent;
     // emptied, what is left is what the churn itself kept.
     state.clearLogs();
     QTest::qWait(200);
     malloc_trim(0);
     std::printf("resident memory: %ld KiB before, %ld KiB after, %ld KiB after emptying the log (%zu lines)\n",
-                rssBefore, rssAfter, residentKiB(), logLines);
+                rssBefore, rssAfter, static_cast<long>(procStatusKb("VmRSS")), logLines);
     state.closeLink(true);
     QTest::qWait(100);
     return 0;

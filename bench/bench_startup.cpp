@@ -1,6 +1,8 @@
 // Start-up of the program next to cutecom, on the current X display (run it
 // under xvfb-run): time from starting the process until its window is on screen,
 // and resident memory a second later; medians of several runs.
+#include "proc_status.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,18 +32,6 @@ bool windowVisible(const QString &title)
     return !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 std::optional<Sample> measure(const QString &program, const QString &title)
 {
     QTemporaryDir home; // keeps the program's config.xml out of the way
@@ -64,7 +54,7 @@ std::optional<Sample> measure(const QString &program, const QString &title)
     }
     const double startMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     QThread::msleep(1000);
-    const double rss = residentMiB(process.processId());
+    const double rss = procStatusKb("VmRSS", QString::number(process.processId())) / 1024.0;
     process.terminate();
     if (!process.waitForFinished(3000)) {
         process.kill();
