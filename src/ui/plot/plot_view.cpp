@@ -106,10 +106,11 @@ PlotView::PlotView(AppState &state, QWidget *parent)
     column->addWidget(bar);
     column->addWidget(plot_, 1);
 
-    // Long curves are drawn from a few points per pixel column, as separate
-    // segments rather than one joined path (Qt's stroker is slow on long,
-    // dense paths); dragging skips smoothing.
-    plot_->setPlottingHint(QCP::phFastPolylines);
+    // Long curves are drawn from a few points per pixel column, unsmoothed,
+    // as one polyline: a one-pixel pen then takes the raster engine's fast
+    // path in one pass, where separate segments cost a call each.
+    // Dragging skips smoothing.
+    plot_->setPlottingHint(QCP::phFastPolylines, false);
     plot_->setNoAntialiasingOnDrag(true);
     plot_->setMouseTracking(true);
     plot_->installEventFilter(this);
