@@ -11,10 +11,13 @@
 #include "ui/window_button.h"
 #include "ui/window_channel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +76,8 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
         tabs_ << tab;
     }
     strip_->setParent(this);
+    brand_->installEventFilter(this);
+    save_->installEventFilter(this);
 
     new RefreshGate(state, this, [this] { refresh(); });
     refresh();
@@ -107,19 +112,33 @@ void TopBar::resizeEvent(QResizeEvent *)
     placeStrip();
 }
 
+bool TopBar::eventFilter(QObject *, QEvent *event)
+{
+    // The brand and the buttons settle after the bar's own resize (names and
+    // buttons show or hide with the width); the tabs follow them.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        placeStrip();
+    return false;
+}
+
 void TopBar::placeStrip()
 {
     const int tabsWidth = static_cast<int>(tabs_.size()) * tabs_.first()->width() +
                           (static_cast<int>(tabs_.size()) - 1) * tabSpacing;
+    // Centred in the bar where that leaves the brand and the buttons uncovered,
+    // else within the room between them, scrolling where that is too narrow.
+    const int roomLeft = brand_->geometry().right() + 1 + stripClearance;
+    const int roomRight = save_->geometry().left() - stripClearance;
     auto *tabLayout = strip_->widget()->layout();
-    if (tabsWidth <= width()) {
+    if (tabsWidth <= roomRight - roomLeft) {
         tabLayout->setContentsMargins(0, 0, 0, 0);
         strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip_->setGeometry((width() - tabsWidth) / 2, 0, tabsWidth, height() - 1);
+        const int x = std::clamp((width() - tabsWidth) / 2, roomLeft, roomRight - tabsWidth);
+        strip_->setGeometry(x, 0, tabsWidth, height() - 1);
     } else {
         tabLayout->setContentsMargins(stripEndSpace, 0, stripEndSpace, 0);
         strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        strip_->setGeometry(0, 0, width(), height() - 1);
+        strip_->setGeometry(roomLeft, 0, std::max(0, roomRight - roomLeft), height() - 1);
     }
     strip_->raise();
 }

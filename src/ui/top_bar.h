@@ -12,7 +12,8 @@ class QScrollArea;
 class WindowChannel;
 
 // The window's own title bar: a drag surface, the brand, the save, settings and
-// about actions, the window buttons and, laid over it all, the channel tabs.
+// about actions, the window buttons and, laid over the room between them, the
+// channel tabs.
 class TopBar : public Surface {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     // Presses this close to the top edge belong to the window's resize zone.
     static constexpr int dragTopMargin = 6;
     static constexpr int aboutMinWindowWidth = 860;
+    // Between the tabs and the brand or the buttons beside them.
+    static constexpr int stripClearance = 8;
 
     TopBar(AppState &state, WindowChannel &window, QWidget *parent = nullptr);
 
@@ -41,6 +44,7 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();

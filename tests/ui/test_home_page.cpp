@@ -213,24 +213,39 @@ private Q_SLOTS:
         QCOMPARE(tabs.at(3)->height(), 26);
     }
 
+    void tabStripCentresOrScrolls_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide: centred") << 1440;
+        QTest::newRow("900") << 900;
+        QTest::newRow("800") << 800;
+        QTest::newRow("narrow: scrolls") << 600;
+    }
     void tabStripCentresOrScrolls()
     {
+        QFETCH(int, width);
         const int stripWidth = 5 * ChannelTab::tabWidth() + 12;
-        {
-            PageFixture fixture({1440, 800});
-            const QRect strip = fixture.page.topBar()->tabStrip()->geometry();
+        AppState state;
+        WindowChannel channel;
+        TopBar bar(state, channel);
+        bar.resize(width, TopBar::barHeight);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        // The tabs never cover the brand or the buttons.
+        const auto clear = [&bar] {
+            const QRect strip = bar.tabStrip()->geometry();
+            return strip.left() > bar.brand()->geometry().right() && strip.right() < bar.saveAction()->geometry().left();
+        };
+        QTRY_VERIFY(clear());
+        const QRect strip = bar.tabStrip()->geometry();
+        if (width == 1440) {
             QCOMPARE(strip.width(), stripWidth);
             QCOMPARE(strip.center().x(), 1440 / 2 - 1 + stripWidth % 2);
         }
-        {
-            AppState state;
-            WindowChannel channel;
-            TopBar bar(state, channel);
-            bar.resize(stripWidth - 1, TopBar::barHeight);
-            bar.show();
-            QCOMPARE(bar.tabStrip()->width(), stripWidth - 1);
+        if (strip.width() < stripWidth) {
             // The tabs keep their width and gain 8 of space at both ends.
             QCOMPARE(bar.tabStrip()->widget()->width(), stripWidth + 16);
+            QCOMPARE(bar.tabStrip()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         }
     }
 
