@@ -65,6 +65,20 @@ void receiveChineseLines(AppState &state, TextEncoding encoding, bool lineRows)
         {QDateTime::currentDateTime(), LogDir::err, std::nullopt, std::nullopt, QStringLiteral("发送失败：Broken pipe")});
     ++state.appendedLines;
 }
+
+// Shows the window over `state` and saves the receive area's picture as `name`.
+void saveReceiveArea(AppState &state, const QTemporaryDir &dir, const QString &name)
+{
+    AppWindow window(state);
+    window.open();
+    window.page().resize(1440, 900);
+    QTest::qWait(300);
+    state.notifyListeners();
+    QTest::qWait(100);
+    const QString path = dir.filePath(name);
+    window.page().rightPanel()->receiveArea()->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,35 +107,20 @@ int main(int argc, char *argv[])
             // Text mode shows the checksum verdicts alone, the others with the marker too.
             state.frameMarker = mode.hex || mode.mixed ? QStringLiteral(" 0D 0A") : QString();
             fill(state);
-            AppWindow window(state);
-            window.open();
-            window.page().resize(1440, 900);
-            QTest::qWait(300);
-            state.notifyListeners();
-            QTest::qWait(100);
-            const QString path = dir.filePath(QStringLiteral("receive_%1_%2.png")
-                                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                                  .arg(QLatin1StringView(mode.name)));
-            window.page().rightPanel()->receiveArea()->grab().save(path);
-            std::printf("%s\n", qPrintable(path));
+            saveReceiveArea(state, dir,
+                            QStringLiteral("receive_%1_%2.png")
+                                .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                .arg(QLatin1StringView(mode.name)));
         }
         for (const TextEncoding encoding : {TextEncoding::utf8, TextEncoding::gb18030}) {
             for (const bool lineRows : {false, true}) {
                 AppState state;
                 state.dark = dark;
                 receiveChineseLines(state, encoding, lineRows);
-                AppWindow window(state);
-                window.open();
-                window.page().resize(1440, 900);
-                QTest::qWait(300);
-                state.notifyListeners();
-                QTest::qWait(100);
-                const QString path = dir.filePath(QStringLiteral("receive_%1_%2_%3.png")
-                                                      .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                                           identifier(encoding),
-                                                           lineRows ? QStringLiteral("lines") : QStringLiteral("frames")));
-                window.page().rightPanel()->receiveArea()->grab().save(path);
-                std::printf("%s\n", qPrintable(path));
+                saveReceiveArea(state, dir,
+                                QStringLiteral("receive_%1_%2_%3.png")
+                                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), identifier(encoding),
+                                         lineRows ? QStringLiteral("lines") : QStringLiteral("frames")));
             }
         }
         // Empty, and narrower than the option bar, which then scrolls sideways.

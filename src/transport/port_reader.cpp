@@ -6,7 +6,6 @@
 #include <QPointer>
 
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -20,7 +19,7 @@ int openWakeUp()
 {
     const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0)
-        throw TransportError(QString::fromLocal8Bit(std::strerror(errno)));
+        throw TransportError(qt_error_string(errno));
     return fd;
 }
 
