@@ -2,6 +2,7 @@
 
 #include "session/config_file.h"
 #include "session/log_text.h"
+#include "session/sequence_runner.h"
 #include "transport/base_link.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
 {
     quickCommands = defaultQuickCommands();
     autoReplies = defaultAutoReplies();
+    sequenceRunner_ = std::make_unique<SequenceRunner>(*this);
 
     rxFlushTimer.setSingleShot(true);
     // A coarse timer may fire a millisecond or more early and split a frame
@@ -32,6 +34,12 @@ AppState::AppState(QObject *parent) : QObject(parent)
     connect(&fileSender, &FileSender::chunkHandedOn, this, [this](qint64 size) { txBytes += size; });
     connect(&fileSender, &FileSender::finished, this, &AppState::onFileSendFinished);
     connect(&logFile, &LogFileWriter::failed, this, &AppState::onLogFileFailed);
+    connect(&reconnect_, &ReconnectSchedule::due, this, &AppState::tryReconnect);
+    // The port list follows devices that come and go; a port waited for is tried at once.
+    connect(&portWatcher_, &PortWatcher::portsChanged, this, [this] {
+        reconnect_.tryNow();
+        refreshPorts(true);
+    });
     initBle();
 
     configPath = ConfigStore::defaultPath();
@@ -69,7 +77,16 @@ QList<QuickCommand> AppState::defaultQuickCommands()
 
 QList<AutoReplyRule> AppState::defaultAutoReplies()
 {
-    return {{QStringLiteral("PING"), QStringLiteral("PONG"), false, false, true, true}};
+    return {{QStringLiteral("PING"), QStringLiteral("PONG"), false, false, MatchMode::equals, true}};
+}
+
+const Sequence *AppState::findSequence(const QString &name) const
+{
+    for (const Sequence &sequence : sequences) {
+        if (sequence.name == name)
+            return &sequence;
+    }
+    return nullptr;
 }
 
 void AppState::notifyListeners()
@@ -133,7 +150,9 @@ void AppState::dispose()
 {
     if (disposed)
         return;
+    sequenceRunner_->stop();
     disposed = true;
+    stopReconnect();
     // An open or close still under way ends without touching the session.
     ++linkGeneration_;
     fileSender.cancel();

@@ -5,11 +5,15 @@
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
+#include "probe/port_watcher.h"
 #include "model/enums.h"
 #include "model/errors.h"
+#include "session/auto_reply_matcher.h"
 #include "session/file_sender.h"
 #include "session/log_file_writer.h"
+#include "session/reconnect_schedule.h"
 #include "model/records.h"
+#include "model/sequence.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,6 +29,7 @@
 #include <optional>
 
 class BaseLink;
+class SequenceRunner;
 
 // The one session object: every setting and all run-time state, and the
 // operations the screens call. Views read the public fields, write a stored
@@ -106,6 +111,8 @@ public:
     bool udpBroadcast = false;
     bool udpMulticast = false;
     QString udpGroup = QStringLiteral("239.255.0.1");
+    // A TCP client connection that drops is opened again by itself.
+    bool tcpReconnect = false;
     QList<NetIface> netIfaces;
     std::optional<QString> gateway;
     std::optional<QString> publicIp;
@@ -223,6 +230,11 @@ public:
     QString sendText;
     QList<QuickCommand> quickCommands;
     QList<AutoReplyRule> autoReplies;
+    // Named step lists, run by the sequence runner.
+    QList<Sequence> sequences;
+    // The one run of a sequence, for the window and for a run without one.
+    SequenceRunner &sequenceRunner() { return *sequenceRunner_; }
+    const Sequence *findSequence(const QString &name) const;
 
     // --- timers and bookkeeping ----------------------------------------------
     QTimer timedSendTimer;
@@ -268,6 +280,13 @@ public:
     void stopTimers();
     void dispose();
 
+    // --- reconnect -----------------------------------------------------------
+    // A serial port that went away while open, or a TCP client connection that
+    // dropped with tcpReconnect on, is being opened again: retries back off up
+    // to ReconnectSchedule::maxDelayMs, a serial port is tried once it exists
+    // again. A press of connect or a channel change ends it.
+    bool reconnecting() const { return reconnect_.active(); }
+
     // --- serial ports --------------------------------------------------------
     void selectPort(const QString &name);
     QFuture<void> refreshPorts(bool silent = false);
@@ -284,6 +303,9 @@ public:
     // --- transmit pipeline ---------------------------------------------------
     void send(const std::optional<QString> &text = std::nullopt);
     bool sendNow(const std::optional<QString> &text = std::nullopt, bool silent = false);
+    // What sendNow does with the text, read as hex or as text with escapes;
+    // the write's future, or none when nothing was sent.
+    std::optional<QFuture<void>> transmit(const QString &text, bool silent, bool hex);
     // `peer` narrows the write to one peer of the link (see BaseLink::writeTo).
     // Logs and writes the bytes; the future ends with the write.
     QFuture<void> sendBytes(const QByteArray &bytes, const QString &peer = {});
@@ -292,6 +314,8 @@ public:
     void toggleTimedSend();
     void updateTimedInterval(int ms);
     void maybeAutoReply(const QByteArray &bytes, const QString &sender = {});
+    // How often the rule at `index` of autoReplies answered in this run.
+    qint64 autoReplyHits(int index);
     static constexpr int minSendIntervalMs = 20;
     static constexpr int maxSendIntervalMs = 600000;
 
@@ -366,13 +390,18 @@ private:
     void appendLog(LogLine line);
     void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
-    // What sendNow does with the text; the write's future, or none when
-    // nothing was sent.
-    std::optional<QFuture<void>> transmit(const QString &text, bool silent);
     qsizetype bleChunkSize() const;
     // Hands bytes to the link (or the BLE queue) and fails with the reason.
     QFuture<void> writeChunk(const QByteArray &bytes);
     void onFileSendFinished(FileSender::Outcome outcome, const QString &error);
+    QFuture<void> startOpen(BaseLink *fresh);
+    void startReconnect(BaseLink *lost);
+    void stopReconnect();
+    void tryReconnect();
+    void onReopenFailed(BaseLink *failed);
+    // The device path to reopen a lost serial port at: the same path, or the
+    // device its stable name now leads to; empty while neither exists.
+    QString reappearedPort() const;
     void startQuickLoop(int index);
     void stopQuickLoop(int index);
     void onQuickLoopTick(QTimer *timer);
@@ -396,6 +425,18 @@ private:
     // loop whose command moved in the list stays the same loop.
     std::map<int, QuickLoop> quickLoops_;
     std::map<int, QuickLoop>::iterator quickLoopOf(const QTimer *timer);
+
+    AutoReplyMatcher autoReplyMatcher_;
+
+    PortWatcher portWatcher_;
+    ReconnectSchedule reconnect_;
+    // The open under way reopens a lost link.
+    bool reopening_ = false;
+    // The serial port being waited for, and its name under /dev/serial/by-id
+    // when it had one when it was opened.
+    QString lostPort_;
+    QString lostPortStableName_;
+    QString openedPortStableName_;
 
     void switchChannel(ChannelKind kind);
     void bumpThemeRevision();
@@ -446,6 +487,7 @@ private:
     int bleReconnectFailures_ = 0;
     int bleReconnectAttempts_ = 0;
     std::deque<BleWrite> bleWriteQueue_;
+    std::unique_ptr<SequenceRunner> sequenceRunner_;
     // Declared last so that it goes first: operations it fails on the way out
     // still find the session whole.
     std::unique_ptr<BleCentral> bleCentral_;

@@ -33,13 +33,13 @@ void AppState::send(const std::optional<QString> &text)
 
 bool AppState::sendNow(const std::optional<QString> &text, bool silent)
 {
-    return transmit(text.value_or(sendText), silent).has_value();
+    return transmit(text.value_or(sendText), silent, hexSend).has_value();
 }
 
-std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
+std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent, bool hex)
 {
     // Hex mode adds no line ending, so blank hex text is nothing to send.
-    if (t.trimmed().isEmpty() && (lineEnding == LineEnding::none || hexSend))
+    if (t.trimmed().isEmpty() && (lineEnding == LineEnding::none || hex))
         return std::nullopt;
     if (!connected) {
         if (!silent)
@@ -47,7 +47,7 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
         return std::nullopt;
     }
 
-    QByteArray payload = hexSend ? hexOrText(t, encoding)
+    QByteArray payload = hex ? hexOrText(t, encoding)
                                  : TextCodec::encode(expandEscapes(t), encoding) + suffix(lineEnding);
     if (txCrc != CrcMode::none) {
         const QByteArray check = Crc::compute(txCrc, payload, txCrcSwap).bytes;
@@ -226,23 +226,25 @@ void AppState::maybeAutoReply(const QByteArray &bytes, const QString &sender)
 {
     if (autoReplies.isEmpty() || !connected)
         return;
-    std::optional<QString> received; // decoded once, when a text rule first needs it
-    for (const AutoReplyRule &rule : std::as_const(autoReplies)) {
-        if (!rule.enabled)
-            continue;
-        bool matches = false;
-        if (rule.hexMatch) {
-            const QByteArray pattern = hexOrText(rule.match, encoding);
-            matches = rule.exact ? bytes == pattern : bytes.contains(pattern);
-        } else {
-            if (!received)
-                received = TextCodec::decode(bytes, encoding);
-            matches = rule.exact ? *received == rule.match : received->contains(rule.match);
-        }
-        if (matches) {
-            // The answer goes to the peer that sent the frame, not to every peer.
-            sendBytes(rule.hexReply ? hexOrText(rule.reply, encoding) : TextCodec::encode(rule.reply, encoding), sender);
-            return;
-        }
+    const auto answer = autoReplyMatcher_.answer(autoReplies, bytes, encoding);
+    if (!answer)
+        return;
+    // The answer goes to the peer that sent the frame, not to every peer.
+    if (answer->delayMs == 0) {
+        sendBytes(answer->bytes, sender);
+        return;
     }
+    // A delayed answer belongs to the link that took the frame: a close or a
+    // reopen meanwhile drops it.
+    const int generation = linkGeneration_;
+    QTimer::singleShot(answer->delayMs, this, [this, generation, bytes = answer->bytes, sender] {
+        if (!disposed && connected && generation == linkGeneration_)
+            sendBytes(bytes, sender);
+    });
+}
+
+qint64 AppState::autoReplyHits(int index)
+{
+    autoReplyMatcher_.follow(autoReplies, encoding);
+    return autoReplyMatcher_.hits(index);
 }

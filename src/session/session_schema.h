@@ -43,6 +43,7 @@ inline constexpr Attribute<AppState> tcp[] = {
     {"udpBroadcast", &AppState::udpBroadcast},
     {"udpMulticast", &AppState::udpMulticast},
     {"udpGroup", &AppState::udpGroup},
+    {"tcpReconnect", &AppState::tcpReconnect},
 };
 
 inline constexpr Attribute<AppState> ble[] = {

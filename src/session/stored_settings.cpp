@@ -9,6 +9,7 @@ StoredSettings StoredSettings::of(const AppState &session)
     settings.serial = session.serial;
     settings.quickCommands = session.quickCommands;
     settings.autoReplies = session.autoReplies;
+    settings.sequences = session.sequences;
     for (const ConfigSchema::Table<AppState> table : ConfigSchema::sessionTables) {
         for (const ConfigSchema::Attribute<AppState> &attribute : table)
             std::visit(
@@ -27,6 +28,7 @@ void StoredSettings::restoreInto(AppState &session) const
     session.serial = serial;
     session.quickCommands = quickCommands;
     session.autoReplies = autoReplies;
+    session.sequences = sequences;
     auto value = scalars.cbegin();
     for (const ConfigSchema::Table<AppState> table : ConfigSchema::sessionTables) {
         for (const ConfigSchema::Attribute<AppState> &attribute : table) {
@@ -48,6 +50,7 @@ StoredSettings StoredSettings::keepingStored(const StoredSettings &stored, const
     kept.serial = pick(serial, stored.serial, applied.serial);
     kept.quickCommands = pick(quickCommands, stored.quickCommands, applied.quickCommands);
     kept.autoReplies = pick(autoReplies, stored.autoReplies, applied.autoReplies);
+    kept.sequences = pick(sequences, stored.sequences, applied.sequences);
     for (std::size_t i = 0; i < scalars.size(); ++i)
         kept.scalars.push_back(pick(scalars[i], stored.scalars[i], applied.scalars[i]));
     return kept;

@@ -2,6 +2,7 @@
 
 #include "config/config_schema.h"
 #include "model/records.h"
+#include "model/sequence.h"
 
 #include <QList>
 #include <QString>
@@ -26,5 +27,6 @@ private:
     SerialParams serial;
     QList<QuickCommand> quickCommands;
     QList<AutoReplyRule> autoReplies;
+    QList<Sequence> sequences;
     std::vector<StoredScalars::Value> scalars; // in the order of the session's attribute tables
 };

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+Q_DECLARE_METATYPE(MatchMode)
+
 namespace {
 
 const QByteArray loadFailedPrefix = "[Quorvix] config load failed: ";
@@ -209,8 +211,31 @@ private Q_SLOTS:
         AppState state;
         const QList<QuickCommand> commands{{QStringLiteral("A"), QStringLiteral("41"), true, false, 1000}, {}};
         QCOMPARE(state.quickCommands, commands);
-        const QList<AutoReplyRule> rules{{QStringLiteral("M"), QStringLiteral("R"), false, false, true, true}};
+        const QList<AutoReplyRule> rules{{QStringLiteral("M"), QStringLiteral("R"), false, false, MatchMode::equals, true}};
         QCOMPARE(state.autoReplies, rules);
+    }
+
+    void rulesWithoutAModeKeepTheirExactMeaning_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<MatchMode>("mode");
+        QTest::newRow("exact") << QByteArray("exact=\"1\"") << MatchMode::equals;
+        QTest::newRow("not exact") << QByteArray("exact=\"0\"") << MatchMode::contains;
+        QTest::newRow("neither") << QByteArray() << MatchMode::equals;
+        QTest::newRow("mode wins") << QByteArray("exact=\"1\" mode=\"regex\"") << MatchMode::regex;
+        QTest::newRow("unknown mode") << QByteArray("mode=\"fuzzy\"") << MatchMode::equals;
+    }
+    void rulesWithoutAModeKeepTheirExactMeaning()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(MatchMode, mode);
+        ScratchHome home;
+        home.writeConfig(wrapped("<autoReplies><rule match=\"A\"/><rule match=\"B\" " + attributes
+                                 + "/></autoReplies>"));
+        AppState state;
+        QCOMPARE(state.autoReplies.size(), 2);
+        QCOMPARE(state.autoReplies.at(0).mode, MatchMode::equals);
+        QCOMPARE(state.autoReplies.at(1).mode, mode);
     }
 
     void loadsQuietly_data()

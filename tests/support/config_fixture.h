@@ -44,6 +44,7 @@ inline void customiseEverySetting(AppState &s)
     s.udpBroadcast = true;
     s.udpMulticast = true;
     s.udpGroup = QStringLiteral("239.1.2.3");
+    s.tcpReconnect = true;
 
     s.writeMode = BleWriteMode::withoutResponse;
     s.mtu = 247.5;
@@ -90,6 +91,14 @@ inline void customiseEverySetting(AppState &s)
     s.sendText = QStringLiteral("say \"hi\" <&> 'x'\r\n\t温度");
 
     s.quickCommands = {{QStringLiteral("复位"), QStringLiteral("AA 55"), true, true, 500}};
-    s.autoReplies = {{QStringLiteral("PING"), QStringLiteral("PONG!"), false, false, false, false},
-                     {QStringLiteral("01 03"), QStringLiteral("01 83 02"), true, true, true, false}};
+    s.autoReplies = {{QStringLiteral("PING"), QStringLiteral("PONG!"), false, false, MatchMode::contains, false},
+                     {QStringLiteral("01 03"), QStringLiteral("01 83 02"), true, true, MatchMode::equals, false, 250}};
+    SequenceStep send{StepKind::send, QStringLiteral("AT+ID=${n:04X}\\r\\n")};
+    SequenceStep expect{StepKind::expect, QStringLiteral("^OK"), false, MatchMode::regex, 500, FailAction::jump, 3};
+    SequenceStep add{StepKind::addVar};
+    add.variable = QStringLiteral("n");
+    add.value = 2;
+    SequenceStep repeat{StepKind::repeat};
+    repeat.times = 0;
+    s.sequences = {{QStringLiteral("上电"), {send, expect, add, repeat}}, {QStringLiteral("空"), {}}};
 }

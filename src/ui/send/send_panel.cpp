@@ -15,11 +15,13 @@
 #include "ui/dialogs/auto_reply_dialog.h"
 #include "ui/dialogs/crc_dialog.h"
 #include "ui/dialogs/quick_send_dialog.h"
+#include "ui/dialogs/sequence_dialog.h"
 #include "ui/refresh_gate.h"
 #include "ui/send/crc_preview.h"
 #include "ui/send/file_progress_bar.h"
 #include "ui/send/loop_strip.h"
 #include "ui/send/send_preview.h"
+#include "ui/send/sequence_strip.h"
 #include "ui/store_setting.h"
 #include "ui/theme/text_styles.h"
 
@@ -160,6 +162,9 @@ QWidget *SendPanel::buttonColumn()
     auto *loops = new LoopStrip(state_);
     loops->setObjectName(QStringLiteral("loopStrip"));
     layout->addWidget(loops);
+    auto *sequence = new SequenceStrip(state_);
+    sequence->setObjectName(QStringLiteral("sequenceStrip"));
+    layout->addWidget(sequence);
     layout->addStretch(1);
     return holder;
 }
@@ -200,6 +205,10 @@ QWidget *SendPanel::optionsRow()
     auto *autoReply = new ChipButton(tr("自动应答"));
     autoReply->setGlyph(Icon::reply);
     connect(autoReply, &QAbstractButton::clicked, this, [this] { showAutoReplyDialog(this, state_); });
+    auto *sequences = new ChipButton(tr("序列"));
+    sequences->setObjectName(QStringLiteral("sequencesChip"));
+    sequences->setGlyph(Icon::playArrow);
+    connect(sequences, &QAbstractButton::clicked, this, [this] { showSequenceDialog(this, state_); });
 
     // Where the column is too narrow for one line the options wrap onto more,
     // so every one of them stays in sight.
@@ -223,6 +232,7 @@ QWidget *SendPanel::optionsRow()
         new VDivider(dividerHeight),
         quick,
         autoReply,
+        sequences,
         byteCount_,
     };
     for (QWidget *item : items)
