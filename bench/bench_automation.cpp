@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -67,6 +68,8 @@ void benchExchanges()
     echo.listen(QHostAddress::LocalHost);
     QObject::connect(&echo, &QTcpServer::newConnection, &echo, [&echo] {
         QTcpSocket *socket = echo.nextPendingConnection();
+        // As a device answers: at once, not held back for the next ACK.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->write(socket->readAll()); });
     });
     AppState state;
@@ -95,16 +98,18 @@ void benchExchanges()
                              {StepKind::expect, QStringLiteral("PING ${n}\n"), false, MatchMode::equals, 5000},
                              add, repeat}};
     SequenceRunner &runner = state.sequenceRunner();
-    bool done = false;
     QString summary;
-    QObject::connect(&runner, &SequenceRunner::finished, &runner, [&](bool, const QString &text) {
-        done = true;
+    // A plain event loop, as the program runs: QTest's waits sleep between
+    // their looks at the loop, which would be measured instead.
+    QEventLoop loop;
+    QObject::connect(&runner, &SequenceRunner::finished, &loop, [&](bool, const QString &text) {
         summary = text;
+        loop.quit();
     });
     QElapsedTimer clock;
     clock.start();
     runner.start(sequence);
-    QTest::qWaitFor([&] { return done; }, 600000);
+    loop.exec();
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("sequence: %d send/expect exchanges with a loopback echo peer: %.2f s, %.0f exchanges/s, "
                 "%d passed, %d failed\n%s\n",

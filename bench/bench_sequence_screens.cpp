@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>

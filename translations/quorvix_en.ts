@@ -605,16 +605,20 @@
         <translation>Delay %1ms</translation>
     </message>
     <message>
-        <source>提示：包含匹配适合 AT 命令这类不定长报文；正则的分组可在回复中以 \1..\9 引用。</source>
-        <translation>Tip: &quot;contains&quot; suits messages of varying length such as AT commands; a regular expression's groups can be used in the reply as \1..\9.</translation>
-    </message>
-    <message>
         <source>方式</source>
-        <translation>Match</translation>
+        <translation>Mode</translation>
     </message>
     <message>
         <source>延迟</source>
         <translation>Delay</translation>
+    </message>
+    <message>
+        <source>提示：包含匹配适合 AT 命令这类不定长报文。</source>
+        <translation>Tip: &quot;contains&quot; suits messages of varying length, such as AT commands.</translation>
+    </message>
+    <message>
+        <source>正则的分组可在回复中以 \1..\9 引用；HEX 匹配中 ?? 代表任意一个字节。</source>
+        <translation>Regex groups go in the reply as \1..\9; in HEX, ?? is any byte.</translation>
     </message>
 </context>
 <context>
@@ -1734,7 +1738,7 @@
     </message>
     <message>
         <source>发送步骤按发送区的行尾和校验设置发送；${n} / ${n:04X} 代入计数器。</source>
-        <translation>Send steps use the send panel's line ending and checksum; ${n} / ${n:04X} insert a counter.</translation>
+        <translation>Send steps use the send panel&apos;s line ending and checksum; ${n} / ${n:04X} insert a counter.</translation>
     </message>
     <message>
         <source>内容</source>
@@ -1742,7 +1746,7 @@
     </message>
     <message>
         <source>方式</source>
-        <translation>Match</translation>
+        <translation>Mode</translation>
     </message>
     <message>
         <source>时长</source>

@@ -171,18 +171,20 @@ void AutoReplyDialog::edit(std::optional<int> index)
     connect(match, &AppInput::changed, form, review);
     review();
 
-    auto *tip = new ToneLabel(tr("提示：包含匹配适合 AT 命令这类不定长报文。") + u'\n'
-                                  + tr("正则的分组可在回复中以 \\1..\\9 引用；HEX 匹配中 ?? 代表任意一个字节。"),
-                              &Pal::textMuted, uiFont(11));
+    auto *tip = new ToneLabel(tr("提示：包含匹配适合 AT 命令这类不定长报文。"), &Pal::textMuted, uiFont(11));
     tip->setWordWrap(true);
+    auto *patternTip = new ToneLabel(tr("正则的分组可在回复中以 \\1..\\9 引用；HEX 匹配中 ?? 代表任意一个字节。"),
+                                     &Pal::textMuted, uiFont(11));
+    patternTip->setWordWrap(true);
 
-    form->fields()->addWidget(new FieldRow(tr("方式"), mode));
+    form->fields()->addWidget(new FieldRow(tr("方式"), spreadRow({mode}, {}, 0)));
     form->fields()->addWidget(new FieldRow(tr("匹配"), match));
     form->fields()->addWidget(problem);
     form->fields()->addWidget(new FieldRow(tr("回复"), reply));
     form->fields()->addWidget(new FieldRow(tr("延迟"), delayRow));
     form->fields()->addWidget(flags);
     form->fields()->addWidget(tip);
+    form->fields()->addWidget(patternTip);
 
     // An expression that does not compile is not stored; the form says why.
     form->confirmOnlyIf([draft, match] {

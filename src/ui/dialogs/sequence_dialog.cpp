@@ -36,6 +36,18 @@ QWidget *withUnit(QWidget *box, const QString &unit)
     return spreadRow({box, new ToneLabel(unit, &Pal::textMuted, uiFont(11))}, {}, 4);
 }
 
+// `main` taking the width, `side` after it.
+QWidget *widening(QWidget *main, QWidget *side)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(main, 1);
+    layout->addWidget(side);
+    return row;
+}
+
 } // namespace
 
 SequenceDialog::SequenceDialog(AppState &state, QWidget *parent)
@@ -167,14 +179,14 @@ QWidget *SequenceDialog::stepFields()
             [this](const QString &name) { editStep([&](SequenceStep &s) { s.variable = name.trimmed(); }); });
     connect(value_, &NumBox::changed, this, [this](int value) { editStep([&](SequenceStep &s) { s.value = value; }); });
 
-    textRow_ = new FieldRow(tr("内容"), spreadRow({text_}, {hex_}, 6), labelWidth);
+    textRow_ = new FieldRow(tr("内容"), widening(text_, hex_), labelWidth);
     matchRow_ = new FieldRow(tr("方式"), match_, labelWidth);
     msRow_ = new FieldRow(tr("时长"), withUnit(ms_, QStringLiteral("ms")), labelWidth);
     onFailRow_ = new FieldRow(tr("失败时"), onFail_, labelWidth);
-    targetRow_ = new FieldRow(tr("到步骤"), target_, labelWidth);
+    targetRow_ = new FieldRow(tr("到步骤"), spreadRow({target_}, {}, 0), labelWidth);
     timesRow_ = new FieldRow(tr("次数"), withUnit(times_, tr("（0 为直到停止）")), labelWidth);
     variableRow_ = new FieldRow(tr("计数器"), variable_, labelWidth);
-    valueRow_ = new FieldRow(tr("数值"), value_, labelWidth);
+    valueRow_ = new FieldRow(tr("数值"), spreadRow({value_}, {}, 0), labelWidth);
 
     fields_ = new QWidget;
     auto *layout = new QVBoxLayout(fields_);

@@ -156,7 +156,21 @@ QWidget *SendPanel::buttonColumn()
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(inset);
-    layout->addWidget(sendButton_);
+    // The options row is full at the narrowest widths: the sequences open
+    // from a button beside the send button.
+    auto *sequences = new AppButton(AppButton::Look::outlined, {}, Icon::playArrow);
+    sequences->setObjectName(QStringLiteral("sequences"));
+    sequences->setToolTip(tr("序列"));
+    sequences->setAccessibleName(tr("序列"));
+    sequences->setStyleSheet(QStringLiteral("QPushButton { min-height: 0; padding: 0; }"));
+    sequences->setFixedSize(sendButtonHeight, sendButtonHeight);
+    connect(sequences, &QAbstractButton::clicked, this, [this] { showSequenceDialog(this, state_); });
+    auto *sendRow = new QHBoxLayout;
+    sendRow->setContentsMargins(0, 0, 0, 0);
+    sendRow->setSpacing(4);
+    sendRow->addWidget(sendButton_, 1);
+    sendRow->addWidget(sequences);
+    layout->addLayout(sendRow);
     layout->addLayout(fileRow);
     // Running quick command loops stay in sight after their dialog closes.
     auto *loops = new LoopStrip(state_);
@@ -205,10 +219,6 @@ QWidget *SendPanel::optionsRow()
     auto *autoReply = new ChipButton(tr("自动应答"));
     autoReply->setGlyph(Icon::reply);
     connect(autoReply, &QAbstractButton::clicked, this, [this] { showAutoReplyDialog(this, state_); });
-    auto *sequences = new ChipButton(tr("序列"));
-    sequences->setObjectName(QStringLiteral("sequencesChip"));
-    sequences->setGlyph(Icon::playArrow);
-    connect(sequences, &QAbstractButton::clicked, this, [this] { showSequenceDialog(this, state_); });
 
     // Where the column is too narrow for one line the options wrap onto more,
     // so every one of them stays in sight.
@@ -232,7 +242,6 @@ QWidget *SendPanel::optionsRow()
         new VDivider(dividerHeight),
         quick,
         autoReply,
-        sequences,
         byteCount_,
     };
     for (QWidget *item : items)
