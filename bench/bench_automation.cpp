@@ -73,12 +73,12 @@ void benchExchanges()
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->write(socket->readAll()); });
     });
     AppState state;
-    state.autoSave = false;
-    state.lineRows = true;
-    state.autoReplies.clear();
-    state.channel = ChannelKind::tcpClient;
-    state.host = QStringLiteral("127.0.0.1");
-    state.port = echo.serverPort();
+    state.settings.app.autoSave = false;
+    state.settings.receive.lineRows = true;
+    state.settings.autoReplies.clear();
+    state.settings.channel = ChannelKind::tcpClient;
+    state.settings.network.host = QStringLiteral("127.0.0.1");
+    state.settings.network.port = echo.serverPort();
     state.toggleConnection();
     if (!QTest::qWaitFor([&] { return state.connected; }, 5000)) {
         std::printf("exchanges: the loopback echo peer was not reached\n");

@@ -68,16 +68,16 @@ int main(int argc, char *argv[])
         QTcpServer silent;
         silent.listen(QHostAddress::LocalHost);
         AppState state;
-        state.autoSave = false;
-        state.dark = dark;
-        state.sequences = {sample()};
-        state.autoReplies << AutoReplyRule{QStringLiteral("^SET (\\w+)=(\\d+)$"), QStringLiteral("ACK \\1 \\2"),
+        state.settings.app.autoSave = false;
+        state.settings.app.dark = dark;
+        state.settings.sequences = {sample()};
+        state.settings.autoReplies << AutoReplyRule{QStringLiteral("^SET (\\w+)=(\\d+)$"), QStringLiteral("ACK \\1 \\2"),
                                            false, false, MatchMode::regex, true, 50}
                           << AutoReplyRule{QStringLiteral("AA 55 ?? 0D"), QStringLiteral("AA 55 00"), true, true,
                                            MatchMode::startsWith, true};
-        state.channel = ChannelKind::tcpClient;
-        state.host = QStringLiteral("127.0.0.1");
-        state.port = silent.serverPort();
+        state.settings.channel = ChannelKind::tcpClient;
+        state.settings.network.host = QStringLiteral("127.0.0.1");
+        state.settings.network.port = silent.serverPort();
         state.toggleConnection();
         QTest::qWaitFor([&] { return state.connected; }, 5000);
 
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
         layout->addWidget(new SendPanel(state));
         column.resize(900, 230);
         column.show();
-        state.sequenceRunner().start(state.sequences.first());
+        state.sequenceRunner().start(state.settings.sequences.first());
         QTest::qWait(400);
         save(column, dir, QStringLiteral("sequence_running"), dark);
         state.sequenceRunner().stop();

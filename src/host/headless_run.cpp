@@ -37,7 +37,7 @@ int runHeadless(const StartRequest &request)
 {
     AppState state;
     // A run for a test bench leaves config.xml as it found it.
-    state.autoSave = false;
+    state.settings.app.autoSave = false;
     const Sequence *found = state.findSequence(request.runSequence);
     if (!found) {
         printLine(stderr, QCoreApplication::translate("HeadlessRun", "没有名为「%1」的序列").arg(request.runSequence));

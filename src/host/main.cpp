@@ -4,7 +4,7 @@
 #include "host/command_line.h"
 #include "host/headless_run.h"
 #include "session/app_state.h"
-#include "session/config_file.h"
+#include "config/config_file.h"
 #include "ui/app_info.h"
 #include "ui/language.h"
 

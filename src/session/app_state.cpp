@@ -1,6 +1,6 @@
 #include "session/app_state.h"
 
-#include "session/config_file.h"
+#include "config/config_file.h"
 #include "session/log_text.h"
 #include "session/sequence_runner.h"
 #include "transport/base_link.h"
@@ -10,8 +10,6 @@
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
-    quickCommands = defaultQuickCommands();
-    autoReplies = defaultAutoReplies();
     sequenceRunner_ = std::make_unique<SequenceRunner>(*this);
 
     rxFlushTimer.setSingleShot(true);
@@ -43,8 +41,8 @@ AppState::AppState(QObject *parent) : QObject(parent)
     initBle();
 
     configPath = ConfigStore::defaultPath();
-    startSettings_ = StoredSettings::of(*this);
-    configLoadFault = ConfigStore::loadInto(*this);
+    startSettings_ = settings;
+    configLoadFault = ConfigStore::load(configPath, settings);
 
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     tr("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
@@ -65,24 +63,9 @@ AppState::~AppState()
     dispose();
 }
 
-QList<QuickCommand> AppState::defaultQuickCommands()
-{
-    return {
-        {QStringLiteral("AT"), QStringLiteral("AT\\r\\n"), false, false, 1000},
-        {tr("查询版本"), QStringLiteral("AT+VER?\\r\\n"), false, false, 1000},
-        {tr("查询状态"), QStringLiteral("AT+STATUS?\\r\\n"), false, false, 1000},
-        {tr("重启设备"), QStringLiteral("AT+REBOOT\\r\\n"), false, false, 3000},
-    };
-}
-
-QList<AutoReplyRule> AppState::defaultAutoReplies()
-{
-    return {{QStringLiteral("PING"), QStringLiteral("PONG"), false, false, MatchMode::equals, true}};
-}
-
 const Sequence *AppState::findSequence(const QString &name) const
 {
-    for (const Sequence &sequence : sequences) {
+    for (const Sequence &sequence : settings.sequences) {
         if (sequence.name == name)
             return &sequence;
     }
@@ -100,7 +83,7 @@ void AppState::appendLog(LogLine line)
     logs.push_back(std::move(line));
     ++appendedLines;
     // Written before the cut, which may take this very line.
-    if (logToFile)
+    if (settings.app.logToFile)
         logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), LogText::BodyFormat::of(*this)));
     else if (logFile.isOpen())
         logFile.close();
@@ -109,15 +92,15 @@ void AppState::appendLog(LogLine line)
 
 QString AppState::logFolder() const
 {
-    if (!logDir.isEmpty())
-        return logDir;
+    if (!settings.app.logDir.isEmpty())
+        return settings.app.logDir;
     return QFileInfo(configPath).dir().filePath(QStringLiteral("logs"));
 }
 
 void AppState::onLogFileFailed(const QString &reason)
 {
     // Switched off rather than failing on every line; the user sees why once.
-    logToFile = false;
+    settings.app.logToFile = false;
     addSys(tr("日志文件写入失败：") + reason);
     touch();
 }
@@ -134,7 +117,7 @@ void AppState::addErr(const QString &text)
 
 void AppState::trim()
 {
-    const auto limit = static_cast<std::size_t>(std::max(0, maxLines));
+    const auto limit = static_cast<std::size_t>(std::max(0, settings.app.maxLines));
     while (logs.size() > limit)
         logs.pop_front();
 }

@@ -16,7 +16,7 @@ void AppState::startReconnect(BaseLink *lost)
         lostPortStableName_ = openedPortStableName_;
         // A link made outside /dev (socat's, a test's) is noticed where it lives.
         portWatcher_.watchFolder(QFileInfo(lostPort_).absolutePath());
-    } else if (!(tcpReconnect && qobject_cast<TcpClientLink *>(lost))) {
+    } else if (!(settings.network.tcpReconnect && qobject_cast<TcpClientLink *>(lost))) {
         return;
     }
     status = tr("等待重新连接…");
@@ -44,7 +44,7 @@ void AppState::tryReconnect()
     if (disposed || !reconnect_.active() || connected || openingGeneration_ == linkGeneration_)
         return;
     BaseLink *fresh = nullptr;
-    if (channel == ChannelKind::serial) {
+    if (settings.channel == ChannelKind::serial) {
         const QString device = reappearedPort();
         if (device.isEmpty()) {
             reconnect_.tryLater();
@@ -52,13 +52,13 @@ void AppState::tryReconnect()
         }
         // The same device under another node: the port list follows it.
         if (device != lostPort_) {
-            selectedPort = device;
-            serial.port = device;
+            settings.serialChoice.selectedPort = device;
+            settings.serial.port = device;
             lostPort_ = device;
         }
-        fresh = new SerialLink(device, serial);
+        fresh = new SerialLink(device, settings.serial);
     } else {
-        fresh = new TcpClientLink(host, port, timeoutMs);
+        fresh = new TcpClientLink(settings.network.host, settings.network.port, settings.network.timeoutMs);
     }
     // Everything the lost link received reached the session before it
     // reported the loss; it can go.

@@ -176,7 +176,7 @@ SequenceRunner::Flow SequenceRunner::expect(const SequenceStep &step)
         fail(tr("%1 失败：计数器 ${%2} 没有值（先用「设变量」步骤给它一个值）").arg(stepLabel(), pattern.missing));
         return Flow::ended;
     }
-    expected_.emplace(step.match, pattern.text, step.hex, state_.encoding);
+    expected_.emplace(step.match, pattern.text, step.hex, state_.settings.receive.encoding);
     if (const auto error = expected_->error()) {
         fail(tr("%1 失败：%2").arg(stepLabel(), *error));
         return Flow::ended;
@@ -202,7 +202,7 @@ bool SequenceRunner::tryExpected()
     while (!frames_.empty()) {
         const QByteArray frame = frames_.front();
         frames_.pop_front();
-        if (expected_->matches(ReceivedFrame(frame, state_.encoding))) {
+        if (expected_->matches(ReceivedFrame(frame, state_.settings.receive.encoding))) {
             expected_.reset();
             ++passes_;
             report(tr("%1 通过").arg(stepLabel()));

@@ -174,9 +174,9 @@ private Q_SLOTS:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         AppState state;
-        QVERIFY(!state.tcpReconnect);
+        QVERIFY(!state.settings.network.tcpReconnect);
         useTcpClient(state, server.serverPort());
-        state.tcpReconnect = reconnect;
+        state.settings.network.tcpReconnect = reconnect;
         state.toggleConnection();
         QTRY_VERIFY(state.connected && server.hasPendingConnections());
         const quint16 port = server.serverPort();

@@ -151,8 +151,8 @@ private Q_SLOTS:
         Bench b;
         QVERIFY(b.open(false));
         b.link.collect();
-        b.link.state.lineEnding = LineEnding::crlf;
-        b.link.state.txCrc = CrcMode::sum8;
+        b.link.state.settings.send.lineEnding = LineEnding::crlf;
+        b.link.state.settings.send.txCrc = CrcMode::sum8;
         SequenceStep hex = sendStep(u"01 02"_qs);
         hex.hex = true;
         QVERIFY(b.run({sendStep(u"A\\r"_qs), hex}));

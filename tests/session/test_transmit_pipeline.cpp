@@ -64,13 +64,13 @@ private Q_SLOTS:
 
         Connected c;
         QVERIFY(c.open());
-        c.state.hexSend = hex;
-        c.state.lineEnding = ending;
-        c.state.txCrc = crc;
-        c.state.crcPlacement = placement;
-        c.state.crcOffset = offset;
-        c.state.txCrcSwap = swap;
-        c.state.sendText = text;
+        c.state.settings.send.hexSend = hex;
+        c.state.settings.send.lineEnding = ending;
+        c.state.settings.send.txCrc = crc;
+        c.state.settings.send.crcPlacement = placement;
+        c.state.settings.send.crcOffset = offset;
+        c.state.settings.send.txCrcSwap = swap;
+        c.state.settings.send.sendText = text;
 
         QVERIFY(c.state.sendNow());
         QCOMPARE(c.readExactly(expected.size()), expected);
@@ -109,9 +109,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, pong);
         Connected c;
         QVERIFY(c.open());
-        c.state.encoding = encoding;
-        c.state.quickCommands = {{u"查询"_qs, u"查询\\r\\n"_qs, false, false, 1000}};
-        c.state.autoReplies = {{u"你好"_qs, u"收到"_qs, false, false, MatchMode::equals, true}};
+        c.state.settings.receive.encoding = encoding;
+        c.state.settings.quickCommands = {{u"查询"_qs, u"查询\\r\\n"_qs, false, false, 1000}};
+        c.state.settings.autoReplies = {{u"你好"_qs, u"收到"_qs, false, false, MatchMode::equals, true}};
 
         QVERIFY(c.state.sendNow(u"温度\\r\\n"_qs));
         QCOMPARE(c.readExactly(typed.size()), typed);
@@ -126,11 +126,11 @@ private Q_SLOTS:
     {
         AppState state;
         const auto lines = state.logs.size();
-        state.sendText = QStringLiteral("   ");
+        state.settings.send.sendText = QStringLiteral("   ");
         QVERIFY(!state.sendNow());
         QCOMPARE(state.logs.size(), lines);
 
-        state.sendText = QStringLiteral("AT");
+        state.settings.send.sendText = QStringLiteral("AT");
         QVERIFY(!state.sendNow(std::nullopt, true));
         QCOMPARE(state.logs.size(), lines);
         QVERIFY(!state.sendNow());
@@ -143,9 +143,9 @@ private Q_SLOTS:
         Connected c;
         QVERIFY(c.open());
         c.collect();
-        c.state.hexSend = true;
-        c.state.lineEnding = LineEnding::crlf;
-        c.state.sendText = QStringLiteral(" \t ");
+        c.state.settings.send.hexSend = true;
+        c.state.settings.send.lineEnding = LineEnding::crlf;
+        c.state.settings.send.sendText = QStringLiteral(" \t ");
         const auto lines = c.state.logs.size();
         QVERIFY(!c.state.sendNow());
         QCOMPARE(c.state.logs.size(), lines);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         Connected c;
         QVERIFY(c.open());
-        c.state.autoReplies = {rule};
+        c.state.settings.autoReplies = {rule};
         c.state.maybeAutoReply(frame);
         if (reply.isEmpty()) {
             QCOMPARE(c.state.txFrames, 0);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         Connected c;
         QVERIFY(c.open());
         c.collect();
-        c.state.autoReplies = {{u"A"_qs, u"late"_qs, false, false, MatchMode::equals, true, 150}};
+        c.state.settings.autoReplies = {{u"A"_qs, u"late"_qs, false, false, MatchMode::equals, true, 150}};
         c.state.maybeAutoReply("A");
         QCOMPARE(c.state.txFrames, 0);
         QCOMPARE(c.receive(4), QByteArray("late"));
@@ -268,17 +268,17 @@ private Q_SLOTS:
     {
         Connected c;
         QVERIFY(c.open());
-        c.state.autoReplies = {{u"A"_qs, u"1"_qs, false, false, MatchMode::equals, true},
+        c.state.settings.autoReplies = {{u"A"_qs, u"1"_qs, false, false, MatchMode::equals, true},
                                {u"B"_qs, u"2"_qs, false, false, MatchMode::equals, true}};
         for (const char *frame : {"A", "B", "B", "C"})
             c.state.maybeAutoReply(frame);
         QCOMPARE(c.state.autoReplyHits(0), 1);
         QCOMPARE(c.state.autoReplyHits(1), 2);
 
-        c.state.autoReplies[0].reply = u"one"_qs;
+        c.state.settings.autoReplies[0].reply = u"one"_qs;
         QCOMPARE(c.state.autoReplyHits(0), 0);
         QCOMPARE(c.state.autoReplyHits(1), 2);
-        c.state.autoReplies.removeAt(0);
+        c.state.settings.autoReplies.removeAt(0);
         QCOMPARE(c.state.autoReplyHits(0), 2);
     }
 
@@ -286,7 +286,7 @@ private Q_SLOTS:
     {
         Connected c;
         QVERIFY(c.open());
-        c.state.autoReplies = {{QStringLiteral("A"), QStringLiteral("1"), false, false, MatchMode::contains, true},
+        c.state.settings.autoReplies = {{QStringLiteral("A"), QStringLiteral("1"), false, false, MatchMode::contains, true},
                                {QStringLiteral("A"), QStringLiteral("2"), false, false, MatchMode::contains, true}};
         c.state.maybeAutoReply("A");
         QCOMPARE(c.readExactly(1), QByteArray("1"));
@@ -297,16 +297,16 @@ private Q_SLOTS:
     {
         Connected c;
         QVERIFY(c.open());
-        c.state.sendText = QStringLiteral("T");
-        c.state.intervalMs = 5;
+        c.state.settings.send.sendText = QStringLiteral("T");
+        c.state.settings.send.intervalMs = 5;
         c.state.toggleTimedSend();
-        QVERIFY(c.state.timedSend);
+        QVERIFY(c.state.settings.send.timedSend);
         QCOMPARE(c.state.timedSendTimer.interval(), 20);
         QCOMPARE(c.readExactly(3), QByteArray("TTT"));
         c.state.updateTimedInterval(700000);
         QCOMPARE(c.state.timedSendTimer.interval(), 600000);
         c.state.closeLink();
-        QVERIFY(!c.state.timedSend);
+        QVERIFY(!c.state.settings.send.timedSend);
         QVERIFY(!c.state.timedSendTimer.isActive());
     }
 
@@ -314,8 +314,8 @@ private Q_SLOTS:
     {
         AppState state;
         state.toggleTimedSend();
-        QVERIFY(state.timedSend);
-        QTRY_VERIFY(!state.timedSend);
+        QVERIFY(state.settings.send.timedSend);
+        QTRY_VERIFY(!state.settings.send.timedSend);
         QVERIFY(!state.timedSendTimer.isActive());
         QVERIFY(!hasSysLine(state, QStringLiteral("未连接，无法发送")));
     }
@@ -334,7 +334,7 @@ private Q_SLOTS:
     void withoutALinkTheChannelIsNotOpen()
     {
         AppState state;
-        state.channel = ChannelKind::tcpClient;
+        state.settings.channel = ChannelKind::tcpClient;
         state.writeToLink("x");
         QCOMPARE(sysTexts(state).last(), QStringLiteral("通道未打开"));
     }

@@ -121,7 +121,7 @@ private Q_SLOTS:
     void commandTilesShowNameDataAndTags()
     {
         Commands f;
-        f.state.quickCommands = {{u"读寄存器"_qs, u"01 03"_qs, true, true, 1000}, {u"AT"_qs, u"AT\\r\\n"_qs}};
+        f.state.settings.quickCommands = {{u"读寄存器"_qs, u"01 03"_qs, true, true, 1000}, {u"AT"_qs, u"AT\\r\\n"_qs}};
         f.show();
         const QStringList texts = labelTexts(f.dialog);
         for (const QString &expected : {u"快捷指令"_qs, u"读寄存器"_qs, u"HEX"_qs, u"循环 1000ms"_qs, u"AT"_qs,
@@ -147,14 +147,14 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         Commands f;
         f.show();
-        const auto before = f.state.quickCommands.size();
+        const auto before = f.state.settings.quickCommands.size();
         EditForm *form = f.openForm(std::nullopt);
         QVERIFY(labelTexts(form).contains(u"新增快捷指令"_qs));
         f.fill(form, "name", typed);
         f.fill(form, "data", u" AT\\r\\n "_qs);
         f.confirm(form);
-        QCOMPARE(f.state.quickCommands.size(), before + 1);
-        const QuickCommand added = f.state.quickCommands.last();
+        QCOMPARE(f.state.settings.quickCommands.size(), before + 1);
+        const QuickCommand added = f.state.settings.quickCommands.last();
         QCOMPARE(added, (QuickCommand{stored, u" AT\\r\\n "_qs, false, false, 1000}));
         QVERIFY(f.state.dirty);
         f.settle();
@@ -164,9 +164,9 @@ private Q_SLOTS:
     void addedEntryIsScrolledIntoView()
     {
         Commands f;
-        f.state.quickCommands.clear();
+        f.state.settings.quickCommands.clear();
         for (int i = 0; i < 12; ++i)
-            f.state.quickCommands << QuickCommand{u"cmd "_qs + QString::number(i), u"AT"_qs, false, false, 1000};
+            f.state.settings.quickCommands << QuickCommand{u"cmd "_qs + QString::number(i), u"AT"_qs, false, false, 1000};
         f.show();
         auto *scroller = f.dialog->findChild<QScrollArea *>();
         QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         EditForm *form = f.openForm(std::nullopt);
         f.fill(form, "name", u"新加的指令"_qs);
         f.confirm(form);
-        QCOMPARE(f.state.quickCommands.size(), 13);
+        QCOMPARE(f.state.settings.quickCommands.size(), 13);
         QLabel *added = nullptr;
         QTRY_VERIFY((added = labelNamed(f.dialog, u"新加的指令"_qs)));
         const auto inView = [&] {
@@ -188,7 +188,7 @@ private Q_SLOTS:
     void editingCommandFlagsAndInterval()
     {
         Commands f;
-        f.state.quickCommands = {{u"a"_qs, u"1"_qs, false, false, 3000}};
+        f.state.settings.quickCommands = {{u"a"_qs, u"1"_qs, false, false, 3000}};
         f.show();
         EditForm *form = f.openForm(0);
         QVERIFY(labelTexts(form).contains(u"编辑快捷指令"_qs));
@@ -201,31 +201,31 @@ private Q_SLOTS:
         QTest::keyClicks(interval->editor(), u"250"_qs);
         QTest::mouseClick(chipIn(form, u"HEX"_qs), Qt::LeftButton);
         f.confirm(form);
-        QCOMPARE(f.state.quickCommands.at(0), (QuickCommand{u"a"_qs, u"1"_qs, true, true, 250}));
+        QCOMPARE(f.state.settings.quickCommands.at(0), (QuickCommand{u"a"_qs, u"1"_qs, true, true, 250}));
     }
 
     void cancelledFormChangesNothing()
     {
         Commands f;
         f.show();
-        const QList<QuickCommand> before = f.state.quickCommands;
+        const QList<QuickCommand> before = f.state.settings.quickCommands;
         EditForm *form = f.openForm(0);
         f.fill(form, "name", u"x"_qs);
         QTest::mouseClick(chipIn(form, u"HEX"_qs), Qt::LeftButton);
         QTest::mouseClick(buttonIn(form, u"取消"_qs), Qt::LeftButton);
-        QCOMPARE(f.state.quickCommands, before);
+        QCOMPARE(f.state.settings.quickCommands, before);
         QVERIFY(!f.state.dirty);
     }
 
     void deletingTheLastEntryShowsTheEmptyNote()
     {
         Commands commands;
-        commands.state.quickCommands = {{u"only"_qs, u"x"_qs}};
+        commands.state.settings.quickCommands = {{u"only"_qs, u"x"_qs}};
         commands.show();
         auto *note = commands.dialog->findChild<QLabel *>(QStringLiteral("emptyNote"));
         QVERIFY(!note->isVisibleTo(commands.dialog));
         QTest::mouseClick(actionsIn(commands.dialog, u"删除"_qs).first(), Qt::LeftButton);
-        QVERIFY(commands.state.quickCommands.isEmpty());
+        QVERIFY(commands.state.settings.quickCommands.isEmpty());
         commands.settle();
         QVERIFY(note->isVisibleTo(commands.dialog));
         QCOMPARE(note->text(), u"还没有快捷指令，点右上角「新增」。"_qs);
@@ -268,9 +268,9 @@ private Q_SLOTS:
         Commands f;
         QVERIFY(f.link.open());
         f.link.collect();
-        f.state.quickCommands = {{u"c"_qs, data, commandHex, false, 1000}};
-        f.state.hexSend = globalHex;
-        f.state.lineEnding = ending;
+        f.state.settings.quickCommands = {{u"c"_qs, data, commandHex, false, 1000}};
+        f.state.settings.send.hexSend = globalHex;
+        f.state.settings.send.lineEnding = ending;
         f.show();
         QTest::mouseClick(buttonIn(f.dialog, u"发送"_qs), Qt::LeftButton);
         QCOMPARE(f.link.receive(expected.size()), expected);
@@ -292,7 +292,7 @@ private Q_SLOTS:
         Commands f;
         QVERIFY(f.link.open());
         f.link.collect();
-        f.state.quickCommands = {{u"tick"_qs, u"T"_qs, false, true, 30}};
+        f.state.settings.quickCommands = {{u"tick"_qs, u"T"_qs, false, true, 30}};
         f.show();
         QTest::mouseClick(actionsIn(f.dialog, u"开始循环"_qs).first(), Qt::LeftButton);
         QVERIFY(f.state.isQuickLoopRunning(0));
@@ -306,27 +306,27 @@ private Q_SLOTS:
     void newRuleDefaults()
     {
         Rules f;
-        f.state.autoReplies.clear();
+        f.state.settings.autoReplies.clear();
         f.show();
         EditForm *form = f.openForm(std::nullopt);
         QVERIFY(labelTexts(form).contains(u"新增应答规则"_qs));
         QCOMPARE(form->findChild<MiniDropdown *>(u"mode"_qs)->currentText(), u"等于"_qs);
         QVERIFY(!chipIn(form, u"匹配 HEX"_qs)->isSelected());
         f.confirm(form);
-        QCOMPARE(f.state.autoReplies, (QList<AutoReplyRule>{{QString(), QString(), false, false, MatchMode::equals, true}}));
+        QCOMPARE(f.state.settings.autoReplies, (QList<AutoReplyRule>{{QString(), QString(), false, false, MatchMode::equals, true}}));
     }
 
     void ruleFormStoresModeAndDelay()
     {
         Rules f;
-        f.state.autoReplies.clear();
+        f.state.settings.autoReplies.clear();
         f.show();
         EditForm *form = f.openForm(std::nullopt);
         choose(form->findChild<MiniDropdown *>(u"mode"_qs), MatchMode::startsWith);
         enterNumber(form->findChild<NumBox *>(u"delay"_qs), u"250"_qs);
         f.fill(form, "match", u"AT"_qs);
         f.confirm(form);
-        QCOMPARE(f.state.autoReplies,
+        QCOMPARE(f.state.settings.autoReplies,
                  (QList<AutoReplyRule>{{u"AT"_qs, QString(), false, false, MatchMode::startsWith, true, 250}}));
         f.settle();
         QVERIFY(labelTexts(f.dialog).contains(u"开头是"_qs));
@@ -337,7 +337,7 @@ private Q_SLOTS:
     {
         Rules f;
         f.show();
-        const QList<AutoReplyRule> before = f.state.autoReplies;
+        const QList<AutoReplyRule> before = f.state.settings.autoReplies;
         EditForm *form = f.openForm(0);
         choose(form->findChild<MiniDropdown *>(u"mode"_qs), MatchMode::regex);
         QVERIFY(!chipIn(form, u"匹配 HEX"_qs)->isVisibleTo(form));
@@ -347,13 +347,13 @@ private Q_SLOTS:
         QVERIFY2(problem->text().startsWith(u"正则表达式有误"_qs), qPrintable(problem->text()));
         f.confirm(form);
         QVERIFY(form->isVisible());
-        QCOMPARE(f.state.autoReplies, before);
+        QCOMPARE(f.state.settings.autoReplies, before);
 
         f.fill(form, "match", u"(OK)"_qs);
         QVERIFY(!problem->isVisibleTo(form));
         f.confirm(form);
-        QCOMPARE(f.state.autoReplies.at(0).mode, MatchMode::regex);
-        QCOMPARE(f.state.autoReplies.at(0).match, u"(OK)"_qs);
+        QCOMPARE(f.state.settings.autoReplies.at(0).mode, MatchMode::regex);
+        QCOMPARE(f.state.settings.autoReplies.at(0).match, u"(OK)"_qs);
     }
 
     void ruleTilesCountHits()
@@ -369,7 +369,7 @@ private Q_SLOTS:
     void editingADisabledRuleKeepsItDisabled()
     {
         Rules f;
-        f.state.autoReplies = {{u"PING"_qs, u"PONG"_qs, false, false, MatchMode::equals, false}};
+        f.state.settings.autoReplies = {{u"PING"_qs, u"PONG"_qs, false, false, MatchMode::equals, false}};
         f.show();
         EditForm *form = f.openForm(0);
         QVERIFY(labelTexts(form).contains(u"编辑应答规则"_qs));
@@ -377,7 +377,7 @@ private Q_SLOTS:
         choose(form->findChild<MiniDropdown *>(u"mode"_qs), MatchMode::contains);
         QTest::mouseClick(chipIn(form, u"回复 HEX"_qs), Qt::LeftButton);
         f.confirm(form);
-        QCOMPARE(f.state.autoReplies.at(0), (AutoReplyRule{u"OK"_qs, u"PONG"_qs, false, true, MatchMode::contains, false}));
+        QCOMPARE(f.state.settings.autoReplies.at(0), (AutoReplyRule{u"OK"_qs, u"PONG"_qs, false, true, MatchMode::contains, false}));
         f.settle();
         QVERIFY(labelTexts(f.dialog).contains(u"包含"_qs));
     }
@@ -388,7 +388,7 @@ private Q_SLOTS:
         f.show();
         QVERIFY(labelTexts(f.dialog).contains(u"等于"_qs));
         QTest::mouseClick(f.dialog->template findChild<MiniSwitch *>(), Qt::LeftButton);
-        QVERIFY(!f.state.autoReplies.at(0).enabled);
+        QVERIFY(!f.state.settings.autoReplies.at(0).enabled);
         QVERIFY(f.state.dirty);
         f.settle();
         QVERIFY(!f.dialog->template findChild<MiniSwitch *>()->isChecked());

@@ -81,7 +81,7 @@ private Q_SLOTS:
         DialogBench b;
         b.show();
         b.click(u"新建序列"_qs);
-        QCOMPARE(b.state.sequences.size(), 1);
+        QCOMPARE(b.state.settings.sequences.size(), 1);
         type(b.field<AppInput>("name"), u"上电"_qs);
         b.click(u"添加步骤"_qs);
         type(b.field<AppInput>("text"), u"AT\\r\\n"_qs);
@@ -93,8 +93,8 @@ private Q_SLOTS:
         choose(b.field<MiniDropdown>("kind"), static_cast<int>(StepKind::note));
         type(b.field<AppInput>("text"), u"完成"_qs);
 
-        QCOMPARE(b.state.sequences.at(0).name, u"上电"_qs);
-        const QList<SequenceStep> steps = b.state.sequences.at(0).steps;
+        QCOMPARE(b.state.settings.sequences.at(0).name, u"上电"_qs);
+        const QList<SequenceStep> steps = b.state.settings.sequences.at(0).steps;
         QCOMPARE(steps.size(), 3);
         QCOMPARE(steps.at(0), (SequenceStep{StepKind::send, u"AT\\r\\n"_qs}));
         QCOMPARE(steps.at(1).kind, StepKind::expect);
@@ -104,26 +104,26 @@ private Q_SLOTS:
         QVERIFY(b.state.dirty);
 
         b.click(u"上移"_qs);
-        QCOMPARE(b.state.sequences.at(0).steps.at(1).kind, StepKind::note);
+        QCOMPARE(b.state.settings.sequences.at(0).steps.at(1).kind, StepKind::note);
         b.dialog->stepList()->setCurrentRow(0);
         b.click(u"删除步骤"_qs);
-        QCOMPARE(b.state.sequences.at(0).steps.size(), 2);
-        QCOMPARE(b.state.sequences.at(0).steps.at(0).kind, StepKind::note);
+        QCOMPARE(b.state.settings.sequences.at(0).steps.size(), 2);
+        QCOMPARE(b.state.settings.sequences.at(0).steps.at(0).kind, StepKind::note);
     }
 
     void brokenRegexIsRefusedWithItsError()
     {
         DialogBench b;
-        b.state.sequences = {{u"s"_qs, {{StepKind::expect, u"OK"_qs, false, MatchMode::regex}}}};
+        b.state.settings.sequences = {{u"s"_qs, {{StepKind::expect, u"OK"_qs, false, MatchMode::regex}}}};
         b.show();
         type(b.field<AppInput>("text"), u"(OK"_qs);
         auto *problem = b.field<ToneLabel>("problem");
         QVERIFY(problem->isVisibleTo(b.dialog));
         QVERIFY2(problem->text().startsWith(u"正则表达式有误"_qs), qPrintable(problem->text()));
-        QCOMPARE(b.state.sequences.at(0).steps.at(0).text, u"OK"_qs);
+        QCOMPARE(b.state.settings.sequences.at(0).steps.at(0).text, u"OK"_qs);
         type(b.field<AppInput>("text"), u"(OK)"_qs);
         QVERIFY(!problem->isVisibleTo(b.dialog));
-        QCOMPARE(b.state.sequences.at(0).steps.at(0).text, u"(OK)"_qs);
+        QCOMPARE(b.state.settings.sequences.at(0).steps.at(0).text, u"(OK)"_qs);
     }
 
     void runStartsOnlyOnAnOpenChannelAndTheStripStopsIt()
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!strip->isVisibleTo(&panel));
         SequenceStep wait{StepKind::wait};
         wait.ms = 60000;
-        b.state.sequences = {{u"慢"_qs, {{StepKind::send, u"AT\\r\\n"_qs}, wait}}};
+        b.state.settings.sequences = {{u"慢"_qs, {{StepKind::send, u"AT\\r\\n"_qs}, wait}}};
         b.show();
         auto *run = b.field<AppButton>("run");
         QVERIFY(!run->isEnabled());

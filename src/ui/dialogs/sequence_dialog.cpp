@@ -120,7 +120,7 @@ SequenceDialog::SequenceDialog(AppState &state, QWidget *parent)
 
     new RefreshGate(state_, this, [this] { refresh(); });
     connect(&state_.sequenceRunner(), &SequenceRunner::progressed, this, [this] { refresh(); });
-    selectSequence(state_.sequences.isEmpty() ? -1 : 0);
+    selectSequence(state_.settings.sequences.isEmpty() ? -1 : 0);
 }
 
 QWidget *SequenceDialog::stepFields()
@@ -231,15 +231,15 @@ QString SequenceDialog::describe(const SequenceStep &step)
 
 Sequence *SequenceDialog::current()
 {
-    if (sequenceIndex_ < 0 || sequenceIndex_ >= state_.sequences.size())
+    if (sequenceIndex_ < 0 || sequenceIndex_ >= state_.settings.sequences.size())
         return nullptr;
-    return &state_.sequences[sequenceIndex_];
+    return &state_.settings.sequences[sequenceIndex_];
 }
 
 void SequenceDialog::refresh()
 {
-    if (sequenceIndex_ >= state_.sequences.size())
-        sequenceIndex_ = state_.sequences.isEmpty() ? -1 : 0;
+    if (sequenceIndex_ >= state_.settings.sequences.size())
+        sequenceIndex_ = state_.settings.sequences.isEmpty() ? -1 : 0;
     showSequences();
     showSteps();
     showStep();
@@ -248,8 +248,8 @@ void SequenceDialog::refresh()
 void SequenceDialog::showSequences()
 {
     sequences_->clear();
-    for (qsizetype i = 0; i < state_.sequences.size(); ++i) {
-        const QString name = state_.sequences.at(i).name;
+    for (qsizetype i = 0; i < state_.settings.sequences.size(); ++i) {
+        const QString name = state_.settings.sequences.at(i).name;
         sequences_->addItem(name.isEmpty() ? tr("（未命名）") : name, static_cast<int>(i));
     }
     sequences_->setValue(sequenceIndex_);
@@ -336,8 +336,8 @@ void SequenceDialog::selectSequence(int index)
 
 void SequenceDialog::addSequence()
 {
-    state_.sequences.append({tr("序列 %1").arg(state_.sequences.size() + 1), {}});
-    selectSequence(static_cast<int>(state_.sequences.size() - 1));
+    state_.settings.sequences.append({tr("序列 %1").arg(state_.settings.sequences.size() + 1), {}});
+    selectSequence(static_cast<int>(state_.settings.sequences.size() - 1));
     state_.touch();
 }
 
@@ -345,10 +345,10 @@ void SequenceDialog::removeSequence()
 {
     if (!current())
         return;
-    state_.sequences.removeAt(sequenceIndex_);
+    state_.settings.sequences.removeAt(sequenceIndex_);
     shownSequence_ = -2;
     shownStep_ = {-2, -2};
-    selectSequence(state_.sequences.isEmpty() ? -1 : std::max(0, sequenceIndex_ - 1));
+    selectSequence(state_.settings.sequences.isEmpty() ? -1 : std::max(0, sequenceIndex_ - 1));
     state_.touch();
 }
 
