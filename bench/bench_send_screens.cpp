@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
         state.settings.send.lineEnding = LineEnding::crlf;
         state.settings.quickCommands.append({QStringLiteral("读保持寄存器"), QStringLiteral("01 03 00 00 00 0A C5 CD"), true,
                                     true, 500});
-        state.settings.autoReplies.append({QStringLiteral("AT+STATUS?"), QStringLiteral("OK\\r\\n"), true, false, false, false});
+        state.settings.autoReplies.append({QStringLiteral("AT+STATUS?"), QStringLiteral("OK\\r\\n"), true, false, MatchMode::contains, false});
         AppWindow window(state);
         window.open();
         window.page().resize(1440, 900);

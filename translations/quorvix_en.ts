@@ -510,6 +510,18 @@
         <source>写入确认</source>
         <translation>write confirmation</translation>
     </message>
+    <message>
+        <source>已重新连接 </source>
+        <translation>Reconnected </translation>
+    </message>
+    <message>
+        <source>已重新打开 </source>
+        <translation>Reopened </translation>
+    </message>
+    <message>
+        <source>等待重新连接…</source>
+        <translation>Waiting to reconnect…</translation>
+    </message>
 </context>
 <context>
     <name>AppWindow</name>
@@ -527,18 +539,6 @@
     <message>
         <source>还没有规则，点右上角「新增」。</source>
         <translation>No rules yet. Click &quot;Add&quot; at the top right.</translation>
-    </message>
-    <message>
-        <source>收到匹配内容时自动回复（P2 功能，UI 已预留）</source>
-        <translation>Replies automatically when received data matches</translation>
-    </message>
-    <message>
-        <source>等于</source>
-        <translation>Equals</translation>
-    </message>
-    <message>
-        <source>包含</source>
-        <translation>Contains</translation>
     </message>
     <message>
         <source>编辑</source>
@@ -573,20 +573,40 @@
         <translation>Reply as HEX</translation>
     </message>
     <message>
-        <source>精确相等</source>
-        <translation>Exact match</translation>
-    </message>
-    <message>
-        <source>提示：包含匹配适合 AT 命令这类不定长报文。</source>
-        <translation>Tip: &quot;contains&quot; suits messages of varying length, such as AT commands.</translation>
-    </message>
-    <message>
         <source>匹配</source>
         <translation>Match</translation>
     </message>
     <message>
         <source>回复</source>
         <translation>Reply</translation>
+    </message>
+    <message>
+        <source>按顺序匹配，第一条命中的规则应答</source>
+        <translation>Rules are tried in order; the first that matches answers</translation>
+    </message>
+    <message>
+        <source>命中 %1</source>
+        <translation>Hits %1</translation>
+    </message>
+    <message>
+        <source>延迟 %1ms</source>
+        <translation>Delay %1ms</translation>
+    </message>
+    <message>
+        <source>方式</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>延迟</source>
+        <translation>Delay</translation>
+    </message>
+    <message>
+        <source>提示：包含匹配适合 AT 命令这类不定长报文。</source>
+        <translation>Tip: &quot;contains&quot; suits messages of varying length, such as AT commands.</translation>
+    </message>
+    <message>
+        <source>正则的分组可在回复中以 \1..\9 引用；HEX 匹配中 ?? 代表任意一个字节。</source>
+        <translation>Regex groups go in the reply as \1..\9; in HEX, ?? is any byte.</translation>
     </message>
 </context>
 <context>
@@ -1033,6 +1053,62 @@
         <source>系统</source>
         <translation>System</translation>
     </message>
+    <message>
+        <source>等于</source>
+        <translation>Equals</translation>
+    </message>
+    <message>
+        <source>包含</source>
+        <translation>Contains</translation>
+    </message>
+    <message>
+        <source>开头是</source>
+        <translation>Starts with</translation>
+    </message>
+    <message>
+        <source>正则</source>
+        <translation>Regex</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>期望</source>
+        <translation>Expect</translation>
+    </message>
+    <message>
+        <source>重复</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>设变量</source>
+        <translation>Set counter</translation>
+    </message>
+    <message>
+        <source>加变量</source>
+        <translation>Add to counter</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>跳转</source>
+        <translation>Jump</translation>
+    </message>
 </context>
 <context>
     <name>FileSender</name>
@@ -1089,6 +1165,13 @@
     </message>
 </context>
 <context>
+    <name>FrameMatch</name>
+    <message>
+        <source>正则表达式有误（第 %1 个字符）：%2</source>
+        <translation>Invalid regular expression (at character %1): %2</translation>
+    </message>
+</context>
+<context>
     <name>Header</name>
     <message>
         <source>配置未保存</source>
@@ -1097,6 +1180,17 @@
     <message>
         <source> 配置</source>
         <translation> settings</translation>
+    </message>
+</context>
+<context>
+    <name>HeadlessRun</name>
+    <message>
+        <source>没有名为「%1」的序列</source>
+        <translation>No sequence named &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>序列「%1」没有步骤</source>
+        <translation>Sequence &quot;%1&quot; has no steps</translation>
     </message>
 </context>
 <context>
@@ -1583,6 +1677,223 @@
         <source>发送</source>
         <translation>Send</translation>
     </message>
+    <message>
+        <source>序列</source>
+        <translation>Sequences</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceDialog</name>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>序列名，命令行 --run 用它</source>
+        <translation>Sequence name, as --run uses it</translation>
+    </message>
+    <message>
+        <source>新建序列</source>
+        <translation>New sequence</translation>
+    </message>
+    <message>
+        <source>删除序列</source>
+        <translation>Delete sequence</translation>
+    </message>
+    <message>
+        <source>添加步骤</source>
+        <translation>Add step</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>删除步骤</source>
+        <translation>Delete step</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>序列</source>
+        <translation>Sequences</translation>
+    </message>
+    <message>
+        <source>发送步骤按发送区的行尾和校验设置发送；${n} / ${n:04X} 代入计数器。</source>
+        <translation>Send steps use the send panel&apos;s line ending and checksum; ${n} / ${n:04X} insert a counter.</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>方式</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>时长</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>失败时</source>
+        <translation>On failure</translation>
+    </message>
+    <message>
+        <source>到步骤</source>
+        <translation>To step</translation>
+    </message>
+    <message>
+        <source>次数</source>
+        <translation>Times</translation>
+    </message>
+    <message>
+        <source>（0 为直到停止）</source>
+        <translation>(0: until stopped)</translation>
+    </message>
+    <message>
+        <source>计数器</source>
+        <translation>Counter</translation>
+    </message>
+    <message>
+        <source>数值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>发送 %1%2</source>
+        <translation>Send %1%2</translation>
+    </message>
+    <message>
+        <source>等待 %1 ms</source>
+        <translation>Wait %1 ms</translation>
+    </message>
+    <message>
+        <source> 步骤 %1</source>
+        <translation> step %1</translation>
+    </message>
+    <message>
+        <source>期望 %1「%2」%3 ms 内，否则%4</source>
+        <translation>Expect %1 &quot;%2&quot; within %3 ms, else %4</translation>
+    </message>
+    <message>
+        <source>重复：回到步骤 %1，共 %2 次</source>
+        <translation>Repeat: back to step %1, %2 times</translation>
+    </message>
+    <message>
+        <source>重复：回到步骤 %1，直到停止</source>
+        <translation>Repeat: back to step %1 until stopped</translation>
+    </message>
+    <message>
+        <source>备注 %1</source>
+        <translation>Note %1</translation>
+    </message>
+    <message>
+        <source>（未命名）</source>
+        <translation>(unnamed)</translation>
+    </message>
+    <message>
+        <source>序列 %1</source>
+        <translation>Sequence %1</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceRunner</name>
+    <message>
+        <source>序列「%1」开始</source>
+        <translation>Sequence &quot;%1&quot; started</translation>
+    </message>
+    <message>
+        <source>步骤 %1 %2</source>
+        <translation>Step %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 ms</source>
+        <translation>%1 %2 ms</translation>
+    </message>
+    <message>
+        <source>%1：没有计数器名</source>
+        <translation>%1: no counter name</translation>
+    </message>
+    <message>
+        <source>%1 %2 = %3</source>
+        <translation>%1 %2 = %3</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 失败：计数器 ${%2} 没有值（先用「设变量」步骤给它一个值）</source>
+        <translation>%1 failed: counter ${%2} has no value (give it one with a &quot;Set counter&quot; step first)</translation>
+    </message>
+    <message>
+        <source>%1 失败：通道未打开</source>
+        <translation>%1 failed: the channel is not open</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>%1 失败：%2</source>
+        <translation>%1 failed: %2</translation>
+    </message>
+    <message>
+        <source>%1 通过</source>
+        <translation>%1 passed</translation>
+    </message>
+    <message>
+        <source>%1 失败：%2 ms 内没有收到匹配「%3」的数据</source>
+        <translation>%1 failed: nothing matching &quot;%3&quot; arrived within %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 %2/%3 完成</source>
+        <translation>%1 %2/%3 done</translation>
+    </message>
+    <message>
+        <source>%1 %2/%3</source>
+        <translation>%1 %2/%3</translation>
+    </message>
+    <message>
+        <source>%1 第 %2 次</source>
+        <translation>%1 pass %2</translation>
+    </message>
+    <message>
+        <source>序列「%1」已停止：%2 步，通过 %3，失败 %4，用时 %5 秒</source>
+        <translation>Sequence &quot;%1&quot; stopped: %2 steps, %3 passed, %4 failed, %5 s</translation>
+    </message>
+    <message>
+        <source>序列「%1」结束：%2 步，通过 %3，失败 %4，用时 %5 秒</source>
+        <translation>Sequence &quot;%1&quot; finished: %2 steps, %3 passed, %4 failed, %5 s</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceStrip</name>
+    <message>
+        <source>停止序列</source>
+        <translation>Stop sequence</translation>
+    </message>
+    <message>
+        <source>步骤 %1/%2</source>
+        <translation>Step %1/%2</translation>
+    </message>
+    <message>
+        <source>通过 %1 · 失败 %2</source>
+        <translation>%1 passed · %2 failed</translation>
+    </message>
+    <message>
+        <source>序列「%1」运行中</source>
+        <translation>Sequence &quot;%1&quot; running</translation>
+    </message>
 </context>
 <context>
     <name>SerialLink</name>
@@ -2013,6 +2324,14 @@
     <message>
         <source>对端关闭时会话转红色提示，可一键重连；发送失败不会被静默丢弃。</source>
         <translation>When the peer closes, the session turns red and reconnects with one click; a failed send is always reported.</translation>
+    </message>
+    <message>
+        <source>断线</source>
+        <translation>Drops</translation>
+    </message>
+    <message>
+        <source>断开后自动重连（最长每 5 秒一次）</source>
+        <translation>Reconnect after a drop (at least every 5 s)</translation>
     </message>
 </context>
 <context>

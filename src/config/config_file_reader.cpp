@@ -12,9 +12,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+struct Leaf {
+    QString name;
+    QXmlStreamAttributes attributes;
+};
+
 struct Child {
     QString name;
     QXmlStreamAttributes attributes;
+    QList<Leaf> children; // a sequence's steps
 };
 
 struct Section {
@@ -60,8 +66,12 @@ Document parse(const QString &text)
             const bool first = !document.sections.contains(name);
             Section section{reader.attributes(), {}};
             while (reader.readNextStartElement()) {
-                section.children.append({reader.qualifiedName().toString(), reader.attributes()});
-                reader.skipCurrentElement();
+                Child child{reader.qualifiedName().toString(), reader.attributes(), {}};
+                while (reader.readNextStartElement()) {
+                    child.children.append({reader.qualifiedName().toString(), reader.attributes()});
+                    reader.skipCurrentElement();
+                }
+                section.children.append(child);
             }
             if (first)
                 document.sections.insert(name, section);
@@ -86,6 +96,41 @@ QList<Record> readRecords(const Section &section, QStringView childName, ConfigS
         }
     }
     return records;
+}
+
+// A rule saved before rules had a match mode says only whether it wants the
+// whole frame ("exact") or a part of it.
+QList<AutoReplyRule> readRules(const Section &section)
+{
+    QList<AutoReplyRule> rules = readRecords<AutoReplyRule>(section, u"rule", ConfigSchema::rule);
+    qsizetype index = 0;
+    for (const Child &child : section.children) {
+        if (child.name != u"rule")
+            continue;
+        AutoReplyRule &rule = rules[index++];
+        if (!child.attributes.hasAttribute("mode"_L1))
+            rule.mode = ConfigStore::readBool(child.attributes, "exact"_L1, true) ? MatchMode::equals : MatchMode::contains;
+    }
+    return rules;
+}
+
+QList<Sequence> readSequences(const Section &section)
+{
+    QList<Sequence> sequences;
+    for (const Child &child : section.children) {
+        if (child.name != u"sequence")
+            continue;
+        Sequence sequence{ConfigStore::readText(child.attributes, "name"_L1, {}), {}};
+        for (const Leaf &leaf : child.children) {
+            if (leaf.name != u"step")
+                continue;
+            SequenceStep step;
+            ConfigSchema::readAttributes(leaf.attributes, step, ConfigSchema::step);
+            sequence.steps.append(step);
+        }
+        sequences.append(sequence);
+    }
+    return sequences;
 }
 
 void readApp(const QXmlStreamAttributes &element, Settings::App &app)
@@ -144,8 +189,10 @@ void apply(const Document &document, Settings &settings)
         if (auto read = readRecords<QuickCommand>(*commands, u"cmd", ConfigSchema::command); !read.isEmpty())
             settings.quickCommands = std::move(read);
     }
+    if (const Section *sequences = section("sequences"))
+        settings.sequences = readSequences(*sequences);
     if (const Section *replies = section("autoReplies")) {
-        if (auto read = readRecords<AutoReplyRule>(*replies, u"rule", ConfigSchema::rule); !read.isEmpty())
+        if (auto read = readRules(*replies); !read.isEmpty())
             settings.autoReplies = std::move(read);
     }
 }

@@ -14,12 +14,15 @@ template <typename Record>
 void writeRecords(QXmlStreamWriter &writer, const QString &listName, const QString &recordName,
                   const QList<Record> &records, ConfigSchema::Table<Record> table)
 {
-    writer.writeStartElement(listName);
+    // Without a list name the records go straight into the open element.
+    if (!listName.isEmpty())
+        writer.writeStartElement(listName);
     for (const Record &record : records) {
         writer.writeEmptyElement(recordName);
         ConfigSchema::writeAttributes(writer, record, table);
     }
-    writer.writeEndElement();
+    if (!listName.isEmpty())
+        writer.writeEndElement();
 }
 
 } // namespace
@@ -66,6 +69,15 @@ QString ConfigStore::buildXml(const Settings &settings, const QDateTime &saved)
 
     writeRecords<QuickCommand>(writer, u"quickCommands"_s, u"cmd"_s, settings.quickCommands, command);
     writeRecords<AutoReplyRule>(writer, u"autoReplies"_s, u"rule"_s, settings.autoReplies, rule);
+
+    writer.writeStartElement(u"sequences"_s);
+    for (const Sequence &sequence : settings.sequences) {
+        writer.writeStartElement(u"sequence"_s);
+        writer.writeAttribute(u"name"_s, sequence.name);
+        writeRecords<SequenceStep>(writer, {}, u"step"_s, sequence.steps, ConfigSchema::step);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
 
     writer.writeEndElement();
     writer.writeEndDocument();

@@ -3,6 +3,7 @@
 #include "config/config_store.h"
 #include "model/enums.h"
 #include "model/records.h"
+#include "model/sequence.h"
 
 #include <QXmlStreamWriter>
 
@@ -15,7 +16,7 @@ template <typename... Types> struct StoredTypes {
     template <typename Owner> using Member = std::variant<Types Owner::*...>;
 };
 using StoredScalars = StoredTypes<bool, int, double, QString, ChannelKind, BleWriteMode, CrcMode, LineEnding, CrcPlacement,
-                                  TextEncoding>;
+                                  TextEncoding, MatchMode, StepKind, FailAction>;
 
 // Which plain attribute of config.xml stores which field, in the order the
 // writer puts them, and the generic reading and writing of such tables.
@@ -45,7 +46,16 @@ inline constexpr Attribute<QuickCommand> command[] = {
 inline constexpr Attribute<AutoReplyRule> rule[] = {
     {"match", &AutoReplyRule::match},       {"reply", &AutoReplyRule::reply},
     {"hexMatch", &AutoReplyRule::hexMatch}, {"hexReply", &AutoReplyRule::hexReply},
-    {"exact", &AutoReplyRule::exact},       {"enabled", &AutoReplyRule::enabled},
+    {"mode", &AutoReplyRule::mode},         {"enabled", &AutoReplyRule::enabled},
+    {"delayMs", &AutoReplyRule::delayMs},
+};
+
+inline constexpr Attribute<SequenceStep> step[] = {
+    {"kind", &SequenceStep::kind},         {"text", &SequenceStep::text},
+    {"hex", &SequenceStep::hex},           {"match", &SequenceStep::match},
+    {"ms", &SequenceStep::ms},             {"onFail", &SequenceStep::onFail},
+    {"target", &SequenceStep::target},     {"times", &SequenceStep::times},
+    {"variable", &SequenceStep::variable}, {"value", &SequenceStep::value},
 };
 
 QString formatBool(bool value);

@@ -12,5 +12,5 @@ QList<QuickCommand> Settings::defaultQuickCommands()
 
 QList<AutoReplyRule> Settings::defaultAutoReplies()
 {
-    return {{QStringLiteral("PING"), QStringLiteral("PONG"), false, false, true, true}};
+    return {{QStringLiteral("PING"), QStringLiteral("PONG"), false, false, MatchMode::equals, true}};
 }

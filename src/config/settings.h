@@ -2,6 +2,7 @@
 
 #include "model/enums.h"
 #include "model/records.h"
+#include "model/sequence.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -53,6 +54,8 @@ public:
         bool udpBroadcast = false;
         bool udpMulticast = false;
         QString udpGroup = QStringLiteral("239.255.0.1");
+        // A TCP client connection that drops is opened again by itself.
+        bool tcpReconnect = false;
         friend bool operator==(const Network &, const Network &) = default;
     };
 
@@ -128,6 +131,8 @@ public:
     Send send;
     QList<QuickCommand> quickCommands = defaultQuickCommands();
     QList<AutoReplyRule> autoReplies = defaultAutoReplies();
+    // Named step lists, run by the sequence runner.
+    QList<Sequence> sequences;
 
     friend bool operator==(const Settings &, const Settings &) = default;
 };

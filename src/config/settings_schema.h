@@ -41,6 +41,7 @@ inline constexpr Attribute<Settings::Network> tcp[] = {
     {"udpBroadcast", &Settings::Network::udpBroadcast},
     {"udpMulticast", &Settings::Network::udpMulticast},
     {"udpGroup", &Settings::Network::udpGroup},
+    {"tcpReconnect", &Settings::Network::tcpReconnect},
 };
 
 inline constexpr Attribute<Settings::Ble> ble[] = {

@@ -45,6 +45,30 @@ std::optional<Endpoint> endpoint(const QString &text, bool hostOptional)
     return Endpoint{host, *port};
 }
 
+// --run NAME: a sequence run without a window needs a channel to run on.
+const QCommandLineOption &runOption()
+{
+    static const QCommandLineOption option(
+        QStringLiteral("run"),
+        QStringLiteral("Run the sequence NAME on the channel given, with no window; print each step and a summary.\n"
+                       "Exit status: 0 every expect passed, 1 a step failed, 2 bad arguments or the channel did not "
+                       "open."),
+        QStringLiteral("NAME"));
+    return option;
+}
+
+std::optional<QString> readRunOption(const QCommandLineParser &parser, StartRequest &request)
+{
+    if (!parser.isSet(runOption()))
+        return std::nullopt;
+    request.runSequence = parser.value(runOption());
+    if (request.runSequence.isEmpty())
+        return QStringLiteral("--run needs the name of a sequence.");
+    if (!request.channel)
+        return QStringLiteral("--run needs a channel: one of --serial, --tcp, --tcp-server and --udp.");
+    return std::nullopt;
+}
+
 QString portRange()
 {
     return QStringLiteral("a port is a number from 1 to %1").arg(maxPort);
@@ -76,7 +100,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption udp(QStringLiteral("udp"),
                                  QStringLiteral("Bind UDP LOCALPORT (0: any free port) and send to HOST:PORT."),
                                  QStringLiteral("LOCALPORT[,HOST:PORT]"));
-    parser.addOptions({configDir, serial, baud, tcp, tcpServer, udp});
+    parser.addOptions({configDir, serial, baud, tcp, tcpServer, udp, runOption()});
 
     CommandLine result;
     const auto fail = [&result](const QString &text) {
@@ -95,7 +119,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption &option : {configDir, serial, baud, tcp, tcpServer, udp}) {
+    for (const QCommandLineOption &option : {configDir, serial, baud, tcp, tcpServer, udp, runOption()}) {
         if (parser.values(option).size() > 1)
             return fail(QStringLiteral("--%1 is given more than once.").arg(option.names().first()));
     }
@@ -157,10 +181,20 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         request.host = target->host;
         request.port = target->port;
     }
+    if (const auto problem = readRunOption(parser, request))
+        return fail(*problem);
     return result;
 }
 
 void openRequestedChannel(AppState &state, const StartRequest &request)
+{
+    if (!request.channel)
+        return;
+    applyRequestedChannel(state, request);
+    state.toggleConnection();
+}
+
+void applyRequestedChannel(AppState &state, const StartRequest &request)
 {
     if (!request.channel)
         return;
@@ -192,5 +226,4 @@ void openRequestedChannel(AppState &state, const StartRequest &request)
             break;
         }
     });
-    state.toggleConnection();
 }

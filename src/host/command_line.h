@@ -18,6 +18,8 @@ struct StartRequest {
     QString host; // the TCP peer, the TCP server's address or the UDP target
     int port = 0;
     int udpLocalPort = 0;
+    // Runs this sequence on the channel with no window, then ends.
+    QString runSequence;
 };
 
 // The outcome of reading the arguments: a request to start with, or a text to
@@ -33,5 +35,7 @@ struct CommandLine {
     static CommandLine parse(const QStringList &arguments);
 };
 
-// Sets the requested channel's settings for this run only and opens it.
+// Sets the requested channel's settings for this run only.
+void applyRequestedChannel(AppState &state, const StartRequest &request);
+// The same, then opens the channel.
 void openRequestedChannel(AppState &state, const StartRequest &request);

@@ -2,6 +2,7 @@
 // stored language, and runs until the window closes.
 #include "host/app_window.h"
 #include "host/command_line.h"
+#include "host/headless_run.h"
 #include "session/app_state.h"
 #include "config/config_file.h"
 #include "ui/app_info.h"
@@ -57,6 +58,12 @@ int main(int argc, char *argv[])
     if (!commandLine.request.configDir.isEmpty())
         qputenv("QUORVIX_HOME", commandLine.request.configDir.toLocal8Bit());
 
+    // A sequence run for a test bench needs no display and builds no widgets.
+    if (!commandLine.request.runSequence.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        Language::apply(ConfigStore::storedLanguage(ConfigStore::defaultPath()));
+        return runHeadless(commandLine.request);
+    }
     if (displayMissing()) {
         std::fprintf(stderr,
                      "Quorvix needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are "

@@ -148,3 +148,38 @@ QString label(TextEncoding encoding)
     }
     return {};
 }
+
+QString label(MatchMode mode)
+{
+    switch (mode) {
+    case MatchMode::equals: return QCoreApplication::translate("Enums", "等于");
+    case MatchMode::contains: return QCoreApplication::translate("Enums", "包含");
+    case MatchMode::startsWith: return QCoreApplication::translate("Enums", "开头是");
+    case MatchMode::regex: return QCoreApplication::translate("Enums", "正则");
+    }
+    return {};
+}
+
+QString label(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::send: return QCoreApplication::translate("Enums", "发送");
+    case StepKind::wait: return QCoreApplication::translate("Enums", "等待");
+    case StepKind::expect: return QCoreApplication::translate("Enums", "期望");
+    case StepKind::repeat: return QCoreApplication::translate("Enums", "重复");
+    case StepKind::setVar: return QCoreApplication::translate("Enums", "设变量");
+    case StepKind::addVar: return QCoreApplication::translate("Enums", "加变量");
+    case StepKind::note: return QCoreApplication::translate("Enums", "备注");
+    }
+    return {};
+}
+
+QString label(FailAction action)
+{
+    switch (action) {
+    case FailAction::stop: return QCoreApplication::translate("Enums", "停止");
+    case FailAction::next: return QCoreApplication::translate("Enums", "继续");
+    case FailAction::jump: return QCoreApplication::translate("Enums", "跳转");
+    }
+    return {};
+}

@@ -22,6 +22,12 @@ enum class PortSource { system, usb, root };
 // How text is turned into bytes and back: on the receive views, in exported
 // and logged text, and for text that is sent.
 enum class TextEncoding { utf8, gb18030, ascii };
+// How an auto-reply rule or an expected answer compares a received frame.
+enum class MatchMode { equals, contains, startsWith, regex };
+// What one step of a sequence does, and where a sequence goes when an
+// expected answer does not come.
+enum class StepKind { send, wait, expect, repeat, setVar, addVar, note };
+enum class FailAction { stop, next, jump };
 
 enum class BleProp : unsigned {
     read = 1u << 0,
@@ -56,6 +62,16 @@ template <> struct EnumIdentifiers<PortSource> {
 };
 template <> struct EnumIdentifiers<TextEncoding> {
     static constexpr std::array<const char16_t *, 3> names{u"utf8", u"gb18030", u"ascii"};
+};
+template <> struct EnumIdentifiers<MatchMode> {
+    static constexpr std::array<const char16_t *, 4> names{u"equals", u"contains", u"startsWith", u"regex"};
+};
+template <> struct EnumIdentifiers<StepKind> {
+    static constexpr std::array<const char16_t *, 7> names{u"send",   u"wait",   u"expect", u"repeat",
+                                                            u"setVar", u"addVar", u"note"};
+};
+template <> struct EnumIdentifiers<FailAction> {
+    static constexpr std::array<const char16_t *, 3> names{u"stop", u"continue", u"jump"};
 };
 
 template <typename E> QString identifier(E value)
@@ -96,3 +112,7 @@ QString label(BleProp prop);
 QString label(PortSource source);
 
 QString label(TextEncoding encoding);
+
+QString label(MatchMode mode);
+QString label(StepKind kind);
+QString label(FailAction action);

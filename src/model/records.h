@@ -52,13 +52,18 @@ struct QuickCommand {
     friend bool operator==(const QuickCommand &, const QuickCommand &) = default;
 };
 
+// With `hexMatch`, `match` is hex bytes where "??" stands for any byte (the
+// regular expression mode reads it as text all the same). With `regex`, the
+// reply's \1..\9 are the groups the expression captured.
 struct AutoReplyRule {
     QString match;
     QString reply;
     bool hexMatch = false;
     bool hexReply = false;
-    bool exact = true;
+    MatchMode mode = MatchMode::equals;
     bool enabled = true;
+    // The reply waits this long after the frame that triggered it.
+    int delayMs = 0;
 
     AutoReplyRule copyWith(bool enabledValue) const;
 

@@ -2,6 +2,7 @@
 
 #include "config/config_file.h"
 #include "session/log_text.h"
+#include "session/sequence_runner.h"
 #include "transport/base_link.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
+    sequenceRunner_ = std::make_unique<SequenceRunner>(*this);
+
     rxFlushTimer_.setSingleShot(true);
     // A coarse timer may fire a millisecond or more early and split a frame
     // whose chunks came just under the idle gap apart.
@@ -29,6 +32,12 @@ AppState::AppState(QObject *parent) : QObject(parent)
     connect(&fileSender, &FileSender::chunkHandedOn, this, [this](qint64 size) { txBytes += size; });
     connect(&fileSender, &FileSender::finished, this, &AppState::onFileSendFinished);
     connect(&logFile, &LogFileWriter::failed, this, &AppState::onLogFileFailed);
+    connect(&reconnect_, &ReconnectSchedule::due, this, &AppState::tryReconnect);
+    // The port list follows devices that come and go; a port waited for is tried at once.
+    connect(&portWatcher_, &PortWatcher::portsChanged, this, [this] {
+        reconnect_.tryNow();
+        refreshPorts(true);
+    });
     initBle();
 
     configPath = ConfigStore::defaultPath();
@@ -52,6 +61,15 @@ AppState::AppState(QObject *parent) : QObject(parent)
 AppState::~AppState()
 {
     dispose();
+}
+
+const Sequence *AppState::findSequence(const QString &name) const
+{
+    for (const Sequence &sequence : settings.sequences) {
+        if (sequence.name == name)
+            return &sequence;
+    }
+    return nullptr;
 }
 
 void AppState::notifyListeners()
@@ -115,7 +133,9 @@ void AppState::dispose()
 {
     if (disposed_)
         return;
+    sequenceRunner_->stop();
     disposed_ = true;
+    stopReconnect();
     // An open or close still under way ends without touching the session.
     ++linkGeneration_;
     fileSender.cancel();

@@ -5,10 +5,13 @@
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
+#include "probe/port_watcher.h"
 #include "model/enums.h"
 #include "model/errors.h"
+#include "session/auto_reply_matcher.h"
 #include "session/file_sender.h"
 #include "session/log_file_writer.h"
+#include "session/reconnect_schedule.h"
 #include "model/records.h"
 
 #include <QByteArray>
@@ -25,6 +28,7 @@
 #include <optional>
 
 class BaseLink;
+class SequenceRunner;
 
 // One session: the settings it runs with, its run-time state, and the
 // operations the screens call. Views read `settings` and the run-time state,
@@ -171,6 +175,18 @@ public:
     void startStats();
     void dispose();
 
+    // --- reconnect -----------------------------------------------------------
+    // A serial port that went away while open, or a TCP client connection that
+    // dropped with tcpReconnect on, is being opened again: retries back off up
+    // to ReconnectSchedule::maxDelayMs, a serial port is tried once it exists
+    // again. A press of connect or a channel change ends it.
+    bool reconnecting() const { return reconnect_.active(); }
+
+    // --- sequences -----------------------------------------------------------
+    // The one run of a sequence, for the window and for a run without one.
+    SequenceRunner &sequenceRunner() { return *sequenceRunner_; }
+    const Sequence *findSequence(const QString &name) const;
+
     // --- serial ports --------------------------------------------------------
     void selectPort(const QString &name);
     QFuture<void> refreshPorts(bool silent = false);
@@ -194,6 +210,11 @@ public:
     void toggleTimedSend();
     void updateTimedInterval(int ms);
     void maybeAutoReply(const QByteArray &bytes, const QString &sender = {});
+    // How often the rule at `index` of the auto-reply rules answered in this run.
+    qint64 autoReplyHits(int index);
+    // What sendNow does with the text, read as hex or as text with escapes;
+    // the write's future, or none when nothing was sent.
+    std::optional<QFuture<void>> transmit(const QString &text, bool silent, bool hex);
     static constexpr int minSendIntervalMs = 20;
     static constexpr int maxSendIntervalMs = 600000;
 
@@ -281,13 +302,18 @@ private:
     void appendLog(LogLine line);
     void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
-    // What sendNow does with the text; the write's future, or none when
-    // nothing was sent.
-    std::optional<QFuture<void>> transmit(const QString &text, bool silent);
     qsizetype bleChunkSize() const;
     // Hands bytes to the link (or the BLE queue) and fails with the reason.
     QFuture<void> writeChunk(const QByteArray &bytes);
     void onFileSendFinished(FileSender::Outcome outcome, const QString &error);
+    QFuture<void> startOpen(BaseLink *fresh);
+    void startReconnect(BaseLink *lost);
+    void stopReconnect();
+    void tryReconnect();
+    void onReopenFailed(BaseLink *failed);
+    // The device path to reopen a lost serial port at: the same path, or the
+    // device its stable name now leads to; empty while neither exists.
+    QString reappearedPort() const;
     void startQuickLoop(int index);
     void stopQuickLoop(int index);
     void onQuickLoopTick(QTimer *timer);
@@ -311,6 +337,18 @@ private:
     // loop whose command moved in the list stays the same loop.
     std::map<int, QuickLoop> quickLoops_;
     std::map<int, QuickLoop>::iterator quickLoopOf(const QTimer *timer);
+
+    AutoReplyMatcher autoReplyMatcher_;
+
+    PortWatcher portWatcher_;
+    ReconnectSchedule reconnect_;
+    // The open under way reopens a lost link.
+    bool reopening_ = false;
+    // The serial port being waited for, and its name under /dev/serial/by-id
+    // when it had one when it was opened.
+    QString lostPort_;
+    QString lostPortStableName_;
+    QString openedPortStableName_;
 
     void switchChannel(ChannelKind kind);
     void bumpThemeRevision();
@@ -384,6 +422,7 @@ private:
     int bleReconnectFailures_ = 0;
     int bleReconnectAttempts_ = 0;
     std::deque<BleWrite> bleWriteQueue_;
+    std::unique_ptr<SequenceRunner> sequenceRunner_;
     // Declared last so that it goes first: operations it fails on the way out
     // still find the session whole.
     std::unique_ptr<BleCentral> bleCentral_;

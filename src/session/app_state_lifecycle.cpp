@@ -16,6 +16,16 @@ namespace {
 constexpr int minHeartbeatMs = 1000;
 constexpr int maxHeartbeatMs = 600000;
 constexpr int statsPeriodMs = 1000;
+
+bool succeeded(QFuture<void> finished)
+{
+    try {
+        finished.waitForFinished();
+        return !finished.isCanceled();
+    } catch (...) {
+        return false;
+    }
+}
 } // namespace
 
 void AppState::setChannel(ChannelKind kind)
@@ -28,6 +38,7 @@ void AppState::setChannel(ChannelKind kind)
 
 void AppState::switchChannel(ChannelKind kind)
 {
+    stopReconnect();
     // The close finishes after the switch and so sees the new channel.
     closeLink(true);
     settings.channel = kind;
@@ -38,7 +49,9 @@ void AppState::switchChannel(ChannelKind kind)
 
 ToggleResult AppState::toggleConnection()
 {
-    if (connected) {
+    // While the session waits for a lost link to come back, a press ends the wait.
+    if (connected || reconnecting()) {
+        stopReconnect();
         closeLink();
         return ToggleResult::closing;
     }
@@ -83,6 +96,12 @@ QFuture<void> AppState::openLink()
         onOpenFailed(nullptr, errorText(std::current_exception()));
         return readyFuture();
     }
+    return startOpen(fresh);
+}
+
+QFuture<void> AppState::startOpen(BaseLink *fresh)
+{
+    const int generation = linkGeneration_;
     fresh->setParent(this);
     bindLink(fresh);
     auto done = std::make_shared<QPromise<void>>();
@@ -103,6 +122,11 @@ void AppState::finishOpen(BaseLink *fresh, int generation, QFuture<void> opened)
             fresh->deleteLater();
         else
             whenFinished(fresh->close(), fresh, [fresh](QFuture<void>) { fresh->deleteLater(); });
+        return;
+    }
+    // A reopen that fails waits quietly for the next try.
+    if (reopening_ && !succeeded(opened)) {
+        onReopenFailed(fresh);
         return;
     }
     try {
@@ -128,9 +152,19 @@ void AppState::onOpenSucceeded(BaseLink *opened)
         heartbeatTimer_.stop();
         heartbeatTimer_.start(std::clamp(settings.network.heartbeatMs, minHeartbeatMs, maxHeartbeatMs));
     }
-    // Each open of a channel gets a log file of its own.
-    logFile.close();
-    addSys(tr("已打开 ") + opened->label());
+    linkLost = false;
+    const bool reopened = std::exchange(reopening_, false);
+    stopReconnect();
+    if (const auto *serialLink = qobject_cast<SerialLink *>(opened))
+        openedPortStableName_ = PortWatcher::stableNameOf(serialLink->portName());
+    // Each open of a channel gets a log file of its own; a reopen carries on
+    // with the one it had.
+    if (reopened) {
+        addSys((settings.channel == ChannelKind::tcpClient ? tr("已重新连接 ") : tr("已重新打开 ")) + opened->label());
+    } else {
+        logFile.close();
+        addSys(tr("已打开 ") + opened->label());
+    }
     notifyListeners();
 }
 
@@ -216,12 +250,14 @@ void AppState::onLinkState(BaseLink *source, LinkState state)
         linkLost = true;
         status = tr("连接异常");
         addSys(source->label() + tr(" 连接异常"));
+        startReconnect(source);
         notifyListeners();
     } else if (state == LinkState::closed) {
         connected = false;
         linkLost = true;
         status = tr("连接已断开");
         addSys(source->label() + tr(" 已断开"));
+        startReconnect(source);
         notifyListeners();
     }
 }

@@ -11,7 +11,7 @@ std::optional<QFuture<void>> AppState::sendQuickCommand(int index)
     if (index < 0 || index >= settings.quickCommands.size())
         return std::nullopt;
     const QuickCommand &command = settings.quickCommands.at(index);
-    return transmit(command.hex ? command.data : expandEscapes(command.data), false);
+    return transmit(command.hex ? command.data : expandEscapes(command.data), false, settings.send.hexSend);
 }
 
 void AppState::addQuickCommand(const QuickCommand &command)

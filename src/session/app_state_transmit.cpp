@@ -33,13 +33,13 @@ void AppState::send(const std::optional<QString> &text)
 
 bool AppState::sendNow(const std::optional<QString> &text, bool silent)
 {
-    return transmit(text.value_or(settings.send.sendText), silent).has_value();
+    return transmit(text.value_or(settings.send.sendText), silent, settings.send.hexSend).has_value();
 }
 
-std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
+std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent, bool hex)
 {
     // Hex mode adds no line ending, so blank hex text is nothing to send.
-    if (t.trimmed().isEmpty() && (settings.send.lineEnding == LineEnding::none || settings.send.hexSend))
+    if (t.trimmed().isEmpty() && (settings.send.lineEnding == LineEnding::none || hex))
         return std::nullopt;
     if (!connected) {
         if (!silent)
@@ -48,8 +48,8 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
     }
 
     const Settings::Send &out = settings.send;
-    QByteArray payload = out.hexSend ? hexOrText(t, settings.receive.encoding)
-                                     : TextCodec::encode(expandEscapes(t), settings.receive.encoding) + suffix(out.lineEnding);
+    QByteArray payload = hex ? hexOrText(t, settings.receive.encoding)
+                             : TextCodec::encode(expandEscapes(t), settings.receive.encoding) + suffix(out.lineEnding);
     if (out.txCrc != CrcMode::none) {
         const QByteArray check = Crc::compute(out.txCrc, payload, out.txCrcSwap).bytes;
         if (out.crcPlacement == CrcPlacement::append)
@@ -227,24 +227,25 @@ void AppState::maybeAutoReply(const QByteArray &bytes, const QString &sender)
 {
     if (settings.autoReplies.isEmpty() || !connected)
         return;
-    std::optional<QString> received; // decoded once, when a text rule first needs it
-    for (const AutoReplyRule &rule : std::as_const(settings.autoReplies)) {
-        if (!rule.enabled)
-            continue;
-        bool matches = false;
-        if (rule.hexMatch) {
-            const QByteArray pattern = hexOrText(rule.match, settings.receive.encoding);
-            matches = rule.exact ? bytes == pattern : bytes.contains(pattern);
-        } else {
-            if (!received)
-                received = TextCodec::decode(bytes, settings.receive.encoding);
-            matches = rule.exact ? *received == rule.match : received->contains(rule.match);
-        }
-        if (matches) {
-            // The answer goes to the peer that sent the frame, not to every peer.
-            const TextEncoding encoding = settings.receive.encoding;
-            sendBytes(rule.hexReply ? hexOrText(rule.reply, encoding) : TextCodec::encode(rule.reply, encoding), sender);
-            return;
-        }
+    const auto answer = autoReplyMatcher_.answer(settings.autoReplies, bytes, settings.receive.encoding);
+    if (!answer)
+        return;
+    // The answer goes to the peer that sent the frame, not to every peer.
+    if (answer->delayMs == 0) {
+        sendBytes(answer->bytes, sender);
+        return;
     }
+    // A delayed answer belongs to the link that took the frame: a close or a
+    // reopen meanwhile drops it.
+    const int generation = linkGeneration_;
+    QTimer::singleShot(answer->delayMs, this, [this, generation, bytes = answer->bytes, sender] {
+        if (!disposed_ && connected && generation == linkGeneration_)
+            sendBytes(bytes, sender);
+    });
+}
+
+qint64 AppState::autoReplyHits(int index)
+{
+    autoReplyMatcher_.follow(settings.autoReplies, settings.receive.encoding);
+    return autoReplyMatcher_.hits(index);
 }

@@ -35,6 +35,7 @@ public:
     QFuture<void> write(const QByteArray &bytes) override;
     QFuture<void> close() override;
     QString label() const override;
+    const QString &portName() const { return portName_; }
 
 private:
     struct PendingWrite {

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+Q_DECLARE_METATYPE(MatchMode)
+
 namespace {
 
 const QByteArray loadFailedPrefix = "[Quorvix] config load failed: ";
@@ -81,18 +83,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<bool>("everySetting");
-        QTest::newRow("start values") << QByteArray("start_values.xml") << false;
-        QTest::newRow("every setting") << QByteArray("every_setting.xml") << true;
+        // The file the rewrite must equal, when it is not the file read: one
+        // written before rules had match modes and sequences existed saves in
+        // today's layout.
+        QTest::addColumn<QByteArray>("savedAs");
+        QTest::newRow("start values") << QByteArray("start_values.xml") << false << QByteArray();
+        QTest::newRow("start values, written before sequences")
+            << QByteArray("start_values_before_sequences.xml") << false << QByteArray("start_values.xml");
+        QTest::newRow("every setting") << QByteArray("every_setting.xml") << true << QByteArray();
     }
 
     void writtenFilesRoundTrip()
     {
         QFETCH(QByteArray, name);
         QFETCH(bool, everySetting);
+        QFETCH(QByteArray, savedAs);
         const QByteArray document = fixture(name.constData());
         QVERIFY(!document.isEmpty());
         Settings expected;
-        QByteArray rewritten = document;
+        QByteArray rewritten = savedAs.isEmpty() ? document : fixture(savedAs.constData());
+        QVERIFY(!rewritten.isEmpty());
         if (everySetting) {
             ScratchHome home;
             AppState customised;
@@ -253,8 +263,31 @@ private Q_SLOTS:
         AppState state;
         const QList<QuickCommand> commands{{QStringLiteral("A"), QStringLiteral("41"), true, false, 1000}, {}};
         QCOMPARE(state.settings.quickCommands, commands);
-        const QList<AutoReplyRule> rules{{QStringLiteral("M"), QStringLiteral("R"), false, false, true, true}};
+        const QList<AutoReplyRule> rules{{QStringLiteral("M"), QStringLiteral("R"), false, false, MatchMode::equals, true}};
         QCOMPARE(state.settings.autoReplies, rules);
+    }
+
+    void rulesWithoutAModeKeepTheirExactMeaning_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<MatchMode>("mode");
+        QTest::newRow("exact") << QByteArray("exact=\"1\"") << MatchMode::equals;
+        QTest::newRow("not exact") << QByteArray("exact=\"0\"") << MatchMode::contains;
+        QTest::newRow("neither") << QByteArray() << MatchMode::equals;
+        QTest::newRow("mode wins") << QByteArray("exact=\"1\" mode=\"regex\"") << MatchMode::regex;
+        QTest::newRow("unknown mode") << QByteArray("mode=\"fuzzy\"") << MatchMode::equals;
+    }
+    void rulesWithoutAModeKeepTheirExactMeaning()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(MatchMode, mode);
+        ScratchHome home;
+        home.writeConfig(wrapped("<autoReplies><rule match=\"A\"/><rule match=\"B\" " + attributes
+                                 + "/></autoReplies>"));
+        AppState state;
+        QCOMPARE(state.settings.autoReplies.size(), 2);
+        QCOMPARE(state.settings.autoReplies.at(0).mode, MatchMode::equals);
+        QCOMPARE(state.settings.autoReplies.at(1).mode, mode);
     }
 
     void loadsQuietly_data()

@@ -219,14 +219,14 @@ private Q_SLOTS:
         QCOMPARE(pty.receive(4), "pong"_qba);
 
         pty.closeFarEnd();
-        QTRY_COMPARE(state.status, QStringLiteral("连接异常"));
-        QVERIFY(hasSysLine(state, label + QStringLiteral(" 连接异常")));
-        QVERIFY(state.linkLost);
-        // One press opens again; the far end is gone, so that open fails.
-        QCOMPARE(state.toggleConnection(), ToggleResult::opening);
-        QTRY_VERIFY(hasSysLineStartingWith(state, QStringLiteral("打开失败：")));
+        QTRY_VERIFY(hasSysLine(state, label + QStringLiteral(" 连接异常")));
+        // The session waits for the port to come back; one press ends the wait.
+        QCOMPARE(state.status, QStringLiteral("等待重新连接…"));
+        QVERIFY(state.linkLost && state.reconnecting());
+        QCOMPARE(state.toggleConnection(), ToggleResult::closing);
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-        QVERIFY(!state.link() && !state.linkLost);
+        QVERIFY(hasSysLine(state, QStringLiteral("已关闭 串口")));
+        QVERIFY(!state.link() && !state.linkLost && !state.reconnecting());
     }
 
     void androidOnlyPortKindsDoNotOpen_data()

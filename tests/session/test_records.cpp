@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void autoReplyCopyWith()
     {
-        const AutoReplyRule rule{QStringLiteral("A"), QStringLiteral("B"), true, false, false, true};
+        const AutoReplyRule rule{QStringLiteral("A"), QStringLiteral("B"), true, false, MatchMode::contains, true};
         AutoReplyRule expected = rule;
         expected.enabled = false;
         QCOMPARE(rule.copyWith(false), expected);

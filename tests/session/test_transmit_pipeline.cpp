@@ -111,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(c.open());
         c.state.settings.receive.encoding = encoding;
         c.state.settings.quickCommands = {{u"查询"_qs, u"查询\\r\\n"_qs, false, false, 1000}};
-        c.state.settings.autoReplies = {{u"你好"_qs, u"收到"_qs, false, false, true, true}};
+        c.state.settings.autoReplies = {{u"你好"_qs, u"收到"_qs, false, false, MatchMode::equals, true}};
 
         QVERIFY(c.state.sendNow(u"温度\\r\\n"_qs));
         QCOMPARE(c.readExactly(typed.size()), typed);
@@ -173,29 +173,64 @@ private Q_SLOTS:
         QTest::addColumn<AutoReplyRule>("rule");
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("contains") << AutoReplyRule{QStringLiteral("OK"), QStringLiteral("ACK"), false, false, false, true}
+        QTest::newRow("contains") << AutoReplyRule{QStringLiteral("OK"), QStringLiteral("ACK"), false, false, MatchMode::contains, true}
                                   << QByteArray("xxOKxx") << QByteArray("ACK");
         QTest::newRow("empty match contained in all")
-            << AutoReplyRule{QString(), QStringLiteral("R"), false, false, false, true} << QByteArray("any")
+            << AutoReplyRule{QString(), QStringLiteral("R"), false, false, MatchMode::contains, true} << QByteArray("any")
             << QByteArray("R");
-        QTest::newRow("disabled") << AutoReplyRule{QStringLiteral("A"), QStringLiteral("B"), false, false, false, false}
+        QTest::newRow("disabled") << AutoReplyRule{QStringLiteral("A"), QStringLiteral("B"), false, false, MatchMode::contains, false}
                                   << QByteArray("A") << QByteArray();
-        QTest::newRow("reply sent as stored") << AutoReplyRule{QStringLiteral("Q"), QStringLiteral("X\\r\\n"), false, false, true, true}
+        QTest::newRow("reply sent as stored") << AutoReplyRule{QStringLiteral("Q"), QStringLiteral("X\\r\\n"), false, false, MatchMode::equals, true}
                                              << QByteArray("Q") << QByteArray("X\\r\\n");
-        QTest::newRow("hex match exact") << AutoReplyRule{QStringLiteral("AA 55"), QStringLiteral("ok"), true, false, true, true}
+        QTest::newRow("hex match exact") << AutoReplyRule{QStringLiteral("AA 55"), QStringLiteral("ok"), true, false, MatchMode::equals, true}
                                          << QByteArray::fromHex("AA55") << QByteArray("ok");
-        QTest::newRow("hex match contained") << AutoReplyRule{QStringLiteral("55"), QStringLiteral("ok"), true, false, false, true}
+        QTest::newRow("hex match contained") << AutoReplyRule{QStringLiteral("55"), QStringLiteral("ok"), true, false, MatchMode::contains, true}
                                              << QByteArray::fromHex("AA5501") << QByteArray("ok");
-        QTest::newRow("hex match exact misses") << AutoReplyRule{QStringLiteral("55"), QStringLiteral("ok"), true, false, true, true}
+        QTest::newRow("hex match exact misses") << AutoReplyRule{QStringLiteral("55"), QStringLiteral("ok"), true, false, MatchMode::equals, true}
                                                 << QByteArray::fromHex("AA5501") << QByteArray();
-        QTest::newRow("hex reply") << AutoReplyRule{QStringLiteral("GO"), QStringLiteral("01 FF"), false, true, true, true}
+        QTest::newRow("hex reply") << AutoReplyRule{QStringLiteral("GO"), QStringLiteral("01 FF"), false, true, MatchMode::equals, true}
                                    << QByteArray("GO") << QByteArray::fromHex("01FF");
         QTest::newRow("hex reply not hex goes as text")
-            << AutoReplyRule{QStringLiteral("GO"), QStringLiteral("nope"), false, true, true, true} << QByteArray("GO")
+            << AutoReplyRule{QStringLiteral("GO"), QStringLiteral("nope"), false, true, MatchMode::equals, true} << QByteArray("GO")
             << QByteArray("nope");
         QTest::newRow("malformed utf-8 still matches text")
-            << AutoReplyRule{QStringLiteral("\uFFFDA"), QStringLiteral("r"), false, false, true, true}
+            << AutoReplyRule{QStringLiteral("\uFFFDA"), QStringLiteral("r"), false, false, MatchMode::equals, true}
             << QByteArray("\xFF" "A") << QByteArray("r");
+        QTest::newRow("starts with") << AutoReplyRule{u"AT"_qs, u"OK"_qs, false, false, MatchMode::startsWith, true}
+                                     << QByteArray("AT+VER?") << QByteArray("OK");
+        QTest::newRow("starts with misses inside") << AutoReplyRule{u"AT"_qs, u"OK"_qs, false, false, MatchMode::startsWith, true}
+                                                   << QByteArray("xAT") << QByteArray();
+        QTest::newRow("regex groups in the reply")
+            << AutoReplyRule{uR"(^SET (\w+)=(\d+)$)"_qs, uR"(ACK \2 \1 \9.)"_qs, false, false, MatchMode::regex, true}
+            << QByteArray("SET temp=42") << QByteArray("ACK 42 temp .");
+        QTest::newRow("regex finds anywhere") << AutoReplyRule{uR"(v(\d))"_qs, uR"(\1)"_qs, false, false, MatchMode::regex, true}
+                                              << QByteArray("fw v7 ok") << QByteArray("7");
+        QTest::newRow("regex misses") << AutoReplyRule{u"^OK$"_qs, u"x"_qs, false, false, MatchMode::regex, true}
+                                      << QByteArray("NOK") << QByteArray();
+        QTest::newRow("regex ignores the hex flag") << AutoReplyRule{u"^A.$"_qs, u"y"_qs, true, false, MatchMode::regex, true}
+                                                    << QByteArray("AZ") << QByteArray("y");
+        QTest::newRow("regex group into a hex reply")
+            << AutoReplyRule{uR"(ID=(\d\d))"_qs, uR"(A0 \1)"_qs, false, true, MatchMode::regex, true}
+            << QByteArray("ID=42") << QByteArray::fromHex("A042");
+        QTest::newRow("groups only in regex mode") << AutoReplyRule{u"Q"_qs, uR"(\1)"_qs, false, false, MatchMode::equals, true}
+                                                   << QByteArray("Q") << QByteArray("\\1");
+        QTest::newRow("broken regex never answers") << AutoReplyRule{u"(["_qs, u"x"_qs, false, false, MatchMode::regex, true}
+                                                    << QByteArray("([") << QByteArray();
+        QTest::newRow("runaway regex gives up") << AutoReplyRule{u"^(a+)+$"_qs, u"x"_qs, false, false, MatchMode::regex, true}
+                                                << QByteArray(4000, 'a') + "!" << QByteArray();
+        QTest::newRow("hex wildcard equals") << AutoReplyRule{u"AA ?? 01"_qs, u"ok"_qs, true, false, MatchMode::equals, true}
+                                             << QByteArray::fromHex("AA7F01") << QByteArray("ok");
+        QTest::newRow("hex wildcard equals misses a longer frame")
+            << AutoReplyRule{u"AA ?? 01"_qs, u"ok"_qs, true, false, MatchMode::equals, true} << QByteArray::fromHex("AA7F0102")
+            << QByteArray();
+        QTest::newRow("hex wildcard contained") << AutoReplyRule{u"AA??01"_qs, u"ok"_qs, true, false, MatchMode::contains, true}
+                                                << QByteArray::fromHex("00AA0001FF") << QByteArray("ok");
+        QTest::newRow("hex wildcard contained misses") << AutoReplyRule{u"AA??01"_qs, u"ok"_qs, true, false, MatchMode::contains, true}
+                                                       << QByteArray::fromHex("00AA0002FF") << QByteArray();
+        QTest::newRow("hex wildcard starts") << AutoReplyRule{u"?? 03"_qs, u"ok"_qs, true, false, MatchMode::startsWith, true}
+                                             << QByteArray::fromHex("0103AABB") << QByteArray("ok");
+        QTest::newRow("hex with a stray wildcard is text")
+            << AutoReplyRule{u"A??"_qs, u"ok"_qs, true, false, MatchMode::equals, true} << QByteArray("A??") << QByteArray("ok");
     }
     void ruleMatching()
     {
@@ -213,12 +248,46 @@ private Q_SLOTS:
         }
     }
 
+    void delayedReplyWaitsAndDiesWithTheLink()
+    {
+        Connected c;
+        QVERIFY(c.open());
+        c.collect();
+        c.state.settings.autoReplies = {{u"A"_qs, u"late"_qs, false, false, MatchMode::equals, true, 150}};
+        c.state.maybeAutoReply("A");
+        QCOMPARE(c.state.txFrames, 0);
+        QCOMPARE(c.receive(4), QByteArray("late"));
+
+        c.state.maybeAutoReply("A");
+        c.state.closeLink();
+        QTest::qWait(400);
+        QCOMPARE(c.state.txFrames, 1);
+    }
+
+    void hitsCountPerRuleAndOutliveEditsOfOthers()
+    {
+        Connected c;
+        QVERIFY(c.open());
+        c.state.settings.autoReplies = {{u"A"_qs, u"1"_qs, false, false, MatchMode::equals, true},
+                               {u"B"_qs, u"2"_qs, false, false, MatchMode::equals, true}};
+        for (const char *frame : {"A", "B", "B", "C"})
+            c.state.maybeAutoReply(frame);
+        QCOMPARE(c.state.autoReplyHits(0), 1);
+        QCOMPARE(c.state.autoReplyHits(1), 2);
+
+        c.state.settings.autoReplies[0].reply = u"one"_qs;
+        QCOMPARE(c.state.autoReplyHits(0), 0);
+        QCOMPARE(c.state.autoReplyHits(1), 2);
+        c.state.settings.autoReplies.removeAt(0);
+        QCOMPARE(c.state.autoReplyHits(0), 2);
+    }
+
     void firstMatchingRuleOnly()
     {
         Connected c;
         QVERIFY(c.open());
-        c.state.settings.autoReplies = {{QStringLiteral("A"), QStringLiteral("1"), false, false, false, true},
-                               {QStringLiteral("A"), QStringLiteral("2"), false, false, false, true}};
+        c.state.settings.autoReplies = {{QStringLiteral("A"), QStringLiteral("1"), false, false, MatchMode::contains, true},
+                               {QStringLiteral("A"), QStringLiteral("2"), false, false, MatchMode::contains, true}};
         c.state.maybeAutoReply("A");
         QCOMPARE(c.readExactly(1), QByteArray("1"));
         QCOMPARE(c.state.txFrames, 1);

@@ -44,6 +44,7 @@ inline void customiseEverySetting(AppState &s)
     s.settings.network.udpBroadcast = true;
     s.settings.network.udpMulticast = true;
     s.settings.network.udpGroup = QStringLiteral("239.1.2.3");
+    s.settings.network.tcpReconnect = true;
 
     s.settings.ble.writeMode = BleWriteMode::withoutResponse;
     s.settings.ble.mtu = 247.5;
@@ -90,8 +91,16 @@ inline void customiseEverySetting(AppState &s)
     s.settings.send.sendText = QStringLiteral("say \"hi\" <&> 'x'\r\n\t温度");
 
     s.settings.quickCommands = {{QStringLiteral("复位"), QStringLiteral("AA 55"), true, true, 500}};
-    s.settings.autoReplies = {{QStringLiteral("PING"), QStringLiteral("PONG!"), false, false, false, false},
-                              {QStringLiteral("01 03"), QStringLiteral("01 83 02"), true, true, true, false}};
+    s.settings.autoReplies = {{QStringLiteral("PING"), QStringLiteral("PONG!"), false, false, MatchMode::contains, false},
+                              {QStringLiteral("01 03"), QStringLiteral("01 83 02"), true, true, MatchMode::equals, false, 250}};
+    SequenceStep send{StepKind::send, QStringLiteral("AT+ID=${n:04X}\\r\\n")};
+    SequenceStep expect{StepKind::expect, QStringLiteral("^OK"), false, MatchMode::regex, 500, FailAction::jump, 3};
+    SequenceStep add{StepKind::addVar};
+    add.variable = QStringLiteral("n");
+    add.value = 2;
+    SequenceStep repeat{StepKind::repeat};
+    repeat.times = 0;
+    s.settings.sequences = {{QStringLiteral("上电"), {send, expect, add, repeat}}, {QStringLiteral("空"), {}}};
 }
 
 // config.xml as the session would save it now.

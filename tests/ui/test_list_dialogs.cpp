@@ -1,11 +1,13 @@
 // The quick command and auto-reply dialogs: their tiles, their edit forms and
 // what those store, and what a command's "发送" puts on the wire.
 #include "session/app_state.h"
+#include "support/number_entry.h"
 #include "support/refresh_wait.h"
 #include "support/loopback_session.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
 #include "ui/controls/icon_action.h"
+#include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/num_box.h"
 #include "ui/controls/tone_label.h"
@@ -57,6 +59,11 @@ QLabel *labelNamed(const QWidget *parent, const QString &text)
             return label;
     }
     return nullptr;
+}
+
+void choose(MiniDropdown *dropdown, MatchMode mode)
+{
+    Q_EMIT dropdown->activated(dropdown->findData(static_cast<int>(mode)));
 }
 
 QStringList labelTexts(const QWidget *parent)
@@ -303,24 +310,74 @@ private Q_SLOTS:
         f.show();
         EditForm *form = f.openForm(std::nullopt);
         QVERIFY(labelTexts(form).contains(u"新增应答规则"_qs));
-        QVERIFY(chipIn(form, u"精确相等"_qs)->isSelected());
+        QCOMPARE(form->findChild<MiniDropdown *>(u"mode"_qs)->currentText(), u"等于"_qs);
         QVERIFY(!chipIn(form, u"匹配 HEX"_qs)->isSelected());
         f.confirm(form);
-        QCOMPARE(f.state.settings.autoReplies, (QList<AutoReplyRule>{{QString(), QString(), false, false, true, true}}));
+        QCOMPARE(f.state.settings.autoReplies, (QList<AutoReplyRule>{{QString(), QString(), false, false, MatchMode::equals, true}}));
+    }
+
+    void ruleFormStoresModeAndDelay()
+    {
+        Rules f;
+        f.state.settings.autoReplies.clear();
+        f.show();
+        EditForm *form = f.openForm(std::nullopt);
+        choose(form->findChild<MiniDropdown *>(u"mode"_qs), MatchMode::startsWith);
+        enterNumber(form->findChild<NumBox *>(u"delay"_qs), u"250"_qs);
+        f.fill(form, "match", u"AT"_qs);
+        f.confirm(form);
+        QCOMPARE(f.state.settings.autoReplies,
+                 (QList<AutoReplyRule>{{u"AT"_qs, QString(), false, false, MatchMode::startsWith, true, 250}}));
+        f.settle();
+        QVERIFY(labelTexts(f.dialog).contains(u"开头是"_qs));
+        QVERIFY(labelTexts(f.dialog).contains(u"延迟 250ms"_qs));
+    }
+
+    void brokenRegexIsRefusedWithItsError()
+    {
+        Rules f;
+        f.show();
+        const QList<AutoReplyRule> before = f.state.settings.autoReplies;
+        EditForm *form = f.openForm(0);
+        choose(form->findChild<MiniDropdown *>(u"mode"_qs), MatchMode::regex);
+        QVERIFY(!chipIn(form, u"匹配 HEX"_qs)->isVisibleTo(form));
+        f.fill(form, "match", u"(OK"_qs);
+        auto *problem = form->findChild<ToneLabel *>(u"problem"_qs);
+        QVERIFY(problem->isVisibleTo(form));
+        QVERIFY2(problem->text().startsWith(u"正则表达式有误"_qs), qPrintable(problem->text()));
+        f.confirm(form);
+        QVERIFY(form->isVisible());
+        QCOMPARE(f.state.settings.autoReplies, before);
+
+        f.fill(form, "match", u"(OK)"_qs);
+        QVERIFY(!problem->isVisibleTo(form));
+        f.confirm(form);
+        QCOMPARE(f.state.settings.autoReplies.at(0).mode, MatchMode::regex);
+        QCOMPARE(f.state.settings.autoReplies.at(0).match, u"(OK)"_qs);
+    }
+
+    void ruleTilesCountHits()
+    {
+        Rules f;
+        QVERIFY(f.link.open());
+        f.show();
+        QVERIFY(labelTexts(f.dialog).contains(u"命中 0"_qs));
+        f.link.peer->write("PING");
+        QTRY_VERIFY(labelTexts(f.dialog).contains(u"命中 1"_qs));
     }
 
     void editingADisabledRuleKeepsItDisabled()
     {
         Rules f;
-        f.state.settings.autoReplies = {{u"PING"_qs, u"PONG"_qs, false, false, true, false}};
+        f.state.settings.autoReplies = {{u"PING"_qs, u"PONG"_qs, false, false, MatchMode::equals, false}};
         f.show();
         EditForm *form = f.openForm(0);
         QVERIFY(labelTexts(form).contains(u"编辑应答规则"_qs));
         f.fill(form, "match", u"OK"_qs);
-        QTest::mouseClick(chipIn(form, u"精确相等"_qs), Qt::LeftButton);
+        choose(form->findChild<MiniDropdown *>(u"mode"_qs), MatchMode::contains);
         QTest::mouseClick(chipIn(form, u"回复 HEX"_qs), Qt::LeftButton);
         f.confirm(form);
-        QCOMPARE(f.state.settings.autoReplies.at(0), (AutoReplyRule{u"OK"_qs, u"PONG"_qs, false, true, false, false}));
+        QCOMPARE(f.state.settings.autoReplies.at(0), (AutoReplyRule{u"OK"_qs, u"PONG"_qs, false, true, MatchMode::contains, false}));
         f.settle();
         QVERIFY(labelTexts(f.dialog).contains(u"包含"_qs));
     }

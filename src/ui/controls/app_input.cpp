@@ -29,6 +29,13 @@ void AppInput::setValue(const QString &value)
     replaceText(value);
 }
 
+void AppInput::showRecord(const QString &value)
+{
+    value_ = value;
+    if (value != editor()->text())
+        replaceText(value);
+}
+
 void AppInput::setHint(const QString &hint)
 {
     hint_ = hint;

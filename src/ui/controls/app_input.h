@@ -11,6 +11,8 @@ public:
     explicit AppInput(const QString &value, QWidget *parent = nullptr);
 
     void setValue(const QString &value);
+    // Shows `value` whatever is typed: the field now edits another record.
+    void showRecord(const QString &value);
     void setHint(const QString &hint);
     void setMonospace(bool monospace);
     QString text() const;

@@ -21,6 +21,12 @@ public:
     NumBox(int value, int minimum, int maximum, QWidget *parent = nullptr);
 
     void setValue(int value);
+    // Bounds for the next commit; the value shown stays until then.
+    void setRange(int minimum, int maximum)
+    {
+        minimum_ = minimum;
+        maximum_ = maximum;
+    }
     int value() const { return value_; }
     void setSuffix(const QString &suffix);
     // Commits what is typed as Enter would, for a form confirmed while the

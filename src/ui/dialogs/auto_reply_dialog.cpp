@@ -1,5 +1,6 @@
 #include "ui/dialogs/auto_reply_dialog.h"
 
+#include "codec/frame_match.h"
 #include "session/app_state.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
@@ -8,7 +9,9 @@
 #include "ui/controls/icon_action.h"
 #include "ui/controls/icon_label.h"
 #include "ui/controls/inset_box.h"
+#include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
+#include "ui/controls/num_box.h"
 #include "ui/controls/spread_row.h"
 #include "ui/controls/tone_label.h"
 #include "ui/dialogs/edit_form.h"
@@ -31,7 +34,7 @@ ToneLabel *oneLine(const QString &text, PalRole tone)
 AutoReplyDialog::AutoReplyDialog(AppState &state, QWidget *parent)
     : ListDialog(state, maxWidth,
                  {Icon::reply, tr("自动应答规则"), tr("还没有规则，点右上角「新增」。"),
-                  tr("收到匹配内容时自动回复（P2 功能，UI 已预留）")},
+                  tr("按顺序匹配，第一条命中的规则应答")},
                  parent)
 {
     rebuild();
@@ -44,13 +47,23 @@ int AutoReplyDialog::count() const
 
 bool AutoReplyDialog::stale() const
 {
-    return shown_ != state_.settings.autoReplies;
+    return shown_ != state_.settings.autoReplies || shownHits_ != hitsNow();
+}
+
+QList<qint64> AutoReplyDialog::hitsNow() const
+{
+    QList<qint64> hits;
+    for (int i = 0; i < count(); ++i)
+        hits << state_.autoReplyHits(i);
+    return hits;
 }
 
 QWidget *AutoReplyDialog::tile(int index)
 {
-    if (index == 0)
+    if (index == 0) {
         shown_ = state_.settings.autoReplies;
+        shownHits_ = hitsNow();
+    }
     return ruleTile(index);
 }
 
@@ -66,14 +79,19 @@ QWidget *AutoReplyDialog::ruleTile(int index)
     });
 
     QList<QWidget *> matchLine{oneLine(rule.match, &Pal::text),
-                               new ToneLabel(rule.exact ? tr("等于") : tr("包含"),
-                                             &Pal::textMuted, uiFont(10.5))};
-    if (rule.hexMatch)
+                               new ToneLabel(label(rule.mode), &Pal::textMuted, uiFont(10.5))};
+    if (rule.hexMatch && rule.mode != MatchMode::regex)
         matchLine << new ToneLabel(QStringLiteral("HEX"), &Pal::warn, uiFont(10.5));
-    auto *first = spreadRow(matchLine, {}, 5);
-    auto *second = spreadRow({new IconLabel(Icon::subdirectoryArrowRight, 11, &Pal::textMuted, QSize(11, 11)),
-                              oneLine(rule.reply, &Pal::textDim)},
-                             {}, 3);
+    auto *hits = new ToneLabel(tr("命中 %1").arg(state_.autoReplyHits(index)), &Pal::textMuted, uiFont(10.5));
+    hits->setObjectName(QStringLiteral("hits"));
+    auto *first = spreadRow(matchLine, {hits}, 5);
+    QList<QWidget *> replyLine{new IconLabel(Icon::subdirectoryArrowRight, 11, &Pal::textMuted, QSize(11, 11)),
+                               oneLine(rule.reply, &Pal::textDim)};
+    if (rule.hexReply)
+        replyLine << new ToneLabel(QStringLiteral("HEX"), &Pal::warn, uiFont(10.5));
+    if (rule.delayMs > 0)
+        replyLine << new ToneLabel(tr("延迟 %1ms").arg(rule.delayMs), &Pal::textMuted, uiFont(10.5));
+    auto *second = spreadRow(replyLine, {}, 3);
     auto *texts = new QWidget;
     auto *lines = new QVBoxLayout(texts);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -114,23 +132,64 @@ void AutoReplyDialog::edit(std::optional<int> index)
     reply->setHint(tr("自动发送的内容"));
     reply->setMonospace(true);
 
-    // The form's own flags until "确定"; a new rule starts exact.
+    // The form's own choices until "确定"; a new rule starts as "等于".
     auto draft = std::make_shared<AutoReplyRule>(start);
 
+    auto *mode = new MiniDropdown;
+    mode->setObjectName(QStringLiteral("mode"));
+    for (const MatchMode each : {MatchMode::equals, MatchMode::contains, MatchMode::startsWith, MatchMode::regex})
+        mode->addItem(label(each), QVariant::fromValue(static_cast<int>(each)));
+    mode->setValue(static_cast<int>(draft->mode));
+    mode->setLeastWidth(96);
+
+    auto *hexMatch = form->flagChip(tr("匹配 HEX"), &draft->hexMatch);
     auto *flags = new QWidget;
     auto *flow = new FlowLayout(flags, 6);
-    flow->addWidget(form->flagChip(tr("匹配 HEX"), &draft->hexMatch));
+    flow->addWidget(hexMatch);
     flow->addWidget(form->flagChip(tr("回复 HEX"), &draft->hexReply));
-    flow->addWidget(form->flagChip(tr("精确相等"), &draft->exact));
+
+    auto *delay = new NumBox(draft->delayMs, 0, maxReplyDelayMs);
+    delay->setObjectName(QStringLiteral("delay"));
+    delay->setFixedWidth(74);
+    connect(delay, &NumBox::changed, form, [draft](int ms) { draft->delayMs = ms; });
+    auto *delayRow = spreadRow({delay, new ToneLabel(QStringLiteral("ms"), &Pal::textMuted, uiFont(11))}, {}, 4);
+
+    // A regular expression is text: hex matching does not apply to it.
+    auto *problem = new ToneLabel(QString(), &Pal::error, uiFont(11));
+    problem->setObjectName(QStringLiteral("problem"));
+    problem->setWordWrap(true);
+    const auto review = [draft, match, hexMatch, problem] {
+        hexMatch->setVisible(draft->mode != MatchMode::regex);
+        const auto error = draft->mode == MatchMode::regex ? FrameMatch::regexError(match->text()) : std::nullopt;
+        problem->setText(error.value_or(QString()));
+        problem->setVisible(error.has_value());
+    };
+    connect(mode, &MiniDropdown::changed, form, [draft, review](const QVariant &value) {
+        draft->mode = static_cast<MatchMode>(value.toInt());
+        review();
+    });
+    connect(match, &AppInput::changed, form, review);
+    review();
 
     auto *tip = new ToneLabel(tr("提示：包含匹配适合 AT 命令这类不定长报文。"), &Pal::textMuted, uiFont(11));
     tip->setWordWrap(true);
+    auto *patternTip = new ToneLabel(tr("正则的分组可在回复中以 \\1..\\9 引用；HEX 匹配中 ?? 代表任意一个字节。"),
+                                     &Pal::textMuted, uiFont(11));
+    patternTip->setWordWrap(true);
 
+    form->fields()->addWidget(new FieldRow(tr("方式"), spreadRow({mode}, {}, 0)));
     form->fields()->addWidget(new FieldRow(tr("匹配"), match));
+    form->fields()->addWidget(problem);
     form->fields()->addWidget(new FieldRow(tr("回复"), reply));
+    form->fields()->addWidget(new FieldRow(tr("延迟"), delayRow));
     form->fields()->addWidget(flags);
     form->fields()->addWidget(tip);
+    form->fields()->addWidget(patternTip);
 
+    // An expression that does not compile is not stored; the form says why.
+    form->confirmOnlyIf([draft, match] {
+        return draft->mode != MatchMode::regex || !FrameMatch::regexError(match->text());
+    });
     form->onConfirm([this, index, match, reply, draft] {
         AutoReplyRule stored = *draft;
         stored.match = match->text();

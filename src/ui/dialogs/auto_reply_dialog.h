@@ -9,6 +9,7 @@ class AutoReplyDialog : public ListDialog {
 public:
     static constexpr int maxWidth = 520;
     static constexpr int formWidth = 400;
+    static constexpr int maxReplyDelayMs = 60000;
 
     AutoReplyDialog(AppState &state, QWidget *parent = nullptr);
 
@@ -22,8 +23,10 @@ protected:
 
 private:
     QWidget *ruleTile(int index);
+    QList<qint64> hitsNow() const;
 
     QList<AutoReplyRule> shown_;
+    QList<qint64> shownHits_;
 };
 
 // Opens the auto-reply rules over `parent`'s window.

@@ -30,6 +30,8 @@ EditForm::EditForm(const QString &title, int contentWidth, QWidget *parent)
         // A number still being typed counts, as if its box had been left.
         for (NumBox *box : findChildren<NumBox *>())
             box->finishEdit();
+        if (acceptable_ && !acceptable_())
+            return;
         if (store_)
             store_();
         accept();

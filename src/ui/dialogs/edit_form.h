@@ -16,10 +16,13 @@ public:
     // The column the fields go into.
     QVBoxLayout *fields() const { return fields_; }
     void onConfirm(std::function<void()> store) { store_ = std::move(store); }
+    // "确定" does nothing while `acceptable` says no; the form shows why itself.
+    void confirmOnlyIf(std::function<bool()> acceptable) { acceptable_ = std::move(acceptable); }
     // A small chip showing `*flag`; a tap flips it, then calls `changed`.
     ChipButton *flagChip(const QString &label, bool *flag, std::function<void()> changed = {});
 
 private:
     QVBoxLayout *fields_;
     std::function<void()> store_;
+    std::function<bool()> acceptable_;
 };

@@ -3,33 +3,13 @@
 #include "session/app_state.h"
 #include "ui/controls/icon_action.h"
 #include "ui/controls/icon_label.h"
-#include "ui/controls/painting.h"
+#include "ui/controls/tinted_row.h"
 #include "ui/controls/tone_label.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/text_styles.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr double fillAlpha = 0.12;
-constexpr double outlineAlpha = 0.4;
-
-// A row tinted with the accent, as the dialog's loop tag is.
-class TintedRow : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const QColor accent = Pal::of(this).accent;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintBox(painter, rect(), withAlpha(accent, fillAlpha), withAlpha(accent, outlineAlpha), 3);
-    }
-};
-
-} // namespace
 
 LoopStrip::LoopStrip(AppState &state, QWidget *parent) : QWidget(parent), state_(state), column_(new QVBoxLayout(this))
 {

@@ -15,11 +15,13 @@
 #include "ui/dialogs/auto_reply_dialog.h"
 #include "ui/dialogs/crc_dialog.h"
 #include "ui/dialogs/quick_send_dialog.h"
+#include "ui/dialogs/sequence_dialog.h"
 #include "ui/refresh_gate.h"
 #include "ui/send/crc_preview.h"
 #include "ui/send/file_progress_bar.h"
 #include "ui/send/loop_strip.h"
 #include "ui/send/send_preview.h"
+#include "ui/send/sequence_strip.h"
 #include "ui/store_setting.h"
 #include "ui/theme/text_styles.h"
 
@@ -154,12 +156,29 @@ QWidget *SendPanel::buttonColumn()
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(inset);
-    layout->addWidget(sendButton_);
+    // The options row is full at the narrowest widths: the sequences open
+    // from a button beside the send button.
+    auto *sequences = new AppButton(AppButton::Look::outlined, {}, Icon::playArrow);
+    sequences->setObjectName(QStringLiteral("sequences"));
+    sequences->setToolTip(tr("序列"));
+    sequences->setAccessibleName(tr("序列"));
+    sequences->setStyleSheet(QStringLiteral("QPushButton { min-height: 0; padding: 0; }"));
+    sequences->setFixedSize(sendButtonHeight, sendButtonHeight);
+    connect(sequences, &QAbstractButton::clicked, this, [this] { showSequenceDialog(this, state_); });
+    auto *sendRow = new QHBoxLayout;
+    sendRow->setContentsMargins(0, 0, 0, 0);
+    sendRow->setSpacing(4);
+    sendRow->addWidget(sendButton_, 1);
+    sendRow->addWidget(sequences);
+    layout->addLayout(sendRow);
     layout->addLayout(fileRow);
     // Running quick command loops stay in sight after their dialog closes.
     auto *loops = new LoopStrip(state_);
     loops->setObjectName(QStringLiteral("loopStrip"));
     layout->addWidget(loops);
+    auto *sequence = new SequenceStrip(state_);
+    sequence->setObjectName(QStringLiteral("sequenceStrip"));
+    layout->addWidget(sequence);
     layout->addStretch(1);
     return holder;
 }

@@ -30,6 +30,7 @@ TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), host_(new AppInput(state.settings.network.host)),
       port_(TabKit::numBox(state.settings.network.port, 0, maxPort)), localBind_(new QLineEdit),
       timeout_(TabKit::numBox(state.settings.network.timeoutMs, 0, maxWaitMs)), heartbeat_(new MiniSwitch(state.settings.network.heartbeat)),
+      reconnect_(new MiniSwitch(state.settings.network.tcpReconnect)),
       heartbeatMs_(TabKit::numBox(state.settings.network.heartbeatMs, 0, maxWaitMs)),
       status_(new KeyVal(tr("连接状态"), {})), remote_(new KeyVal(tr("远端"), {})),
       traffic_(new KeyVal(tr("收发"), {}))
@@ -61,6 +62,13 @@ TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
     beat->column()->addWidget(intervalRow_);
     column->addWidget(beat);
 
+    column->addWidget(new SectionTitle(tr("断线")));
+    Panel *drop = TabKit::rowsPanel();
+    reconnect_->setObjectName(QStringLiteral("tcpReconnect"));
+    drop->column()->addWidget(
+        TabKit::switchLine(tr("断开后自动重连（最长每 5 秒一次）"), 12, &Pal::textDim, reconnect_, 26));
+    column->addWidget(drop);
+
     column->addWidget(new SectionTitle(tr("状态")));
     Panel *status = TabKit::rowsPanel();
     status->column()->setSpacing(4);
@@ -77,6 +85,7 @@ TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
     TabKit::store(timeout_, state_, &state_.settings.network.timeoutMs);
     TabKit::store(heartbeat_, state_, &state_.settings.network.heartbeat);
     TabKit::store(heartbeatMs_, state_, &state_.settings.network.heartbeatMs);
+    TabKit::store(reconnect_, state_, &state_.settings.network.tcpReconnect);
     connect(localBind_, &QLineEdit::textEdited, this, [this](const QString &text) { state_.settings.network.localBind = text; });
 
     new RefreshGate(state_, this, [this] { refresh(); });
@@ -91,6 +100,7 @@ void TcpClientTab::refresh()
     heartbeat_->setChecked(state_.settings.network.heartbeat);
     heartbeatMs_->setValue(state_.settings.network.heartbeatMs);
     intervalRow_->setVisible(state_.settings.network.heartbeat);
+    reconnect_->setChecked(state_.settings.network.tcpReconnect);
 
     status_->setValue(state_.status);
     status_->setValueTone(connectionTone(state_, &Pal::textDim));

@@ -37,6 +37,7 @@ private:
     QLineEdit *localBind_;
     NumBox *timeout_;
     MiniSwitch *heartbeat_;
+    MiniSwitch *reconnect_;
     NumBox *heartbeatMs_;
     QWidget *intervalRow_;
     KeyVal *status_;

@@ -84,6 +84,11 @@ QScrollBar::handle:vertical { background: %thumb; border-radius: 2px; margin: 0 
 QScrollBar::handle:horizontal { background: %thumb; border-radius: 2px; margin: 2px 0; min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QListWidget { background: %input; color: %text; border: 1px solid %border; border-radius: 3px; outline: 0;
+        padding: 2px; }
+QListWidget::item { padding: 4px 6px; border-radius: 2px; }
+QListWidget::item:selected { background: %selection; color: %text; }
+QListWidget::item:hover:!selected { background: %hover; }
 QComboBox QAbstractItemView { background: %popup; color: %text; border: 1px solid %border; border-radius: 3px;
         outline: 0; selection-background-color: %hover; selection-color: %text; }
 )");
