@@ -4,9 +4,6 @@
 #include "session/log_text.h"
 #include "transport/base_link.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 AppState::AppState(QObject *parent) : QObject(parent)
 {
     quickCommands = defaultQuickCommands();
@@ -94,7 +91,7 @@ QString AppState::logFolder() const
 {
     if (!logDir.isEmpty())
         return logDir;
-    return QFileInfo(configPath).dir().filePath(QStringLiteral("logs"));
+    return ConfigStore::defaultLogDir(configPath);
 }
 
 void AppState::onLogFileFailed(const QString &reason)

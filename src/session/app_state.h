@@ -59,7 +59,7 @@ public:
     // While logToFile is on, every appended line also goes to a file of its
     // own per opened channel.
     LogFileWriter logFile;
-    // logDir, or a "logs" folder beside config.xml while it is empty.
+    // logDir, or ConfigStore::defaultLogDir() while it is empty.
     QString logFolder() const;
     QString language = QStringLiteral("zh");
 
