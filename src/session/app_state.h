@@ -61,7 +61,8 @@ public:
     LogFileWriter logFile;
     // logDir, or ConfigStore::defaultLogDir() while it is empty.
     QString logFolder() const;
-    QString language = QStringLiteral("zh");
+    // Empty until the user chooses: the system's language.
+    QString language;
 
     // --- channel and link ----------------------------------------------------
     ChannelKind channel = ChannelKind::serial;

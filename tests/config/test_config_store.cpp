@@ -423,6 +423,24 @@ private Q_SLOTS:
         QCOMPARE(state.logFolder(), state.logDir);
     }
 
+    // No language is stored until the user chooses one, so that every start
+    // until then follows the system's locale.
+    void languageStaysUnchosenUntilTheUserChooses()
+    {
+        ScratchHome home;
+        AppState state;
+        QCOMPARE(state.language, QString());
+        state.touch();
+        state.saveConfig();
+        QCOMPARE(ConfigStore::storedLanguage(home.configPath()), QString());
+        AppState again;
+        QCOMPARE(again.language, QString());
+        again.language = QStringLiteral("en");
+        again.touch();
+        again.saveConfig();
+        QCOMPARE(ConfigStore::storedLanguage(home.configPath()), QStringLiteral("en"));
+    }
+
     void firstSaveCreatesTheFolder()
     {
         ScratchHome scratch;

@@ -231,7 +231,8 @@ void SettingsDialog::refresh()
     autoSave_->setChecked(state_.autoSave);
     sourcePrefix_->setChecked(state_.showSourcePrefix);
     logToFile_->setChecked(state_.logToFile);
-    language_->setValue(state_.language);
+    // Until the user chooses, the language in use is the system's.
+    language_->setValue(state_.language.isEmpty() ? Language::current() : state_.language);
     // A stored length outside the slider's range is shown as it is; the slider
     // waits at the nearest end until it is moved.
     maxLines_->setText(QString::number(state_.maxLines));
