@@ -80,7 +80,7 @@ void AppState::appendLog(LogLine line)
     logs.push_back(std::move(line));
     ++appendedLines;
     // Written before the cut, which may take this very line.
-    if (logToFile)
+    if (logToFile || !logFile.fixedFile().isEmpty())
         logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), LogText::BodyFormat::of(*this)));
     else if (logFile.isOpen())
         logFile.close();
@@ -96,10 +96,18 @@ QString AppState::logFolder() const
 
 void AppState::onLogFileFailed(const QString &reason)
 {
-    // Switched off rather than failing on every line; the user sees why once.
-    logToFile = false;
+    // Given up rather than failing on every line; the user sees why once. A
+    // file named for this run is not a stored setting.
+    const bool runFile = !logFile.fixedFile().isEmpty();
+    if (runFile)
+        logFile.setFixedFile({});
+    else
+        logToFile = false;
     addSys(tr("日志文件写入失败：") + reason);
-    touch();
+    if (runFile)
+        notifyListeners();
+    else
+        touch();
 }
 
 void AppState::addSys(const QString &text)

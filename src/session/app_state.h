@@ -57,7 +57,8 @@ public:
     bool logToFile = false;
     QString logDir;
     // While logToFile is on, every appended line also goes to a file of its
-    // own per opened channel.
+    // own per opened channel; while the writer has a fixed file (one run's
+    // log file), to that file.
     LogFileWriter logFile;
     // logDir, or ConfigStore::defaultLogDir() while it is empty.
     QString logFolder() const;

@@ -12,10 +12,11 @@ QFuture<void> AppState::refreshNetInfo()
                   gateway = foundGateway;
                   netLoaded = true;
                   // Seeds the network channels with this machine's likeliest
-                  // LAN address; the user's own choices stay.
+                  // LAN address; the user's own choices stay, "0.0.0.0" (every
+                  // address) among them.
                   if (!found.isEmpty()) {
                       const QString &address = found.first().address;
-                      if (serverBind.isEmpty() || serverBind == u"0.0.0.0")
+                      if (serverBind.isEmpty())
                           serverBind = address;
                       if (localBind.isEmpty())
                           localBind = address;
