@@ -5,7 +5,7 @@
 #include "host/port_list.h"
 #include "host/start_request.h"
 #include "session/app_state.h"
-#include "session/config_file.h"
+#include "config/config_file.h"
 #include "ui/app_info.h"
 #include "ui/language.h"
 

@@ -11,11 +11,11 @@ void applyStartRequest(AppState &state, const StartRequest &request)
         return;
     state.applyForThisRun([&request](AppState &session) {
         if (request.hexView) {
-            session.hexView = true;
-            session.mixedView = false;
+            session.settings.receive.hexView = true;
+            session.settings.receive.mixedView = false;
         }
         if (request.timestamps)
-            session.showTimestamp = true;
+            session.settings.receive.showTimestamp = true;
     });
 }
 
@@ -25,29 +25,31 @@ void openRequestedChannel(AppState &state, const StartRequest &request)
         return;
     state.applyForThisRun([&request](AppState &session) {
         session.setChannel(*request.channel);
+        SerialParams &serial = session.settings.serial;
+        Settings::Network &network = session.settings.network;
         switch (*request.channel) {
         case ChannelKind::serial:
             session.selectPort(request.serialPort);
-            session.serial.baud = request.baud.value_or(session.serial.baud);
-            session.serial.dataBits = request.dataBits.value_or(session.serial.dataBits);
-            session.serial.stopBits = request.stopBits.value_or(session.serial.stopBits);
-            session.serial.parity = request.parity.value_or(session.serial.parity);
-            session.serial.flow = request.flow.value_or(session.serial.flow);
+            serial.baud = request.baud.value_or(serial.baud);
+            serial.dataBits = request.dataBits.value_or(serial.dataBits);
+            serial.stopBits = request.stopBits.value_or(serial.stopBits);
+            serial.parity = request.parity.value_or(serial.parity);
+            serial.flow = request.flow.value_or(serial.flow);
             break;
         case ChannelKind::tcpClient:
-            session.host = request.host;
-            session.port = request.port;
+            network.host = request.host;
+            network.port = request.port;
             break;
         case ChannelKind::tcpServer:
             // No address given: every address, whatever the stored one was.
-            session.serverBind = request.host.isEmpty() ? QStringLiteral("0.0.0.0") : request.host;
-            session.serverPort = request.port;
+            network.serverBind = request.host.isEmpty() ? QStringLiteral("0.0.0.0") : request.host;
+            network.serverPort = request.port;
             break;
         case ChannelKind::udp:
-            session.udpLocalPort = QString::number(request.udpLocalPort);
+            network.udpLocalPort = QString::number(request.udpLocalPort);
             if (!request.host.isEmpty()) {
-                session.udpHost = request.host;
-                session.udpPort = request.port;
+                network.udpHost = request.host;
+                network.udpPort = request.port;
             }
             break;
         case ChannelKind::ble:

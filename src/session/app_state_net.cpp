@@ -16,12 +16,12 @@ QFuture<void> AppState::refreshNetInfo()
                   // address) among them.
                   if (!found.isEmpty()) {
                       const QString &address = found.first().address;
-                      if (serverBind.isEmpty())
-                          serverBind = address;
-                      if (localBind.isEmpty())
-                          localBind = address;
-                      if (udpGroup.isEmpty())
-                          udpGroup = QStringLiteral("239.255.0.1");
+                      if (settings.network.serverBind.isEmpty())
+                          settings.network.serverBind = address;
+                      if (settings.network.localBind.isEmpty())
+                          settings.network.localBind = address;
+                      if (settings.network.udpGroup.isEmpty())
+                          settings.network.udpGroup = QStringLiteral("239.255.0.1");
                   }
                   notifyListeners();
               })

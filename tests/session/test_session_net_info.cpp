@@ -74,16 +74,16 @@ private Q_SLOTS:
         AppState state;
         // Construction only schedules the refresh, so these are in place when it runs.
         feedProbes(state, found);
-        state.serverBind = before.at(0);
-        state.localBind = before.at(1);
-        state.udpGroup = before.at(2);
+        state.settings.network.serverBind = before.at(0);
+        state.settings.network.localBind = before.at(1);
+        state.settings.network.udpGroup = before.at(2);
         QSignalSpy changes(&state, &AppState::changed);
         QVERIFY(!state.netLoaded);
 
         QTRY_VERIFY(state.netLoaded);
         QCOMPARE(state.netIfaces, found);
         QCOMPARE(state.gateway, std::optional<QString>(QStringLiteral("192.168.1.1")));
-        QCOMPARE((QStringList{state.serverBind, state.localBind, state.udpGroup}), after);
+        QCOMPARE((QStringList{state.settings.network.serverBind, state.settings.network.localBind, state.settings.network.udpGroup}), after);
         QVERIFY(!changes.isEmpty());
         QVERIFY(!state.dirty);
     }
@@ -103,21 +103,21 @@ private Q_SLOTS:
         QCOMPARE(waitForError(state.refreshNetInfo()), std::nullopt);
         QVERIFY(!state.netLoaded);
         QVERIFY(state.netIfaces.isEmpty());
-        QCOMPARE(state.serverBind, QStringLiteral("0.0.0.0"));
+        QCOMPARE(state.settings.network.serverBind, QStringLiteral("0.0.0.0"));
         QCOMPARE(changes.size(), 0);
     }
 
     void startRefreshUsesTheMachinesInterfaces()
     {
         AppState state;
-        state.localBind.clear();
+        state.settings.network.localBind.clear();
         QTRY_VERIFY(state.netLoaded);
         // The server keeps listening on every address.
-        QCOMPARE(state.serverBind, QStringLiteral("0.0.0.0"));
+        QCOMPARE(state.settings.network.serverBind, QStringLiteral("0.0.0.0"));
         if (state.netIfaces.isEmpty())
-            QCOMPARE(state.localBind, QString());
+            QCOMPARE(state.settings.network.localBind, QString());
         else
-            QCOMPARE(state.localBind, state.netIfaces.first().address);
+            QCOMPARE(state.settings.network.localBind, state.netIfaces.first().address);
         for (const NetIface &entry : state.netIfaces)
             QVERIFY(!QHostAddress(entry.address).isLoopback());
     }
