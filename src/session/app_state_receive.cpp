@@ -7,11 +7,11 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     if (paused || bytes.isEmpty())
         return;
     // Two peers' bytes never share a frame.
-    if (!rxPending.isEmpty() && sender != rxPendingSender)
+    if (!rxPending_.isEmpty() && sender != rxPendingSender_)
         flushRx();
-    rxPendingSender = sender;
-    const qsizetype unscanned = rxPending.size();
-    rxPending.append(bytes);
+    rxPendingSender_ = sender;
+    const qsizetype unscanned = rxPending_.size();
+    rxPending_.append(bytes);
     // Frames that close before the idle gap: each line with its line feed when
     // rows are lines, and whatever reaches the size limit, cut between two
     // characters so that none is split across rows.
@@ -19,30 +19,30 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     for (;;) {
         qsizetype end = -1;
         if (settings.receive.lineRows) {
-            const qsizetype lineFeed = rxPending.indexOf('\n', std::max(start, unscanned));
+            const qsizetype lineFeed = rxPending_.indexOf('\n', std::max(start, unscanned));
             if (lineFeed >= 0 && lineFeed - start < maxFrameBytes)
                 end = lineFeed + 1;
         }
-        if (end < 0 && rxPending.size() - start >= maxFrameBytes)
-            end = start + TextCodec::cutBefore(QByteArrayView(rxPending).sliced(start), maxFrameBytes, settings.receive.encoding);
+        if (end < 0 && rxPending_.size() - start >= maxFrameBytes)
+            end = start + TextCodec::cutBefore(QByteArrayView(rxPending_).sliced(start), maxFrameBytes, settings.receive.encoding);
         if (end < 0)
             break;
-        closeFrame(rxPending.sliced(start, end - start), sender);
+        closeFrame(rxPending_.sliced(start, end - start), sender);
         start = end;
     }
-    rxPending.remove(0, start);
-    if (rxPending.isEmpty())
-        rxFlushTimer.stop();
+    rxPending_.remove(0, start);
+    if (rxPending_.isEmpty())
+        rxFlushTimer_.stop();
     else
-        rxFlushTimer.start(rxIdleGapMs);
+        rxFlushTimer_.start(rxIdleGapMs);
 }
 
 void AppState::flushRx()
 {
-    rxFlushTimer.stop();
-    if (rxPending.isEmpty())
+    rxFlushTimer_.stop();
+    if (rxPending_.isEmpty())
         return;
-    closeFrame(std::exchange(rxPending, QByteArray()), std::exchange(rxPendingSender, QString()));
+    closeFrame(std::exchange(rxPending_, QByteArray()), std::exchange(rxPendingSender_, QString()));
 }
 
 void AppState::closeFrame(const QByteArray &frame, const QString &sender)
@@ -85,10 +85,10 @@ void AppState::togglePause()
 
 void AppState::injectDemoRx()
 {
-    ++demoSeq;
+    ++demoSeq_;
     QByteArray frame = QByteArray::fromHex("AA55");
-    frame.append(static_cast<char>(demoSeq & 0xFF));
-    frame.append(static_cast<char>((demoSeq >> 8) & 0xFF));
+    frame.append(static_cast<char>(demoSeq_ & 0xFF));
+    frame.append(static_cast<char>((demoSeq_ >> 8) & 0xFF));
     frame.append(QByteArray::fromHex("00002A0D0A"));
     QString source;
     if (settings.channel == ChannelKind::ble)

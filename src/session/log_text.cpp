@@ -1,7 +1,6 @@
 #include "session/log_text.h"
 
 #include "codec/text_codec.h"
-#include "session/app_state.h"
 
 namespace LogText {
 
@@ -17,9 +16,9 @@ QByteArrayView withoutLineEnd(QByteArrayView bytes)
 
 } // namespace
 
-BodyFormat BodyFormat::of(const AppState &state)
+BodyFormat BodyFormat::of(const Settings::Receive &receive)
 {
-    return {state.settings.receive.hexView, state.settings.receive.mixedView, state.settings.receive.encoding, state.settings.receive.lineRows};
+    return {receive.hexView, receive.mixedView, receive.encoding, receive.lineRows};
 }
 
 QString text(const LogLine &line, BodyFormat format)

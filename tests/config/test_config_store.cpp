@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -74,6 +75,15 @@ QByteArray fixture(const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The time a written file says it was saved at.
+QDateTime savedStamp(const QByteArray &document)
+{
+    QXmlStreamReader reader(document);
+    reader.readNextStartElement();
+    return QDateTime::fromString(reader.attributes().value(QStringLiteral("saved")).toString(),
+                                  QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 // Writes to files beyond `bytes` fail while it lives, as on a full disk.
 class FileSizeLimit {
 public:
@@ -100,6 +110,41 @@ private:
 class TestConfigStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Files the program wrote read into the settings they were written from,
+    // and write back byte for byte; only a TCP server's chosen client is not
+    // kept from one run to the next.
+    void writtenFilesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("everySetting");
+        QTest::newRow("start values") << QByteArray("start_values.xml") << false;
+        QTest::newRow("every setting") << QByteArray("every_setting.xml") << true;
+    }
+
+    void writtenFilesRoundTrip()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, everySetting);
+        const QByteArray document = fixture(name.constData());
+        QVERIFY(!document.isEmpty());
+        Settings expected;
+        QByteArray rewritten = document;
+        if (everySetting) {
+            ScratchHome home;
+            AppState customised;
+            customiseEverySetting(customised);
+            expected = customised.settingsToSave();
+            expected.network.serverTarget = QStringLiteral("ALL");
+            rewritten.replace("serverTarget=\"127.0.0.1:5000\"", "serverTarget=\"ALL\"");
+            QVERIFY(rewritten != document);
+        }
+
+        Settings read;
+        QVERIFY(!ConfigStore::loadText(QString::fromUtf8(document), read));
+        QVERIFY(read == expected);
+        QCOMPARE(ConfigStore::buildXml(read, savedStamp(document)).toUtf8(), rewritten);
+    }
+
     void writesTheDocumentLayout()
     {
         ScratchHome home;
@@ -416,11 +461,15 @@ private Q_SLOTS:
         QCOMPARE(ConfigStore::defaultLogDir(scratch.filePath(QStringLiteral("portable/config.xml"))),
                  scratch.filePath(QStringLiteral("portable/logs")));
 
+        // A session whose config.xml is in the user's folder writes its log there.
         const EnvironmentOverride configHere({{"QUORVIX_HOME", installed}});
         AppState state;
-        QCOMPARE(state.logFolder(), scratch.filePath(QStringLiteral("data/") + app + QStringLiteral("/logs")));
-        state.settings.app.logDir = scratch.filePath(QStringLiteral("chosen"));
-        QCOMPARE(state.logFolder(), state.settings.app.logDir);
+        state.settings.app.logToFile = true;
+        state.addSys(QStringLiteral("logged"));
+        state.logFile.flush();
+        QCOMPARE(QFileInfo(state.logFile.path()).absolutePath(),
+                 scratch.filePath(QStringLiteral("data/") + app + QStringLiteral("/logs")));
+        QVERIFY(!QDir(installed + QStringLiteral("/logs")).exists());
     }
 
     // No language is stored until the user chooses one, so that every start

@@ -399,7 +399,7 @@ private Q_SLOTS:
         AppState state;
         openRequestedChannel(state, read.request);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
-        const quint16 bound = qobject_cast<UdpLink *>(state.link)->boundPort();
+        const quint16 bound = qobject_cast<UdpLink *>(state.link())->boundPort();
         QVERIFY(bound != 0);
         const QString said = QStringLiteral("UDP 本地端口 %1（系统分配）").arg(bound);
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(state.logs.begin(), state.logs.end(),
@@ -548,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(state.settings.network.udpPort, 9);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
         state.toggleConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link(), 10000);
 
         StartRequest server;
         server.channel = ChannelKind::tcpServer;
@@ -567,7 +567,7 @@ private Q_SLOTS:
         client.connectToHost(QHostAddress::LocalHost, server.port);
         QVERIFY(client.waitForConnected(10000));
         state.toggleConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link(), 10000);
 
         StartRequest serial;
         serial.channel = ChannelKind::serial;

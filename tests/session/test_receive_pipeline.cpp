@@ -37,8 +37,8 @@ private Q_SLOTS:
         QCOMPARE(rxFrames(state).first().size(), 100);
         QCOMPARE(state.rxBytes, 100);
         QCOMPARE(state.rxFrames, 1);
-        QVERIFY(state.rxPending.isEmpty());
-        QVERIFY(!state.rxFlushTimer.isActive());
+        QVERIFY(state.rxPending().isEmpty());
+        QVERIFY(!state.rxFlushTimer().isActive());
     }
 
     void chunksAfterTheGapMakeTwoLines()
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QElapsedTimer sinceLastChunk;
         qint64 closedAfterNs = -1;
         connect(&state, &AppState::changed, this, [&] {
-            if (state.rxPending.isEmpty() && closedAfterNs < 0)
+            if (state.rxPending().isEmpty() && closedAfterNs < 0)
                 closedAfterNs = sinceLastChunk.nsecsElapsed();
         });
         for (int trial = 0; trial < 20; ++trial) {
@@ -162,7 +162,7 @@ private Q_SLOTS:
             state.onRxRaw(chunk);
         QTEST(rxFrames(state), "atOnce");
         QTRY_COMPARE(rxFrames(state), afterTheGap);
-        QVERIFY(!state.rxFlushTimer.isActive());
+        QVERIFY(!state.rxFlushTimer().isActive());
         QCOMPARE(state.rxFrames, afterTheGap.size());
     }
 
@@ -198,8 +198,8 @@ private Q_SLOTS:
         QTest::qWait(60);
         QCOMPARE(state.logs.size(), linesBefore);
         QCOMPARE(state.rxBytes, 0);
-        QVERIFY(state.rxPending.isEmpty());
-        QVERIFY(!state.rxFlushTimer.isActive());
+        QVERIFY(state.rxPending().isEmpty());
+        QVERIFY(!state.rxFlushTimer().isActive());
     }
 
     void delayedClearIsStrictlyAfterTheLimit_data()
