@@ -14,7 +14,8 @@ set(allowed_ble model codec)
 set(allowed_probe model transport)
 set(allowed_session model codec config transport ble probe)
 set(allowed_ui model codec config session)
-set(allowed_host model config session ui)
+# --list prints the port scan and ends, with no session to ask.
+set(allowed_host model config probe session ui)
 set(layers model codec config transport ble probe session ui host)
 
 set(violations)

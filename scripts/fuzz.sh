@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan+UBSan) and runs each on its
 # seed corpus for a short while, so that they keep building and running clean.
-# QUORVIX_FUZZ_SECONDS sets the time per target (default 20).
+# QUORVIX_FUZZ_SECONDS sets the time per target (default 20), QUORVIX_JOBS how
+# many compilers run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${QUORVIX_FUZZ_SECONDS:-20}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "${QUORVIX_JOBS:-$(nproc)}"
 
 # New inputs and crash files go to a scratch folder; the seeds stay as committed.
 work=$(mktemp -d)

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need,
-# only those that are missing. Runs apt-get as root, or through sudo.
+# Installs the Debian packages that are missing, through apt-get as root or
+# with sudo: those that build, run and package the program, and with "test"
+# also those only the tests need (clang and libFuzzer for the fuzz targets, a
+# private D-Bus for the Bluetooth tests, lintian and man for the package test).
+# Usage: setup.sh [test]
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang libclang-rt-dev
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-connectivity-dev libgl-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libserialport-dev libqcustomplot-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
-  xvfb xauth socat xdotool
-  dbus
-  dpkg-dev appstream
+  xvfb xauth
+  # cpack -G DEB: dpkg-shlibdeps, and file, by which CPack finds what to strip.
+  dpkg-dev file
 )
+case "${1:-}" in
+  "") ;;
+  test) packages+=(clang libclang-rt-dev dbus appstream lintian man-db) ;;
+  *) echo "usage: $0 [test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -2465,6 +2465,10 @@
         <source>UDP 未打开</source>
         <translation>UDP is not open</translation>
     </message>
+    <message>
+        <source>UDP 本地端口 %1（系统分配）</source>
+        <translation>UDP local port %1 (chosen by the system)</translation>
+    </message>
 </context>
 <context>
     <name>UdpTab</name>

@@ -12,10 +12,18 @@
 // config.xml: where it lives and how its attribute values read.
 namespace ConfigStore {
 
-// QUORVIX_HOME (trimmed, when not blank), else the program's folder, else the
-// temporary folder.
+// QUORVIX_HOME (trimmed, when not blank), else baseDirFor() the program's
+// folder.
 QString baseDir();
+// The program's folder for a copy outside /usr whose folder is writable (a
+// portable copy, a build tree); else the user's config folder
+// ($XDG_CONFIG_HOME/Quorvix); else the temporary folder. Never under /usr.
+QString baseDirFor(const QString &programDir);
 QString defaultPath();
+// Where logs go unless a folder is chosen: the user's data folder
+// ($XDG_DATA_HOME/Quorvix/logs) when config.xml is in the user's config
+// folder, else a "logs" folder beside config.xml.
+QString defaultLogDir(const QString &configPath);
 
 // Copies the file at `path` beside it as "<name>.bad-<yyyyMMdd-HHmmss>" (with
 // "_2", "_3"... when that name is taken), so that a file the program could not

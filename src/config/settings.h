@@ -19,12 +19,13 @@ public:
         static constexpr int minMaxLines = 5000;
 
         bool dark = true;
-        QString language = QStringLiteral("zh");
+        // Empty until the user chooses: the system's language.
+        QString language;
         bool autoSave = true;
         bool showSourcePrefix = true;
         int maxLines = 20000;
         bool logToFile = false;
-        // Empty: a "logs" folder beside config.xml.
+        // Empty: ConfigStore::defaultLogDir().
         QString logDir;
         friend bool operator==(const App &, const App &) = default;
     };

@@ -1,9 +1,11 @@
 #include "host/app_window.h"
 
 #include "host/frame_theme.h"
+#include "host/window_placement.h"
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QWindow>
 
 AppWindow::AppWindow(AppState &state) : page_(state, channel_), host_(&page_)
@@ -15,7 +17,8 @@ AppWindow::AppWindow(AppState &state) : page_(state, channel_), host_(&page_)
     for (int side : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/%1/quorvix.png").arg(side));
     page_.setWindowIcon(icon);
-    page_.setGeometry(QRect(origin, size));
+    if (const QScreen *screen = screenUnderPointer())
+        page_.setGeometry(placeWindow(screen->availableGeometry(), preferredSize));
 }
 
 bool AppWindow::open()

@@ -10,8 +10,8 @@ class AppState;
 // answering the window channel.
 class AppWindow {
 public:
-    static constexpr QPoint origin{10, 10};
-    static constexpr QSize size{1440, 900};
+    // The size the window opens at on a screen that has room for it.
+    static constexpr QSize preferredSize{1440, 900};
 
     explicit AppWindow(AppState &state);
 

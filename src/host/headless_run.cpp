@@ -1,6 +1,7 @@
 #include "host/headless_run.h"
 
 #include "host/command_line.h"
+#include "host/start_request.h"
 #include "model/futures.h"
 #include "session/app_state.h"
 #include "session/sequence_runner.h"
@@ -44,6 +45,7 @@ int runHeadless(const StartRequest &request)
         return unusable;
     }
     const Sequence sequence = *found;
+    applyStartRequest(state, request);
     applyRequestedChannel(state, request);
 
     SequenceRunner &runner = state.sequenceRunner();

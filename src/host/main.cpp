@@ -3,6 +3,8 @@
 #include "host/app_window.h"
 #include "host/command_line.h"
 #include "host/headless_run.h"
+#include "host/port_list.h"
+#include "host/start_request.h"
 #include "session/app_state.h"
 #include "config/config_file.h"
 #include "ui/app_info.h"
@@ -11,7 +13,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,14 +30,6 @@ bool displayMissing()
 #endif
 }
 
-QStringList argumentsOf(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -45,38 +41,57 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvix"));
     QApplication::setApplicationVersion(appVersion());
 
-    // Read before the display is needed, so that --help works anywhere.
-    const CommandLine commandLine = CommandLine::parse(argumentsOf(argc, argv));
+    // The application object takes Qt's own options (-platform, -style) out of
+    // the arguments. Without a display it starts offscreen, so that what needs
+    // no window (help, version, the port list, a bad argument) works anywhere.
+    // A sequence run (--run) never shows a window, display or not.
+    const bool noDisplay = displayMissing();
+    if (noDisplay || std::any_of(argv, argv + argc, [](const char *argument) {
+            return std::strcmp(argument, "--run") == 0 || std::strncmp(argument, "--run=", 6) == 0;
+        }))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The help's usage line names the program as it is typed, whatever path
+    // started it.
+    static char programName[] = "quorvix";
+    const char *startedAs = argc > 0 ? argv[0] : programName;
+    if (argc > 0)
+        argv[0] = programName;
+    QApplication app(argc, argv);
+
+    const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments());
     if (!commandLine.error.isEmpty()) {
         std::fprintf(stderr, "quorvix: %s\nTry 'quorvix --help' for the options.\n", qPrintable(commandLine.error));
         return CommandLine::usageError;
     }
+    if (commandLine.fullHelp)
+        CommandLine::showFullHelp();
     if (!commandLine.output.isEmpty()) {
         std::fputs(qPrintable(commandLine.output), stdout);
         return 0;
     }
+    if (commandLine.listPorts)
+        return printPortList();
+
     if (!commandLine.request.configDir.isEmpty())
         qputenv("QUORVIX_HOME", commandLine.request.configDir.toLocal8Bit());
-
-    // A sequence run for a test bench needs no display and builds no widgets.
+    // A sequence run for a test bench runs offscreen (see above) and builds no widgets.
     if (!commandLine.request.runSequence.isEmpty()) {
-        QCoreApplication app(argc, argv);
         Language::apply(ConfigStore::storedLanguage(ConfigStore::defaultPath()));
         return runHeadless(commandLine.request);
     }
-    if (displayMissing()) {
+    if (noDisplay) {
         std::fprintf(stderr,
                      "Quorvix needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are "
                      "not set).\nStart it from a desktop session, or on a machine without one under a virtual "
                      "display:\n    xvfb-run -a %s\n",
-                     argv[0]);
+                     startedAs);
         return 1;
     }
-    QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvix"));
     Language::apply(ConfigStore::storedLanguage(ConfigStore::defaultPath()));
 
     AppState state;
+    applyStartRequest(state, commandLine.request);
     AppWindow window(state);
     if (!window.open())
         return 1;

@@ -5,9 +5,6 @@
 #include "session/sequence_runner.h"
 #include "transport/base_link.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 AppState::AppState(QObject *parent) : QObject(parent)
 {
     sequenceRunner_ = std::make_unique<SequenceRunner>(*this);
@@ -83,7 +80,7 @@ void AppState::appendLog(LogLine line)
     logs.push_back(std::move(line));
     ++appendedLines;
     // Written before the cut, which may take this very line.
-    if (settings.app.logToFile)
+    if (settings.app.logToFile || !logFile.fixedFile().isEmpty())
         logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), LogText::BodyFormat::of(settings.receive)));
     else if (logFile.isOpen())
         logFile.close();
@@ -94,15 +91,23 @@ QString AppState::logFolder() const
 {
     if (!settings.app.logDir.isEmpty())
         return settings.app.logDir;
-    return QFileInfo(configPath).dir().filePath(QStringLiteral("logs"));
+    return ConfigStore::defaultLogDir(configPath);
 }
 
 void AppState::onLogFileFailed(const QString &reason)
 {
-    // Switched off rather than failing on every line; the user sees why once.
-    settings.app.logToFile = false;
+    // Given up rather than failing on every line; the user sees why once. A
+    // file named for this run is not a stored setting.
+    const bool runFile = !logFile.fixedFile().isEmpty();
+    if (runFile)
+        logFile.setFixedFile({});
+    else
+        settings.app.logToFile = false;
     addSys(tr("日志文件写入失败：") + reason);
-    touch();
+    if (runFile)
+        notifyListeners();
+    else
+        touch();
 }
 
 void AppState::addSys(const QString &text)

@@ -59,7 +59,8 @@ public:
     std::optional<QString> configLoadFault;
     std::optional<QString> lastSaved;
     // While settings.app.logToFile is on, every appended line also goes to a
-    // file of its own per opened channel.
+    // file of its own per opened channel; while the writer has a fixed file
+    // (one run's log file), to that file.
     LogFileWriter logFile;
 
     // --- channel and link ----------------------------------------------------
@@ -291,7 +292,7 @@ private:
     void stopTimers();
     void trim();
     void stopQuickLoops();
-    // settings.app.logDir, or a "logs" folder beside config.xml while it is empty.
+    // settings.app.logDir, or ConfigStore::defaultLogDir() while it is empty.
     QString logFolder() const;
     void onLinkState(BaseLink *source, LinkState state);
     void finishOpen(BaseLink *fresh, int generation, QFuture<void> opened);

@@ -12,10 +12,11 @@ QFuture<void> AppState::refreshNetInfo()
                   gateway = foundGateway;
                   netLoaded = true;
                   // Seeds the network channels with this machine's likeliest
-                  // LAN address; the user's own choices stay.
+                  // LAN address; the user's own choices stay, "0.0.0.0" (every
+                  // address) among them.
                   if (!found.isEmpty()) {
                       const QString &address = found.first().address;
-                      if (settings.network.serverBind.isEmpty() || settings.network.serverBind == u"0.0.0.0")
+                      if (settings.network.serverBind.isEmpty())
                           settings.network.serverBind = address;
                       if (settings.network.localBind.isEmpty())
                           settings.network.localBind = address;

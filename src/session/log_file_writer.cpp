@@ -34,8 +34,22 @@ void LogFileWriter::append(const QString &folder, const QDateTime &time, const Q
         flushTimer_.start(flushDelayMs);
 }
 
+void LogFileWriter::setFixedFile(const QString &path)
+{
+    close();
+    fixedFile_ = path;
+}
+
 bool LogFileWriter::open(const QString &folder, const QDateTime &time)
 {
+    if (!fixedFile_.isEmpty()) {
+        file_.setFileName(fixedFile_);
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            fail(QDir::toNativeSeparators(fixedFile_) + tr("：") + file_.errorString());
+            return false;
+        }
+        return true;
+    }
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("."))) {
         fail(tr("无法创建目录 ") + QDir::toNativeSeparators(folder));

@@ -22,8 +22,13 @@ public:
     ~LogFileWriter() override;
 
     // Adds `text` as one line. Without an open file, one is created in
-    // `folder` (made when missing), named after `time`.
+    // `folder` (made when missing), named after `time`; or the fixed file is
+    // opened.
     void append(const QString &folder, const QDateTime &time, const QString &text);
+    // Every line goes to `path` from now on, appended to what it holds,
+    // whatever folder append() names; an empty path ends that.
+    void setFixedFile(const QString &path);
+    QString fixedFile() const { return fixedFile_; }
     // Writes what is waiting; the file stays open.
     void flush();
     // Writes what is waiting and closes the file; the next line starts a new one.
@@ -43,6 +48,7 @@ private:
     void fail(const QString &reason);
 
     QFile file_;
+    QString fixedFile_;
     QByteArray pending_;
     QTimer flushTimer_;
 };

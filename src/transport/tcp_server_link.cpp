@@ -88,9 +88,11 @@ QFuture<void> TcpServerLink::open()
         emitState(LinkState::failed);
         return failedFuture(TransportError(invalidPortText(port_)));
     }
+    // "0.0.0.0" (or no numeric address) listens on every address, IPv6 ones
+    // included: a client of ::1 is as welcome as one of 127.0.0.1.
     QHostAddress address;
-    if (!address.setAddress(bindAddress_))
-        address = QHostAddress::AnyIPv4;
+    if (!address.setAddress(bindAddress_) || address == QHostAddress::AnyIPv4)
+        address = QHostAddress::Any;
 
     listener_ = new QTcpServer(this);
     listener_->setListenBacklogSize(SOMAXCONN);

@@ -57,6 +57,9 @@ QFuture<void> UdpLink::open()
             return failOpen(error);
     }
     connect(socket_, &QUdpSocket::readyRead, this, &UdpLink::receive);
+    // The port the system chose is the one a peer must send to.
+    if (*localPort == 0)
+        emitNotice(tr("UDP 本地端口 %1（系统分配）").arg(socket_->localPort()));
     emitState(LinkState::open);
     return readyFuture();
 }

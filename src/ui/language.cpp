@@ -34,11 +34,19 @@ bool install(const QLocale &locale, const QString &fileName, const QString &fold
 
 } // namespace
 
+QString Language::forUiLanguages(const QStringList &languages)
+{
+    const QString first = languages.value(0);
+    const bool isChinese = first == chinese || first.startsWith(u"zh-") || first.startsWith(u"zh_");
+    return isChinese ? chinese.toString() : english.toString();
+}
+
 bool Language::apply(const QString &language)
 {
     removeInstalled();
-    applied = language == english ? english.toString() : chinese.toString();
-    const bool toEnglish = language == english;
+    const QString chosen = language.isEmpty() ? forUiLanguages(QLocale::system().uiLanguages()) : language;
+    const bool toEnglish = chosen == english;
+    applied = toEnglish ? english.toString() : chinese.toString();
     const QLocale locale = toEnglish ? QLocale(QLocale::English, QLocale::UnitedStates)
                                      : QLocale(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(locale);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The interface language. Chinese is the language the program is written in;
 // "en" installs the English translation. Qt's own dialogs follow the same
@@ -11,8 +12,14 @@ namespace Language {
 inline constexpr QStringView chinese = u"zh";
 inline constexpr QStringView english = u"en";
 
-// Replaces the translations installed by an earlier call. Returns false when
-// the program's translation for `language` could not be loaded.
+// The language of a start before the user has chosen one: Chinese when the
+// first of the user's preferred languages (QLocale::uiLanguages(), "zh-CN",
+// "en-US") is a Chinese one, else English.
+QString forUiLanguages(const QStringList &languages);
+
+// Replaces the translations installed by an earlier call; an empty
+// `language` follows the system's locale. Returns false when the program's
+// translation for the language could not be loaded.
 bool apply(const QString &language);
 
 // The language applied last; Chinese before any.

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -34,6 +36,40 @@ QString written(const AppState &state, const QString &element, const QString &at
     }
     return QStringLiteral("<missing>");
 }
+
+// Sets environment variables for its lifetime; an empty value unsets one.
+class EnvironmentOverride {
+public:
+    explicit EnvironmentOverride(const QList<std::pair<const char *, QString>> &values)
+    {
+        for (const auto &[name, value] : values) {
+            saved_.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value.toLocal8Bit());
+        }
+    }
+    ~EnvironmentOverride()
+    {
+        for (const Saved &entry : saved_) {
+            if (entry.wasSet)
+                qputenv(entry.name, entry.value);
+            else
+                qunsetenv(entry.name);
+        }
+    }
+    EnvironmentOverride(const EnvironmentOverride &) = delete;
+    EnvironmentOverride &operator=(const EnvironmentOverride &) = delete;
+
+private:
+    struct Saved {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    QList<Saved> saved_;
+};
 
 QByteArray fixture(const char *name)
 {
@@ -396,6 +432,95 @@ private Q_SLOTS:
         qputenv("QUORVIX_HOME", previous);
         QCOMPARE(dir, expectedDir);
         QCOMPARE(path, expectedDir + QStringLiteral("/config.xml"));
+    }
+
+    // An installed program keeps its settings in the user's config folder
+    // whoever runs it (root can write /usr/bin), and never under /usr; a copy
+    // elsewhere in a folder the user can write is portable. "$S" stands for a
+    // scratch folder, "$A" for the application's name.
+    void settingsFolderOfTheProgram_data()
+    {
+        QTest::addColumn<QString>("programDir");
+        QTest::addColumn<QString>("configHome"); // XDG_CONFIG_HOME; empty: unset
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("expected"); // empty: the temporary folder
+        const auto row = [](const char *name, const char *programDir, const char *configHome, const char *home,
+                            const char *expected) {
+            QTest::newRow(name) << QString::fromLatin1(programDir) << QString::fromLatin1(configHome)
+                                << QString::fromLatin1(home) << QString::fromLatin1(expected);
+        };
+        row("/usr/bin, XDG_CONFIG_HOME set", "/usr/bin", "$S/xdg", "$S/user", "$S/xdg/$A");
+        row("/usr/bin, root", "/usr/bin", "", "/root", "/root/.config/$A");
+        row("/usr/local/bin, a user", "/usr/local/bin", "", "$S/user", "$S/user/.config/$A");
+        row("/usr/lib/quorvix", "/usr/lib/quorvix", "", "$S/user", "$S/user/.config/$A");
+        row("/usr itself", "/usr", "", "$S/user", "$S/user/.config/$A");
+        row("/usr/bin/../bin", "/usr/bin/../bin", "", "$S/user", "$S/user/.config/$A");
+        row("a user folder under /usr", "/usr/bin", "/usr/share/settings", "/usr/share/games", "");
+        row("portable copy", "$S/portable", "$S/xdg", "$S/user", "$S/portable");
+        row("a folder named like /usr", "$S/usr", "$S/xdg", "$S/user", "$S/usr");
+    }
+
+    void settingsFolderOfTheProgram()
+    {
+        QFETCH(QString, programDir);
+        QFETCH(QString, configHome);
+        QFETCH(QString, home);
+        QFETCH(QString, expected);
+        QTemporaryDir scratch;
+        QVERIFY(QDir(scratch.path()).mkpath(QStringLiteral("portable")));
+        QVERIFY(QDir(scratch.path()).mkpath(QStringLiteral("usr")));
+        const auto filled = [&scratch](QString text) {
+            return text.replace(QStringLiteral("$S"), scratch.path())
+                .replace(QStringLiteral("$A"), QCoreApplication::applicationName());
+        };
+        const EnvironmentOverride environment({{"XDG_CONFIG_HOME", filled(configHome)}, {"HOME", filled(home)}});
+        const QString dir = ConfigStore::baseDirFor(filled(programDir));
+        QCOMPARE(dir, expected.isEmpty() ? QDir::tempPath() : filled(expected));
+        QVERIFY(dir != u"/usr" && !dir.startsWith(u"/usr/"));
+    }
+
+    // Logs follow the settings: beside a portable config.xml, in the user's
+    // data folder for the one in the user's config folder.
+    void logFolderFollowsTheSettings()
+    {
+        QTemporaryDir scratch;
+        const EnvironmentOverride environment({{"XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config"))},
+                                               {"XDG_DATA_HOME", scratch.filePath(QStringLiteral("data"))}});
+        const QString app = QCoreApplication::applicationName();
+        const QString installed = ConfigStore::baseDirFor(QStringLiteral("/usr/bin"));
+        QCOMPARE(installed, scratch.filePath(QStringLiteral("config/") + app));
+        QCOMPARE(ConfigStore::defaultLogDir(installed + QStringLiteral("/config.xml")),
+                 scratch.filePath(QStringLiteral("data/") + app + QStringLiteral("/logs")));
+        QCOMPARE(ConfigStore::defaultLogDir(scratch.filePath(QStringLiteral("portable/config.xml"))),
+                 scratch.filePath(QStringLiteral("portable/logs")));
+
+        // A session whose config.xml is in the user's folder writes its log there.
+        const EnvironmentOverride configHere({{"QUORVIX_HOME", installed}});
+        AppState state;
+        state.settings.app.logToFile = true;
+        state.addSys(QStringLiteral("logged"));
+        state.logFile.flush();
+        QCOMPARE(QFileInfo(state.logFile.path()).absolutePath(),
+                 scratch.filePath(QStringLiteral("data/") + app + QStringLiteral("/logs")));
+        QVERIFY(!QDir(installed + QStringLiteral("/logs")).exists());
+    }
+
+    // No language is stored until the user chooses one, so that every start
+    // until then follows the system's locale.
+    void languageStaysUnchosenUntilTheUserChooses()
+    {
+        ScratchHome home;
+        AppState state;
+        QCOMPARE(state.settings.app.language, QString());
+        state.touch();
+        state.saveConfig();
+        QCOMPARE(ConfigStore::storedLanguage(home.configPath()), QString());
+        AppState again;
+        QCOMPARE(again.settings.app.language, QString());
+        again.settings.app.language = QStringLiteral("en");
+        again.touch();
+        again.saveConfig();
+        QCOMPARE(ConfigStore::storedLanguage(home.configPath()), QStringLiteral("en"));
     }
 
     void firstSaveCreatesTheFolder()

@@ -2,9 +2,11 @@
 // moving and resizing by hand where the window system does not do it.
 #include "host/app_window.h"
 #include "session/app_state.h"
+#include "support/offscreen_screens.h"
 #include "support/scratch_home.h"
 #include "ui/top_bar.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QWindow>
 
@@ -19,7 +21,7 @@ private Q_SLOTS:
         QVERIFY(window.open());
         QWidget &page = window.page();
         QVERIFY(page.isVisible());
-        QCOMPARE(page.geometry(), QRect(10, 10, 1440, 900));
+        QCOMPARE(page.geometry(), QRect(240, 90, 1440, 900));
         QVERIFY(page.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(page.windowTitle(), QStringLiteral("Quorvix - 多平台通讯调试工具"));
         QVERIFY(!page.windowIcon().isNull());
@@ -91,9 +93,9 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("press");
         QTest::addColumn<QPoint>("release");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("drag the bar") << QPoint(300, 20) << QPoint(340, 50) << QRect(50, 40, 1440, 900);
-        QTest::newRow("resize bottom-right") << QPoint(1438, 898) << QPoint(1338, 848) << QRect(10, 10, 1340, 850);
-        QTest::newRow("resize left") << QPoint(2, 400) << QPoint(-48, 380) << QRect(-40, 10, 1490, 900);
+        QTest::newRow("drag the bar") << QPoint(300, 20) << QPoint(340, 50) << QRect(280, 120, 1440, 900);
+        QTest::newRow("resize bottom-right") << QPoint(1438, 898) << QPoint(1338, 848) << QRect(240, 90, 1340, 850);
+        QTest::newRow("resize left") << QPoint(2, 400) << QPoint(-48, 380) << QRect(190, 90, 1490, 900);
     }
 
     void followsThePointerByHandWithoutAWindowManager()
@@ -114,5 +116,15 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppWindow)
+int main(int argc, char *argv[])
+{
+    // A 1920 x 1080 screen: the window opens centred on it at 1440 x 900.
+    QTemporaryFile screens;
+    if (!useOffscreenScreens(screens, R"([{"name": "hd", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                            "logicalDpi": 96, "dpr": 1}])"))
+        return 1;
+    QApplication app(argc, argv);
+    TestAppWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_app_window.moc"

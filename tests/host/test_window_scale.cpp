@@ -2,6 +2,7 @@
 // covers 1.5 times as many device pixels.
 #include "host/app_window.h"
 #include "session/app_state.h"
+#include "support/offscreen_screens.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,15 +19,20 @@ private Q_SLOTS:
         QVERIFY(window.open());
         QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
         QCOMPARE(window.page().devicePixelRatio(), 1.5);
-        QCOMPARE(window.page().geometry(), QRect(10, 10, 1440, 900));
+        QCOMPARE(window.page().geometry(), QRect(560, 270, 1440, 900));
         QCOMPARE(window.page().grab().size(), QSize(2160, 1350));
     }
 };
 
 int main(int argc, char *argv[])
 {
-    // The scale must be known before the application starts.
+    // The scale and the screen must be known before the application starts:
+    // 3840 x 2160 device pixels are 2560 x 1440 logical ones.
     qputenv("QT_SCALE_FACTOR", "1.5");
+    QTemporaryFile screens;
+    if (!useOffscreenScreens(screens, R"([{"name": "uhd", "x": 0, "y": 0, "width": 3840, "height": 2160,
+                                            "logicalDpi": 96, "dpr": 1}])"))
+        return 1;
     QApplication app(argc, argv);
     TestWindowScale test;
     return QTest::qExec(&test, argc, argv);

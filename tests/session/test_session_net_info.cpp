@@ -51,9 +51,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("after");
         const QList<NetIface> two = {{QStringLiteral("eth0"), QStringLiteral("192.168.1.5")},
                                      {QStringLiteral("eth1"), QStringLiteral("10.0.0.2")}};
-        QTest::newRow("wildcard and empty fields take the first address")
+        QTest::newRow("empty fields take the first address, every address stays")
             << two << QStringList{QStringLiteral("0.0.0.0"), QString(), QString()}
-            << QStringList{QStringLiteral("192.168.1.5"), QStringLiteral("192.168.1.5"), QStringLiteral("239.255.0.1")};
+            << QStringList{QStringLiteral("0.0.0.0"), QStringLiteral("192.168.1.5"), QStringLiteral("239.255.0.1")};
         QTest::newRow("empty server bind is filled")
             << two << QStringList{QString(), QStringLiteral("10.0.0.2"), QStringLiteral("239.1.1.1")}
             << QStringList{QStringLiteral("192.168.1.5"), QStringLiteral("10.0.0.2"), QStringLiteral("239.1.1.1")};
@@ -110,11 +110,14 @@ private Q_SLOTS:
     void startRefreshUsesTheMachinesInterfaces()
     {
         AppState state;
+        state.settings.network.localBind.clear();
         QTRY_VERIFY(state.netLoaded);
+        // The server keeps listening on every address.
+        QCOMPARE(state.settings.network.serverBind, QStringLiteral("0.0.0.0"));
         if (state.netIfaces.isEmpty())
-            QCOMPARE(state.settings.network.serverBind, QStringLiteral("0.0.0.0"));
+            QCOMPARE(state.settings.network.localBind, QString());
         else
-            QCOMPARE(state.settings.network.serverBind, state.netIfaces.first().address);
+            QCOMPARE(state.settings.network.localBind, state.netIfaces.first().address);
         for (const NetIface &entry : state.netIfaces)
             QVERIFY(!QHostAddress(entry.address).isLoopback());
     }

@@ -235,6 +235,33 @@ private Q_SLOTS:
 
     void chineseShowsNoStrayEnglish() { checkScreens(Language::chinese.toString(), everyScreen); }
 
+    // Before the user chooses, the first of the user's preferred languages
+    // decides: Chinese in any of its regions and scripts, else English.
+    void firstStartFollowsTheSystemLanguage_data()
+    {
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<QString>("language");
+        const QString zh = Language::chinese.toString();
+        const QString en = Language::english.toString();
+        QTest::newRow("zh_CN") << QStringList{QStringLiteral("zh-CN"), QStringLiteral("zh")} << zh;
+        QTest::newRow("zh_TW") << QStringList{QStringLiteral("zh-Hant-TW")} << zh;
+        QTest::newRow("plain zh") << QStringList{QStringLiteral("zh")} << zh;
+        QTest::newRow("en_US") << QStringList{QStringLiteral("en-US")} << en;
+        QTest::newRow("de_DE") << QStringList{QStringLiteral("de-DE")} << en;
+        QTest::newRow("C locale") << QStringList{QStringLiteral("C")} << en;
+        QTest::newRow("nothing known") << QStringList{} << en;
+        QTest::newRow("English before Chinese") << QStringList{QStringLiteral("en-GB"), QStringLiteral("zh-CN")} << en;
+        QTest::newRow("Chinese before English") << QStringList{QStringLiteral("zh-SG"), QStringLiteral("en-US")} << zh;
+        QTest::newRow("not Chinese, starts with z") << QStringList{QStringLiteral("zu-ZA")} << en;
+    }
+
+    void firstStartFollowsTheSystemLanguage()
+    {
+        QFETCH(QStringList, preferred);
+        QFETCH(QString, language);
+        QCOMPARE(Language::forUiLanguages(preferred), language);
+    }
+
     // The session's own texts follow the language it was built under.
     void sessionTextsFollowTheLanguage()
     {

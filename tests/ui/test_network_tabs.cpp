@@ -266,8 +266,11 @@ private Q_SLOTS:
         QVERIFY(tab->autoAcceptSwitch()->isChecked());
         QVERIFY(tab->prefixChip()->isSelected());
         QCOMPARE(tab->prefixChip()->label(), u"RX 行显示来源前缀"_qs);
-        // The start-up refresh replaced the wildcard address by the local one.
-        QTRY_COMPARE(tab->bindInput()->text(), u"192.168.1.20"_qs);
+        // The start-up refresh keeps the wildcard: the server listens on every address.
+        QTRY_VERIFY(state.netLoaded);
+        QTest::qWait(50); // the tab's refresh after the announcement
+        QCOMPARE(state.settings.network.serverBind, u"0.0.0.0"_qs);
+        QCOMPARE(tab->bindInput()->text(), u"0.0.0.0"_qs);
     }
 
     void serverTabEditsAreStored()

@@ -304,7 +304,8 @@ private Q_SLOTS:
         QTest::mouseClick(buttonWithText(form, u"确定"_qs), Qt::LeftButton);
         QCOMPARE(open.state.settings.app.maxLines, 20000);
         QVERIFY(open.state.settings.app.dark);
-        QCOMPARE(open.state.settings.app.language, u"zh"_qs);
+        // No language chosen: the next start follows the system's again.
+        QCOMPARE(open.state.settings.app.language, QString());
         QVERIFY(open.state.dirty);
         QTRY_COMPARE_WITH_TIMEOUT(open.shown("maxLines"), u"20000"_qs, 5000);
         QVERIFY(open.dialog->isVisible());

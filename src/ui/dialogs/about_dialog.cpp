@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,7 +98,7 @@ QWidget *makerBlock()
     box->column()->setSpacing(4);
     box->column()->addWidget(spreadRow({new IconLabel(Icon::business, 13, &Pal::accent, QSize(13, 13)),
                                         new ToneLabel(QCoreApplication::translate("AboutDialog", "Quorvix 开发组"), &Pal::text, uiFont(12)),
-                                        new ToneLabel(QStringLiteral("quorvix.example.org"), &Pal::textMuted,
+                                        new ToneLabel(QUrl(appHomepage()).host(), &Pal::textMuted,
                                                       monoSmall().font)},
                                        {}, 8));
     box->column()->addWidget(

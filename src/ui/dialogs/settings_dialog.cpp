@@ -231,7 +231,9 @@ void SettingsDialog::refresh()
     autoSave_->setChecked(state_.settings.app.autoSave);
     sourcePrefix_->setChecked(state_.settings.app.showSourcePrefix);
     logToFile_->setChecked(state_.settings.app.logToFile);
-    language_->setValue(state_.settings.app.language);
+    // Until the user chooses, the language in use is the system's.
+    const QString &language = state_.settings.app.language;
+    language_->setValue(language.isEmpty() ? Language::current() : language);
     // A stored length outside the slider's range is shown as it is; the slider
     // waits at the nearest end until it is moved.
     maxLines_->setText(QString::number(state_.settings.app.maxLines));
