@@ -101,7 +101,7 @@ void AppState::onLogFileFailed(const QString &reason)
 {
     // Switched off rather than failing on every line; the user sees why once.
     logToFile = false;
-    addSys(tr("日志文件写入失败：") + reason);
+    addErr(tr("日志文件写入失败：") + reason);
     touch();
 }
 

@@ -70,6 +70,9 @@ public:
     // The open link failed or was closed by its peer; it stays until the next
     // press of connect, which opens the channel again.
     bool linkLost = false;
+    // The last open of the channel failed; it stays until the user opens,
+    // closes or switches the channel.
+    bool openFailed = false;
     BaseLink *link = nullptr; // owned (child of this session)
     QMetaObject::Connection dataSubscription;
     QMetaObject::Connection stateSubscription;
@@ -259,6 +262,8 @@ public:
     BaseLink *buildLink();
     void bindLink(BaseLink *newLink);
     QString channelSummary() const;
+    // "本地 :<local port> → <peer>" for the UDP channel.
+    QString udpRoute(const QString &peer) const;
     QList<ClientInfo> clients() const;
     // Drops one client of the open TCP server as if it had left.
     void disconnectClient(const QString &peer);
@@ -386,6 +391,8 @@ private:
     int linkGeneration_ = 0;
     // The generation of the open under way, -1 when none is.
     int openingGeneration_ = -1;
+    // Why the last save failed, until a save succeeds.
+    std::optional<QString> lastSaveFailure_;
 
     // A running quick command loop; its timer is a child of the session.
     struct QuickLoop {

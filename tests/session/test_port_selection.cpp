@@ -134,7 +134,7 @@ private Q_SLOTS:
         scans.pending.first()->setException(std::make_exception_ptr(MessageError(QStringLiteral("boom"))));
         scans.pending.first()->finish();
         QTRY_VERIFY(!state.scanningPorts);
-        QCOMPARE(sysTexts(state).last(), QStringLiteral("端口扫描失败：boom"));
+        QCOMPARE(errTexts(state).last(), QStringLiteral("端口扫描失败：boom"));
         QCOMPARE(names(state.ports), QStringList{QStringLiteral("COM1")});
     }
 
@@ -220,13 +220,14 @@ private Q_SLOTS:
 
         pty.closeFarEnd();
         QTRY_COMPARE(state.status, QStringLiteral("连接异常"));
-        QVERIFY(hasSysLine(state, label + QStringLiteral(" 连接异常")));
+        QVERIFY(hasErrLine(state, label + QStringLiteral(" 连接异常")));
         QVERIFY(state.linkLost);
         // One press opens again; the far end is gone, so that open fails.
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
-        QTRY_VERIFY(hasSysLineStartingWith(state, QStringLiteral("打开失败：")));
-        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-        QVERIFY(!state.link && !state.linkLost);
+        QTRY_VERIFY(hasErrLineStartingWith(state, QStringLiteral("打开失败：")));
+        QTRY_VERIFY(!state.link);
+        QCOMPARE(state.status, QStringLiteral("打开失败"));
+        QVERIFY(!state.linkLost && state.openFailed);
     }
 
     void androidOnlyPortKindsDoNotOpen_data()
@@ -246,8 +247,8 @@ private Q_SLOTS:
         useSerial(state, {port(QStringLiteral("adapter"), source)});
         QCOMPARE(waitForError(state.refreshPorts(true)), std::nullopt);
         state.toggleConnection();
-        QTRY_VERIFY(hasSysLine(state, failure));
-        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QTRY_VERIFY(hasErrLine(state, failure));
+        QTRY_COMPARE(state.status, QStringLiteral("打开失败"));
         QVERIFY(!state.link);
     }
 };

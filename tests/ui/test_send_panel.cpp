@@ -187,7 +187,7 @@ private Q_SLOTS:
         PanelFixture f(false);
         f.type(u"AB"_qs);
         QTest::mouseClick(f.button("sendButton"), Qt::LeftButton);
-        QVERIFY(hasSysLine(f.state, u"未连接，无法发送"_qs));
+        QVERIFY(hasErrLine(f.state, u"未连接，无法发送"_qs));
     }
 
     void previewCountsAndChecksums_data()
