@@ -59,11 +59,16 @@ AppState::~AppState()
 
 QList<QuickCommand> AppState::defaultQuickCommands()
 {
+    return defaultQuickCommands([](const char *name) { return tr(name); });
+}
+
+QList<QuickCommand> AppState::defaultQuickCommands(const std::function<QString(const char *)> &translate)
+{
     return {
         {QStringLiteral("AT"), QStringLiteral("AT\\r\\n"), false, false, 1000},
-        {tr("查询版本"), QStringLiteral("AT+VER?\\r\\n"), false, false, 1000},
-        {tr("查询状态"), QStringLiteral("AT+STATUS?\\r\\n"), false, false, 1000},
-        {tr("重启设备"), QStringLiteral("AT+REBOOT\\r\\n"), false, false, 3000},
+        {translate(QT_TR_NOOP("查询版本")), QStringLiteral("AT+VER?\\r\\n"), false, false, 1000},
+        {translate(QT_TR_NOOP("查询状态")), QStringLiteral("AT+STATUS?\\r\\n"), false, false, 1000},
+        {translate(QT_TR_NOOP("重启设备")), QStringLiteral("AT+REBOOT\\r\\n"), false, false, 3000},
     };
 }
 

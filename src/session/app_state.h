@@ -244,6 +244,9 @@ public:
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     static QList<QuickCommand> defaultQuickCommands();
+    // The same list with its names put by `translate` (given each name's
+    // source text) into a language other than the one in use.
+    static QList<QuickCommand> defaultQuickCommands(const std::function<QString(const char *)> &translate);
     static QList<AutoReplyRule> defaultAutoReplies();
 
     // --- change notification -------------------------------------------------

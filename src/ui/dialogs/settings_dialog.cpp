@@ -122,6 +122,10 @@ QWidget *SettingsDialog::body()
     connect(language_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         const QString chosen = value.toString();
         state_.language = chosen.isEmpty() ? QStringLiteral("zh") : chosen;
+        // Quick commands still as they came follow the language; edited ones stay as the user wrote them.
+        if (state_.quickCommands == AppState::defaultQuickCommands())
+            state_.quickCommands = AppState::defaultQuickCommands(
+                [this](const char *name) { return Language::translate(state_.language, "AppState", name); });
         state_.touch();
         // Said in the language chosen, which is the one its reader expects.
         if (state_.language != Language::current())
