@@ -50,8 +50,8 @@ void screenshots(const QTemporaryDir &dir)
     }();
     for (const bool dark : {true, false}) {
         AppState state;
-        state.dark = dark;
-        state.plotShown = true;
+        state.settings.app.dark = dark;
+        state.settings.receive.plotShown = true;
         AppWindow window(state);
         window.open();
         window.page().resize(AppWindow::size);
@@ -66,8 +66,8 @@ void screenshots(const QTemporaryDir &dir)
 void repaint(int points)
 {
     AppState state;
-    state.plotShown = true;
-    state.plotWindow = points;
+    state.settings.receive.plotShown = true;
+    state.settings.receive.plotWindow = points;
     PlotView view(state);
     new ThemeController(state, &view);
     view.resize(1100, 600);
@@ -95,8 +95,8 @@ void memory()
 {
     AppState state;
     state.logs.clear();
-    state.maxLines = 10;
-    state.plotShown = true;
+    state.settings.app.maxLines = 10;
+    state.settings.receive.plotShown = true;
     PlotFeed feed(state);
     const long before = static_cast<long>(procStatusKb("VmRSS"));
     constexpr int perFrame = 1000;

@@ -179,18 +179,6 @@
         <translation>Ready · choose a port and click &quot;Open port&quot;, or switch to BLE or a network channel</translation>
     </message>
     <message>
-        <source>查询版本</source>
-        <translation>Query version</translation>
-    </message>
-    <message>
-        <source>查询状态</source>
-        <translation>Query status</translation>
-    </message>
-    <message>
-        <source>重启设备</source>
-        <translation>Reboot device</translation>
-    </message>
-    <message>
         <source>日志文件写入失败：</source>
         <translation>Could not write the log file: </translation>
     </message>
@@ -1773,6 +1761,21 @@
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>查询版本</source>
+        <translation>Query version</translation>
+    </message>
+    <message>
+        <source>查询状态</source>
+        <translation>Query status</translation>
+    </message>
+    <message>
+        <source>重启设备</source>
+        <translation>Reboot device</translation>
+    </message>
+</context>
+<context>
     <name>SettingsDialog</name>
     <message>
         <source>深色 Dark Modern</source>
@@ -1932,6 +1935,10 @@
     <message>
         <source>已断开</source>
         <translation>Lost</translation>
+    </message>
+    <message>
+        <source>打开失败</source>
+        <translation>Open failed</translation>
     </message>
 </context>
 <context>

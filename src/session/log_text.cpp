@@ -19,7 +19,7 @@ QByteArrayView withoutLineEnd(QByteArrayView bytes)
 
 BodyFormat BodyFormat::of(const AppState &state)
 {
-    return {state.hexView, state.mixedView, state.encoding, state.lineRows};
+    return {state.settings.receive.hexView, state.settings.receive.mixedView, state.settings.receive.encoding, state.settings.receive.lineRows};
 }
 
 QString text(const LogLine &line, BodyFormat format)

@@ -7,7 +7,7 @@
 
 PlotFeed::PlotFeed(AppState &state, QObject *parent) : QObject(parent), state_(state)
 {
-    store_.setWindow(state_.plotWindow);
+    store_.setWindow(state_.settings.receive.plotWindow);
     connect(&state_, &AppState::rxFrame, this, &PlotFeed::onFrame);
     connect(&state_, &AppState::logsCleared, this, &PlotFeed::clear);
     connect(&state_, &AppState::changed, this, &PlotFeed::followWindow);
@@ -17,7 +17,7 @@ void PlotFeed::onFrame(const QByteArray &bytes, const QString &source, const QDa
 {
     // A hidden plot reads nothing; a line it saw only the start of is skipped
     // to its end once the plot shows again.
-    if (!state_.plotShown) {
+    if (!state_.settings.receive.plotShown) {
         if (bytes.endsWith('\n') || bytes.endsWith('\r'))
             partial_.remove(source);
         else
@@ -67,9 +67,9 @@ void PlotFeed::addLine(QByteArrayView line, qint64 timeMs)
 
 void PlotFeed::followWindow()
 {
-    if (std::clamp(state_.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow) == store_.window())
+    if (std::clamp(state_.settings.receive.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow) == store_.window())
         return;
-    store_.setWindow(state_.plotWindow);
+    store_.setWindow(state_.settings.receive.plotWindow);
     Q_EMIT pointsAdded();
 }
 

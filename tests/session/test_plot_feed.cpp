@@ -33,7 +33,7 @@ private Q_SLOTS:
     void linesSpanFramesPerSource()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         const QString other = QStringLiteral("127.0.0.1:5000");
         state.addRx("a:1\r\na:", device);
@@ -47,7 +47,7 @@ private Q_SLOTS:
     void bleNotificationsCutMidLine()
     {
         BleSession ble;
-        ble.state.plotShown = true;
+        ble.state.settings.receive.plotShown = true;
         PlotFeed feed(ble.state);
         QVERIFY(ble.connect());
         const QString id = BleSession::device().id;
@@ -66,7 +66,7 @@ private Q_SLOTS:
         AppState state;
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123);
         state.clock = [at] { return at; };
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         state.addRx("x:1 y:2\nnothing here\ny:3\n", device);
         const auto &series = feed.store().series();
@@ -80,7 +80,7 @@ private Q_SLOTS:
     void overlongPartialLineIsDroppedToItsEnd()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         state.addRx("v:1\n" + QByteArray(PlotFeed::maxLineBytes, '9'), device);
         state.addRx(QByteArray(10, '9') + "\nv:2\n", device);
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void seventeenthSeriesIsRefusedWithOneLogLine()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         QByteArrayList fields;
         for (int i = 1; i <= 17; ++i)
@@ -115,8 +115,8 @@ private Q_SLOTS:
     void windowBoundsEverySeries()
     {
         AppState state;
-        state.plotShown = true;
-        state.plotWindow = 5; // below the least window: held at it
+        state.settings.receive.plotShown = true;
+        state.settings.receive.plotWindow = 5; // below the least window: held at it
         PlotFeed feed(state);
         QCOMPARE(feed.store().window(), PlotSeriesStore::minWindow);
         QByteArray lines;
@@ -129,7 +129,7 @@ private Q_SLOTS:
         }
         QCOMPARE(feed.store().series()[0].points.back().value, 249.0);
 
-        state.plotWindow = 150;
+        state.settings.receive.plotWindow = 150;
         state.touch();
         QCOMPARE(feed.store().window(), 150);
         state.addRx(lines, device);
@@ -144,13 +144,13 @@ private Q_SLOTS:
         state.addRx("a:1\n", device);
         state.addRx("a:2\nb:", device); // "b:" is cut off while hidden
         QVERIFY(feed.store().series().empty());
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         state.addRx("5 c:6\na:3\n", device);
         QCOMPARE(plotted(feed), (Plotted{{u"a"_qs, {3}}}));
         // A hidden plot that saw whole lines misses nothing of the next one.
-        state.plotShown = false;
+        state.settings.receive.plotShown = false;
         state.addRx("a:4\n", device);
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         state.addRx("a:5\n", device);
         QCOMPARE(plotted(feed), (Plotted{{u"a"_qs, {3, 5}}}));
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void pausedInputAddsNothing()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         state.togglePause();
         state.onRxRaw("a:1\n"); // dropped at once
