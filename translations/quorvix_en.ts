@@ -2247,6 +2247,10 @@
         <source>已断开</source>
         <translation>Lost</translation>
     </message>
+    <message>
+        <source>打开失败</source>
+        <translation>Open failed</translation>
+    </message>
 </context>
 <context>
     <name>TcpClientLink</name>

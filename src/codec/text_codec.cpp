@@ -90,14 +90,17 @@ int charLength(const uchar *bytes, qsizetype available, TextEncoding encoding)
 }
 
 // One converter per thread and encoding: opening one is costly, and exports
-// may run beside the window's thread.
+// may run beside the window's thread. A byte-order mark is a character like
+// any other: dropped only at the start of a piece, the same bytes would read
+// differently when they arrive in two pieces.
 QStringDecoder &decoderFor(TextEncoding encoding)
 {
+    constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     if (encoding == TextEncoding::gb18030) {
-        thread_local QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
+        thread_local QStringDecoder gb18030("GB18030", flags);
         return gb18030;
     }
-    thread_local QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    thread_local QStringDecoder utf8(QStringDecoder::Utf8, flags);
     return utf8;
 }
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Every setting config.xml stores, as one plain value: what a file reads into
 // and is written from, what a session holds and what a reset returns to.
 struct Settings {
@@ -120,6 +122,9 @@ public:
     };
 
     static QList<QuickCommand> defaultQuickCommands();
+    // The same list with its names put by `nameIn` (given each name's
+    // source text) into a language other than the one in use.
+    static QList<QuickCommand> defaultQuickCommands(const std::function<QString(const char *)> &nameIn);
     static QList<AutoReplyRule> defaultAutoReplies();
 
     App app;

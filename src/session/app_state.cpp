@@ -103,7 +103,7 @@ void AppState::onLogFileFailed(const QString &reason)
         logFile.setFixedFile({});
     else
         settings.app.logToFile = false;
-    addSys(tr("日志文件写入失败：") + reason);
+    addErr(tr("日志文件写入失败：") + reason);
     if (runFile)
         notifyListeners();
     else

@@ -71,6 +71,9 @@ public:
     // The open link failed or was closed by its peer; it stays until the next
     // press of connect, which opens the channel again.
     bool linkLost = false;
+    // The last open of the channel failed; it stays until the user opens,
+    // closes or switches the channel.
+    bool openFailed = false;
 
     // --- serial --------------------------------------------------------------
     QList<SerialPortInfo> ports;
@@ -168,6 +171,8 @@ public:
     QFuture<void> openLink();
     QFuture<void> closeLink(bool quiet = false);
     QString channelSummary() const;
+    // "本地 :<local port> → <peer>" for the UDP channel.
+    QString udpRoute(const QString &peer) const;
     QList<ClientInfo> clients() const;
     // Drops one client of the open TCP server as if it had left.
     void disconnectClient(const QString &peer);
@@ -328,6 +333,8 @@ private:
     int linkGeneration_ = 0;
     // The generation of the open under way, -1 when none is.
     int openingGeneration_ = -1;
+    // Why the last save failed, until a save succeeds.
+    std::optional<QString> lastSaveFailure_;
 
     // A running quick command loop; its timer is a child of the session.
     struct QuickLoop {

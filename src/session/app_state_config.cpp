@@ -84,10 +84,13 @@ void AppState::saveConfig()
     }
     const std::optional<QString> failure = ConfigStore::save(configPath, settingsToSave(), clock());
     // A failed save leaves the settings unsaved, so the next change or an
-    // explicit save tries again and the user sees why.
+    // explicit save tries again; the user is told why once, not at every try.
     if (failure) {
-        addSys(tr("配置保存失败：") + *failure);
+        if (failure != lastSaveFailure_)
+            addErr(tr("配置保存失败：") + *failure);
+        lastSaveFailure_ = failure;
     } else {
+        lastSaveFailure_.reset();
         dirty = false;
         lastSaved = clock().toString(QStringLiteral("HH:mm:ss"));
     }

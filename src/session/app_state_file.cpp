@@ -52,14 +52,14 @@ QFuture<void> AppState::writeChunk(const QByteArray &bytes)
 void AppState::sendFile(const QString &path)
 {
     if (!connected) {
-        addSys(tr("未连接，无法发送"));
+        addErr(tr("未连接，无法发送"));
         notifyListeners();
         return;
     }
     QString error;
     if (!fileSender.start(path, fileChunkSize(), [this](const QByteArray &chunk) { return writeChunk(chunk); },
                           &error))
-        addSys(tr("发送失败：") + error);
+        addErr(tr("发送失败：") + error);
     notifyListeners();
 }
 
@@ -81,7 +81,7 @@ void AppState::onFileSendFinished(FileSender::Outcome outcome, const QString &er
         addSys(tr("已取消发送文件 %1 · 已发送 %2").arg(name, byteProgress(fileSender)));
         break;
     case FileSender::Outcome::failed:
-        addSys(tr("发送失败：%1 · 文件 %2 已发送 %3").arg(error, name, byteProgress(fileSender)));
+        addErr(tr("发送失败：%1 · 文件 %2 已发送 %3").arg(error, name, byteProgress(fileSender)));
         break;
     }
     notifyListeners();

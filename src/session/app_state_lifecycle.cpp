@@ -43,6 +43,7 @@ void AppState::switchChannel(ChannelKind kind)
     closeLink(true);
     settings.channel = kind;
     connected = false;
+    openFailed = false;
     status = tr("未连接");
     stopTimers();
 }
@@ -86,6 +87,7 @@ QFuture<void> AppState::openLink()
     const int generation = ++linkGeneration_;
     openingGeneration_ = generation;
     linkLost = false;
+    openFailed = false;
     status = tr("打开中…");
     notifyListeners();
 
@@ -173,7 +175,8 @@ void AppState::onOpenFailed(BaseLink *failed, const QString &reason, const QStri
     openingGeneration_ = -1;
     connected = false;
     status = tr("打开失败");
-    addSys(tr("打开失败：") + reason);
+    openFailed = true;
+    addErr(tr("打开失败：") + reason);
     if (!hint.isEmpty())
         addSys(hint);
     // The failed link was never stored in `link`: the quiet close below only
@@ -249,7 +252,7 @@ void AppState::onLinkState(BaseLink *source, LinkState state)
         connected = false;
         linkLost = true;
         status = tr("连接异常");
-        addSys(source->label() + tr(" 连接异常"));
+        addErr(source->label() + tr(" 连接异常"));
         startReconnect(source);
         notifyListeners();
     } else if (state == LinkState::closed) {
@@ -302,7 +305,11 @@ void AppState::finishClose(bool quiet)
 {
     connected = false;
     linkLost = false;
-    status = tr("未连接");
+    // A failed open stays on show until the user acts on the channel again.
+    if (!quiet)
+        openFailed = false;
+    if (!openFailed)
+        status = tr("未连接");
     if (!quiet)
         addSys(tr("已关闭 ") + label(settings.channel));
     logFile.close();
@@ -336,10 +343,17 @@ QString AppState::channelSummary() const
         return net.serverBind + u':' + QString::number(net.serverPort) + QStringLiteral(" · ")
                + QString::number(clients().size()) + tr(" 个客户端");
     case ChannelKind::udp:
-        return tr("本地 :") + net.udpLocalPort + QStringLiteral(" → ") + net.udpHost + u':'
-               + QString::number(net.udpPort);
+        return udpRoute(net.udpHost + u':' + QString::number(net.udpPort));
     }
     return {};
+}
+
+QString AppState::udpRoute(const QString &peer) const
+{
+    // The port the system chose once the socket is bound, not the setting's 0.
+    const auto *udp = qobject_cast<const UdpLink *>(link_);
+    const QString local = udp && udp->boundPort() ? QString::number(udp->boundPort()) : settings.network.udpLocalPort;
+    return tr("本地 :") + local + QStringLiteral(" → ") + peer;
 }
 
 void AppState::startStats()

@@ -38,7 +38,7 @@ QFuture<void> AppState::fetchPublicIp()
         publicIp = answer;
         publicIpLoading = false;
         if (!publicIp)
-            addSys(tr("公网 IP 获取失败（无外网或被拦截）"));
+            addErr(tr("公网 IP 获取失败（无外网或被拦截）"));
         notifyListeners();
     });
 }

@@ -59,7 +59,7 @@ QFuture<void> AppState::refreshPorts(bool silent)
     return portScan()
         .then(this, [this, silent](const PortScanResult &result) { storePorts(result.ports, silent); })
         .onFailed(this, [this](const std::exception &error) {
-            addSys(tr("端口扫描失败：") + QString::fromUtf8(error.what()));
+            addErr(tr("端口扫描失败：") + QString::fromUtf8(error.what()));
         })
         .then(this, [this] {
             scanningPorts = false;

@@ -54,7 +54,7 @@ void AppState::toggleQuickLoop(int index)
         stopQuickLoop(index);
     } else if (index >= 0 && index < settings.quickCommands.size()) {
         if (!connected) {
-            addSys(tr("未连接，无法发送"));
+            addErr(tr("未连接，无法发送"));
             notifyListeners();
             return;
         }
@@ -128,7 +128,7 @@ void AppState::onQuickLoopTick(QTimer *timer)
         return;
     }
     if (!connected) {
-        addSys(tr("循环发送「%1」已停止：通道未连接").arg(settings.quickCommands.at(index).name));
+        addErr(tr("循环发送「%1」已停止：通道未连接").arg(settings.quickCommands.at(index).name));
         stopQuickLoop(index);
         notifyListeners();
         return;
@@ -162,7 +162,7 @@ void AppState::onQuickLoopSent(QTimer *timer, const std::optional<QString> &fail
     if (++loop.failuresInARow < maxQuickLoopFailures)
         return;
     const int index = found->first;
-    addSys(tr("循环发送「%1」连续 %2 次失败，已停止：%3")
+    addErr(tr("循环发送「%1」连续 %2 次失败，已停止：%3")
                .arg(settings.quickCommands.value(index).name)
                .arg(maxQuickLoopFailures)
                .arg(*failure));

@@ -42,8 +42,10 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent, b
     if (t.trimmed().isEmpty() && (settings.send.lineEnding == LineEnding::none || hex))
         return std::nullopt;
     if (!connected) {
-        if (!silent)
-            addSys(tr("未连接，无法发送"));
+        if (!silent) {
+            addErr(tr("未连接，无法发送"));
+            notifyListeners();
+        }
         return std::nullopt;
     }
 
@@ -57,9 +59,7 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent, b
         else
             payload.insert(std::clamp<qsizetype>(out.crcOffset, 0, payload.size()), check);
     }
-    QFuture<void> written = sendBytes(payload);
-    touch();
-    return written;
+    return sendBytes(payload);
 }
 
 QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)
@@ -73,7 +73,11 @@ QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)
     }
     if (settings.receive.clearOnReceive)
         logs.clear();
-    appendLog({clock(), LogDir::tx, settings.app.showSourcePrefix ? std::optional(channelSummary()) : std::nullopt, bytes,
+    // A reply to one peer names that peer, not the channel's usual target.
+    const QString source = peer.isEmpty()                           ? channelSummary()
+                           : settings.channel == ChannelKind::udp ? udpRoute(peer)
+                                                                  : peer;
+    appendLog({clock(), LogDir::tx, settings.app.showSourcePrefix ? std::optional(source) : std::nullopt, bytes,
                std::nullopt});
     txBytes += bytes.size();
     txFrames += 1;
@@ -87,12 +91,12 @@ QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer
         return queueBleWrite(bytes);
     if (!link_) {
         const QString text = tr("通道未打开");
-        addSys(text);
+        addErr(text);
         return failedFuture(MessageError(text));
     }
     return (peer.isEmpty() ? link_->write(bytes) : link_->writeTo(peer, bytes))
         .onFailed(this, [this](const std::exception &error) {
-            addSys(tr("发送失败：") + QString::fromUtf8(error.what()));
+            addErr(tr("发送失败：") + QString::fromUtf8(error.what()));
             throw;
         });
 }

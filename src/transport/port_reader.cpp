@@ -69,8 +69,9 @@ void PortReader::run()
             return; // stopping
         if (!watched[0].revents)
             continue;
+        // Bytes read before the device fails go out with its end, ahead of it.
+        QByteArray bytes;
         try {
-            QByteArray bytes;
             for (qint64 count; bytes.size() < turnBytes && (count = port_.waiting()) > 0;)
                 bytes += port_.read(count);
             if (!bytes.isEmpty()) {
@@ -83,7 +84,7 @@ void PortReader::run()
         } catch (const QuorvixError &) {
             // The device is gone; its error says nothing the end does not.
         }
-        hand({}, true);
+        hand(bytes, true);
         return;
     }
 }

@@ -23,6 +23,15 @@ std::optional<dev_t> characterDevice(const QString &path)
         return std::nullopt;
     return info.st_rdev;
 }
+// Whether the kernel files the character device `number` under the tty class.
+// Devices it lists elsewhere (/dev/null under mem) are no serial ports; one it
+// does not list at all (pseudo-terminal slaves) is left to the open to judge.
+bool inTtyClass(dev_t number)
+{
+    const QString entry = QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major(number)).arg(minor(number));
+    const QFileInfo subsystem(entry);
+    return !subsystem.exists() || QFileInfo(subsystem.canonicalFilePath()).fileName() == u"tty";
+}
 } // namespace
 
 bool isPseudoTerminal(const QString &device)
@@ -36,7 +45,7 @@ std::optional<QString> notASerialDevice(const QString &path)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return qt_error_string(errno);
-    if (!S_ISCHR(info.st_mode))
+    if (!S_ISCHR(info.st_mode) || !inTtyClass(info.st_rdev))
         return QStringLiteral("Not a serial device");
     return std::nullopt;
 }

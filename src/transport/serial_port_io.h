@@ -52,7 +52,8 @@ std::unique_ptr<SerialPortIo> openPseudoTerminal(const QString &device, const Se
 
 bool isPseudoTerminal(const QString &device);
 // Why `path` cannot be a serial port ("No such file or directory", "Not a
-// serial device" for a file, folder or pipe); nothing for a character device.
+// serial device" for a file, folder, pipe or a device of another kind such as
+// /dev/null); nothing for a terminal device.
 std::optional<QString> notASerialDevice(const QString &path);
 // An absolute path that leads to a character device: something a serial
 // link may open although no scan lists it.

@@ -16,11 +16,17 @@ inline bool isLinkLost(const AppState &state)
     return state.settings.channel != ChannelKind::ble && state.linkLost;
 }
 
+// A lost link or a failed open, on show until the user acts on the channel.
+inline bool showsFailure(const AppState &state)
+{
+    return isLinkLost(state) || (state.settings.channel != ChannelKind::ble && state.openFailed);
+}
+
 // The colour of a connection state: `ok` while connected, `error` while the
-// link is lost, `idle` otherwise.
+// link is lost or its open failed, `idle` otherwise.
 inline PalRole connectionTone(const AppState &state, PalRole idle)
 {
     if (isConnected(state))
         return &Pal::ok;
-    return isLinkLost(state) ? &Pal::error : idle;
+    return showsFailure(state) ? &Pal::error : idle;
 }

@@ -60,3 +60,14 @@ QString Language::current()
 {
     return applied;
 }
+
+QString Language::translate(const QString &language, const char *context, const char *source)
+{
+    QTranslator translator;
+    const QString translated =
+        language == english && translator.load(QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("quorvix"),
+                                               QStringLiteral("_"), QStringLiteral(":/i18n"))
+            ? translator.translate(context, source)
+            : QString();
+    return translated.isEmpty() ? QString::fromUtf8(source) : translated;
+}

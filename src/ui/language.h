@@ -25,4 +25,8 @@ bool apply(const QString &language);
 // The language applied last; Chinese before any.
 QString current();
 
+// The program's text `source` of `context` in `language`, whichever language
+// is applied; the source itself where no translation has it.
+QString translate(const QString &language, const char *context, const char *source);
+
 } // namespace Language

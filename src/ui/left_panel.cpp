@@ -128,8 +128,9 @@ void ConnectBar::refresh()
     button_->setText(look.text);
     if (button_->glyph() != look.icon)
         button_->setGlyph(look.icon, iconSize);
-    // A lost link shows in the error colour until the press that reopens it.
-    const bool lost = isLinkLost(state_);
+    // A lost link or a failed open shows in the error colour until the press
+    // that opens the channel again.
+    const bool lost = showsFailure(state_);
     if (button_->property("lost").toBool() != lost) {
         button_->setProperty("lost", lost);
         button_->style()->unpolish(button_);

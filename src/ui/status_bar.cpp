@@ -83,9 +83,10 @@ void StatusBar::refresh()
     dot_->setTone(tone);
     dot_->setGlow(connected);
     connection_->setTone(tone);
-    connection_->setText(connected          ? tr("已连接")
-                         : isLinkLost(state_) ? tr("已断开")
-                                              : tr("未连接"));
+    connection_->setText(connected            ? tr("已连接")
+                         : isLinkLost(state_)   ? tr("已断开")
+                         : showsFailure(state_) ? tr("打开失败")
+                                                : tr("未连接"));
     // The cell is too narrow for the full reason; the status says it.
     connection_->setToolTip(state_.status);
     channel_->setText(label(state_.settings.channel));

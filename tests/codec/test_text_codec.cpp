@@ -69,6 +69,28 @@ private Q_SLOTS:
         QCOMPARE(TextCodec::decode(bytes, encoding), text);
     }
 
+    // The mark reads the same at the start of a piece as anywhere else, so
+    // bytes decoded in two pieces give the text they give whole.
+    void byteOrderMarkReadsTheSameWhereverItFalls_data()
+    {
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("utf8") << TextEncoding::utf8 << hex("EFBBBF");
+        QTest::newRow("gb18030") << TextEncoding::gb18030 << hex("84319533");
+    }
+    void byteOrderMarkReadsTheSameWhereverItFalls()
+    {
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QByteArray, mark);
+        const QByteArray bytes = "A" + mark + mark + "\xFF" + mark + "B";
+        const QString whole = TextCodec::decode(bytes, encoding);
+        QCOMPARE(whole, u"A\uFEFF\uFEFF\uFFFD\uFEFFB"_qs);
+        for (const qsizetype cut : {qsizetype(1), 1 + mark.size(), 2 + 2 * mark.size()}) {
+            QCOMPARE(TextCodec::decode(bytes.first(cut), encoding) + TextCodec::decode(bytes.sliced(cut), encoding),
+                     whole);
+        }
+    }
+
     void decodeReplacesWhatDoesNotDecode()
     {
         QCOMPARE(TextCodec::decode(hex("50FF4B"), TextEncoding::utf8), u"P\uFFFDK"_qs);

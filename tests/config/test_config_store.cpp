@@ -139,6 +139,11 @@ private Q_SLOTS:
         Settings expected;
         QByteArray rewritten = savedAs.isEmpty() ? document : fixture(savedAs.constData());
         QVERIFY(!rewritten.isEmpty());
+        if (!savedAs.isEmpty()) {
+            // The former writer stored the language even before anyone chose one.
+            expected.app.language = QStringLiteral("zh");
+            rewritten.replace("language=\"\"", "language=\"zh\"");
+        }
         if (everySetting) {
             ScratchHome home;
             AppState customised;
@@ -548,8 +553,21 @@ private Q_SLOTS:
         state.saveConfig();
         QVERIFY(state.dirty);
         QVERIFY(!state.lastSaved);
-        const QString last = sysTexts(state).last();
+        const QString last = errTexts(state).last();
         QVERIFY2(last.startsWith(QStringLiteral("配置保存失败：")) && last.size() > 7, qPrintable(last));
+
+        // Tried again for the same reason, it is not said again; a success
+        // ends the fault, so the next failure is said once more.
+        state.touch();
+        state.saveConfig();
+        QCOMPARE(errTexts(state), QStringList{last});
+        state.configPath = home.path() + QStringLiteral("/config.xml");
+        state.saveConfig();
+        QVERIFY(!state.dirty);
+        state.configPath = blocker.fileName() + QStringLiteral("/config.xml");
+        state.touch();
+        state.saveConfig();
+        QCOMPARE(errTexts(state), (QStringList{last, last}));
     }
 
     void failedWriteLeavesTheOldFile()
@@ -570,7 +588,7 @@ private Q_SLOTS:
         }
         QVERIFY(state.dirty);
         QCOMPARE(*state.lastSaved, savedAt);
-        QVERIFY(hasSysLineStartingWith(state, QStringLiteral("配置保存失败：")));
+        QVERIFY(hasErrLineStartingWith(state, QStringLiteral("配置保存失败：")));
         QCOMPARE(home.readConfig(), before);
         QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("config.xml")});
     }

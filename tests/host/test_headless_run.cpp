@@ -13,6 +13,7 @@ namespace {
 
 const QByteArray sequences = R"(<?xml version="1.0" encoding="UTF-8"?>
 <quorvix>
+  <app language="zh"/>
   <sequences>
     <sequence name="check">
       <step kind="send" text="AT\r\n"/>

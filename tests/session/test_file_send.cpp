@@ -123,7 +123,7 @@ private Q_SLOTS:
         auto &c = t.c;
         c.peer->abort();
         QTRY_VERIFY_WITH_TIMEOUT(!c.state.fileSender.isActive(), 10000);
-        QVERIFY(hasSysLineStartingWith(c.state, QStringLiteral("发送失败：")));
+        QVERIFY(hasErrLineStartingWith(c.state, QStringLiteral("发送失败：")));
         QVERIFY(c.state.fileSender.handedOn() < t.file.content.size());
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
             QVERIFY(c.open());
         c.state.sendFile(QStringLiteral("/nonexistent/quorvix-file"));
         QVERIFY(!c.state.fileSender.isActive());
-        QVERIFY(hasSysLineStartingWith(c.state, line));
+        QVERIFY(hasErrLineStartingWith(c.state, line));
     }
 
     void chunkSizeFollowsTheChannel_data()
@@ -269,7 +269,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!state.isQuickLoopRunning(0));
         QVERIFY(state.runningQuickLoops().isEmpty());
-        const QStringList lines = sysTexts(state);
+        const QStringList lines = errTexts(state);
         QCOMPARE(lines.filter(QStringLiteral("发送失败：")).size(), AppState::maxQuickLoopFailures);
         QCOMPARE(lines.last(), QStringLiteral("循环发送「poll」连续 5 次失败，已停止：Bad state: 没有已连接的客户端"));
         QVERIFY(state.connected); // the channel itself stays open
@@ -295,7 +295,7 @@ private Q_SLOTS:
         c.state.toggleQuickLoop(0);
         c.peer->close();
         QTRY_VERIFY(!c.state.isQuickLoopRunning(0));
-        QCOMPARE(sysTexts(c.state).last(), QStringLiteral("循环发送「a」已停止：通道未连接"));
+        QCOMPARE(errTexts(c.state).last(), QStringLiteral("循环发送「a」已停止：通道未连接"));
     }
 
     void loopNeedsAnOpenChannel()
@@ -303,7 +303,7 @@ private Q_SLOTS:
         AppState state;
         state.toggleQuickLoop(0);
         QVERIFY(!state.isQuickLoopRunning(0));
-        QVERIFY(hasSysLine(state, QStringLiteral("未连接，无法发送")));
+        QVERIFY(hasErrLine(state, QStringLiteral("未连接，无法发送")));
     }
 };
 

@@ -145,10 +145,10 @@ private Q_SLOTS:
         QVERIFY(state.dirty);
         QCOMPARE(state.rxFrames, 3);
         int failures = 0;
-        for (const QString &text : sysTexts(state))
+        for (const QString &text : errTexts(state))
             failures += text.startsWith(u"日志文件写入失败："_qs) ? 1 : 0;
         QCOMPARE(failures, 1);
-        QVERIFY(hasSysLineStartingWith(state, u"日志文件写入失败：无法创建目录 "_qs));
+        QVERIFY(hasErrLineStartingWith(state, u"日志文件写入失败：无法创建目录 "_qs));
         QVERIFY(!state.logFile.isOpen());
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!state.settings.app.logToFile);
         const QStringList files = logFiles(disk.path());
         QCOMPARE(files.size(), 1);
-        QVERIFY(hasSysLine(state, u"日志文件写入失败："_qs + QDir::toNativeSeparators(disk.filePath(files.first()))
+        QVERIFY(hasErrLine(state, u"日志文件写入失败："_qs + QDir::toNativeSeparators(disk.filePath(files.first()))
                                       + u"："_qs + qt_error_string(ENOSPC)));
     }
 };

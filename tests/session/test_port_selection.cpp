@@ -134,7 +134,7 @@ private Q_SLOTS:
         scans.pending.first()->setException(std::make_exception_ptr(MessageError(QStringLiteral("boom"))));
         scans.pending.first()->finish();
         QTRY_VERIFY(!state.scanningPorts);
-        QCOMPARE(sysTexts(state).last(), QStringLiteral("端口扫描失败：boom"));
+        QCOMPARE(errTexts(state).last(), QStringLiteral("端口扫描失败：boom"));
         QCOMPARE(names(state.ports), QStringList{QStringLiteral("COM1")});
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(pty.receive(4), "pong"_qba);
 
         pty.closeFarEnd();
-        QTRY_VERIFY(hasSysLine(state, label + QStringLiteral(" 连接异常")));
+        QTRY_VERIFY(hasErrLine(state, label + QStringLiteral(" 连接异常")));
         // The session waits for the port to come back; one press ends the wait.
         QCOMPARE(state.status, QStringLiteral("等待重新连接…"));
         QVERIFY(state.linkLost && state.reconnecting());
@@ -246,8 +246,8 @@ private Q_SLOTS:
         useSerial(state, {port(QStringLiteral("adapter"), source)});
         QCOMPARE(waitForError(state.refreshPorts(true)), std::nullopt);
         state.toggleConnection();
-        QTRY_VERIFY(hasSysLine(state, failure));
-        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QTRY_VERIFY(hasErrLine(state, failure));
+        QTRY_COMPARE(state.status, QStringLiteral("打开失败"));
         QVERIFY(!state.link());
     }
 };

@@ -20,15 +20,21 @@
 
 namespace {
 
+// The session's own lines, failures among them.
+QStringList sessionTexts(const AppState &state)
+{
+    return sysTexts(state) + errTexts(state);
+}
+
 int countEndingWith(const AppState &state, const QString &suffix)
 {
-    const QStringList texts = sysTexts(state);
+    const QStringList texts = sessionTexts(state);
     return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const QString &t) { return t.endsWith(suffix); }));
 }
 
 int countStartingWith(const AppState &state, const QString &prefix)
 {
-    const QStringList texts = sysTexts(state);
+    const QStringList texts = sessionTexts(state);
     return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(prefix); }));
 }
 

@@ -21,10 +21,13 @@ private Q_SLOTS:
         scanFinds(state);
         state.selectPort(pty.path());
         state.toggleConnection();
-        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-        const QStringList lines = sysTexts(state);
+        QTRY_COMPARE(state.status, QStringLiteral("打开失败"));
+        QStringList lines; // the failure, then the advice that follows it
+        for (const LogLine &line : state.logs)
+            lines << line.text.value_or(QString());
         const qsizetype failure = lines.indexOf(QStringLiteral("打开失败：") + qt_error_string(EACCES));
         QVERIFY2(failure >= 0, qPrintable(lines.join(u'\n')));
+        QCOMPARE(state.logs.at(failure).dir, LogDir::err);
         QVERIFY(failure + 1 < lines.size());
         const QString hint = lines.at(failure + 1);
         const QString group = QFileInfo(pty.path()).group();

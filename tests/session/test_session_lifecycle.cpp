@@ -79,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(state.rxRate, 0.0);
     }
 
-    void refusedOpenLeavesIdle()
+    void refusedOpenShowsTheFailure()
     {
         quint16 closedPort = 0;
         {
@@ -90,10 +90,13 @@ private Q_SLOTS:
         AppState state;
         useTcpClient(state, closedPort);
         state.toggleConnection();
-        QTRY_VERIFY(hasSysLineStartingWith(state, QStringLiteral("打开失败：")));
-        const QString failure = sysTexts(state).last();
+        QTRY_VERIFY(hasErrLineStartingWith(state, QStringLiteral("打开失败：")));
+        const QString failure = errTexts(state).last();
         QVERIFY2(failure.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(failure));
-        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QTRY_VERIFY(!state.link());
+        QTest::qWait(50); // the quiet close after the failure has run
+        QCOMPARE(state.status, QStringLiteral("打开失败"));
+        QVERIFY(state.openFailed);
         QVERIFY(!state.connected);
         QVERIFY(!state.link());
         QVERIFY(!state.statsTimer().isActive());
@@ -126,6 +129,46 @@ private Q_SLOTS:
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("TCP 127.0.0.1:%1 已断开").arg(server.serverPort()));
     }
 
+    // The peer goes away for good: the one-press reopen fails, and the
+    // failure stays on show until the user acts on the channel again.
+    void aFailedReopenStaysShownUntilTheUserActs_data()
+    {
+        QTest::addColumn<bool>("switchChannel");
+        QTest::newRow("opens again") << false;
+        QTest::newRow("switches channel") << true;
+    }
+    void aFailedReopenStaysShownUntilTheUserActs()
+    {
+        QFETCH(bool, switchChannel);
+        auto server = std::make_unique<QTcpServer>();
+        QVERIFY(server->listen(QHostAddress::LocalHost));
+        AppState state;
+        useTcpClient(state, server->serverPort());
+        state.toggleConnection();
+        QTRY_VERIFY(state.connected);
+        QTRY_VERIFY(server->hasPendingConnections());
+        server->nextPendingConnection()->close();
+        server.reset();
+        QTRY_VERIFY(state.linkLost);
+
+        state.toggleConnection();
+        QTRY_VERIFY(hasErrLineStartingWith(state, QStringLiteral("打开失败：")));
+        QTRY_VERIFY(!state.link());
+        QTest::qWait(50);
+        QCOMPARE(state.status, QStringLiteral("打开失败"));
+        QVERIFY(state.openFailed);
+        QCOMPARE(state.logs.back().dir, LogDir::err);
+
+        if (switchChannel) {
+            state.setChannel(ChannelKind::udp);
+            QCOMPARE(state.status, QStringLiteral("未连接"));
+        } else {
+            state.toggleConnection();
+            QCOMPARE(state.status, QStringLiteral("打开中…"));
+        }
+        QVERIFY(!state.openFailed);
+    }
+
     void peerResetIsAFailure()
     {
         LoopbackSession session;
@@ -137,7 +180,7 @@ private Q_SLOTS:
         const QString label = QStringLiteral("TCP 127.0.0.1:%1").arg(session.server.serverPort());
         QTRY_COMPARE(state.status, QStringLiteral("连接异常"));
         QVERIFY(!state.connected);
-        QVERIFY(hasSysLine(state, label + QStringLiteral(" 连接异常")));
+        QVERIFY(hasErrLine(state, label + QStringLiteral(" 连接异常")));
         QVERIFY(!hasSysLine(state, label + QStringLiteral(" 已断开")));
     }
 
@@ -150,8 +193,8 @@ private Q_SLOTS:
         state.toggleConnection();
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
-        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-        QCOMPARE(sysTexts(state).filter(QStringLiteral("打开失败：")),
+        QTRY_COMPARE(state.status, QStringLiteral("打开失败"));
+        QCOMPARE(errTexts(state).filter(QStringLiteral("打开失败：")),
                  QStringList{QStringLiteral("打开失败：Connection timed out")});
         QVERIFY(!state.link());
     }
@@ -192,8 +235,10 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<UdpLink *>(state.link()));
         QVERIFY(state.connected);
         QCOMPARE(state.status, QStringLiteral("已打开"));
-        QCOMPARE(sysTexts(state).filter(QRegularExpression(QStringLiteral("^(已打开|打开失败)"))),
+        QCOMPARE(sysTexts(state).filter(QRegularExpression(QStringLiteral("^已打开"))),
                  QStringList{QStringLiteral("已打开 UDP 127.0.0.1:%1").arg(udpPeer.localPort())});
+        QCOMPARE(errTexts(state), QStringList{});
+        QVERIFY(!state.openFailed);
         state.sendNow(QStringLiteral("ping"));
         QTRY_VERIFY(udpPeer.hasPendingDatagrams());
         QCOMPARE(udpPeer.receiveDatagram().data(), QByteArray("ping"));
@@ -297,8 +342,8 @@ private Q_SLOTS:
         AppState state;
         scanFinds(state);
         state.toggleConnection();
-        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-        QVERIFY(hasSysLine(state, QStringLiteral("打开失败：Bad state: 未选择端口")));
+        QTRY_COMPARE(state.status, QStringLiteral("打开失败"));
+        QVERIFY(hasErrLine(state, QStringLiteral("打开失败：Bad state: 未选择端口")));
         QVERIFY(!state.connected);
     }
 
@@ -314,9 +359,9 @@ private Q_SLOTS:
             scanFinds(state);
             state.selectPort(path);
             state.toggleConnection();
-            QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-            QVERIFY2(hasSysLine(state, QStringLiteral("打开失败：") + path + QStringLiteral("：") + reason),
-                     qPrintable(sysTexts(state).join(u'\n')));
+            QTRY_COMPARE(state.status, QStringLiteral("打开失败"));
+            QVERIFY2(hasErrLine(state, QStringLiteral("打开失败：") + path + QStringLiteral("：") + reason),
+                     qPrintable(errTexts(state).join(u'\n')));
         }
     }
 

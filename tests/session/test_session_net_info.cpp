@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(waitForError(state.fetchPublicIp()), std::nullopt);
         QCOMPARE(state.publicIp, std::nullopt);
         QVERIFY(!state.publicIpLoading);
-        QCOMPARE(sysTexts(state).count(publicIpFailed), 1);
+        QCOMPARE(errTexts(state).count(publicIpFailed), 1);
         QCOMPARE(failing.requests().size(), 3);
     }
 

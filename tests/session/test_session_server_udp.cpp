@@ -10,14 +10,28 @@
 
 namespace {
 
-QList<LogLine> rxLines(const AppState &state)
+QList<LogLine> linesOf(const AppState &state, LogDir dir)
 {
     QList<LogLine> lines;
     for (const LogLine &line : state.logs) {
-        if (line.dir == LogDir::rx)
+        if (line.dir == dir)
             lines << line;
     }
     return lines;
+}
+
+QList<LogLine> rxLines(const AppState &state)
+{
+    return linesOf(state, LogDir::rx);
+}
+
+// The sources of the sent lines, oldest first.
+QStringList txSources(const AppState &state)
+{
+    QStringList sources;
+    for (const LogLine &line : linesOf(state, LogDir::tx))
+        sources << line.source.value_or(QString());
+    return sources;
 }
 
 // A session serving on a system-chosen loopback port; returns that port.
@@ -66,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(hasSysLine(state, QStringLiteral("已打开 TCP 服务端 127.0.0.1:0")));
 
         state.sendNow(QStringLiteral("early"));
-        QTRY_VERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
+        QTRY_VERIFY(hasErrLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
 
         QTcpSocket first;
         QTcpSocket second;
@@ -99,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(state.clients().size(), 1);
         QTRY_COMPARE(second.state(), QAbstractSocket::UnconnectedState);
         state.sendNow(QStringLiteral("gone"));
-        QTRY_VERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
+        QTRY_VERIFY(hasErrLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
         QVERIFY(state.connected);
 
         state.toggleConnection();
@@ -120,6 +134,7 @@ private Q_SLOTS:
         second.write("PING");
         QTRY_COMPARE(second.bytesAvailable(), 4);
         QCOMPARE(second.readAll(), QByteArray("PONG"));
+        QCOMPARE(txSources(state), QStringList{peerOf(second)});
         // An answer to the first client as well would arrive ahead of this.
         state.sendNow(QStringLiteral("all"));
         QTRY_COMPARE(first.bytesAvailable(), 3);
@@ -146,6 +161,10 @@ private Q_SLOTS:
         state.sendNow(QStringLiteral("all"));
         QTRY_VERIFY(remote.hasPendingDatagrams());
         QCOMPARE(remote.receiveDatagram().data(), QByteArray("all"));
+        // Each sent line names the port it left from and the peer it went to.
+        const QString from = QStringLiteral("本地 :%1 → 127.0.0.1:").arg(bound);
+        QCOMPARE(txSources(state), (QStringList{from + QString::number(sender.localPort()),
+                                                from + QString::number(remote.localPort())}));
     }
 
     void aRefusedSendIsNeitherLoggedNorCounted()
@@ -154,13 +173,13 @@ private Q_SLOTS:
         const quint16 port = openServer(state);
         QVERIFY(port != 0);
         state.sendNow(QStringLiteral("early"));
-        QVERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
+        QVERIFY(hasErrLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
 
         QTcpSocket client;
         QVERIFY(connectClients(state, port, {&client}));
         state.settings.network.serverTarget = QStringLiteral("127.0.0.1:1");
         state.sendNow(QStringLiteral("gone"));
-        QVERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
+        QVERIFY(hasErrLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
 
         QVERIFY(std::none_of(state.logs.begin(), state.logs.end(),
                              [](const LogLine &line) { return line.dir == LogDir::tx; }));
@@ -212,8 +231,8 @@ private Q_SLOTS:
         state.settings.network.serverBind = QStringLiteral("127.0.0.1");
         state.settings.network.serverPort = port;
         state.toggleConnection();
-        QTRY_VERIFY(hasSysLine(state, QStringLiteral("打开失败：The bound address is already in use")));
-        QTRY_COMPARE(state.status, QStringLiteral("未连接"));
+        QTRY_VERIFY(hasErrLine(state, QStringLiteral("打开失败：The bound address is already in use")));
+        QTRY_COMPARE(state.status, QStringLiteral("打开失败"));
         QVERIFY(!state.connected && !state.link());
     }
 

@@ -1,6 +1,7 @@
 #include "session/app_state.h"
 #include "support/loopback_session.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(LineEnding)
@@ -78,7 +79,6 @@ private Q_SLOTS:
         QCOMPARE(c.state.logs.back().data, std::optional(expected));
         QCOMPARE(c.state.txBytes, expected.size());
         QCOMPARE(c.state.txFrames, 1);
-        QVERIFY(c.state.dirty);
     }
 
     // Typed text, quick commands and auto-replies all speak the chosen
@@ -133,9 +133,24 @@ private Q_SLOTS:
         state.settings.send.sendText = QStringLiteral("AT");
         QVERIFY(!state.sendNow(std::nullopt, true));
         QCOMPARE(state.logs.size(), lines);
+        // The refusal is announced, so the log shows it at once.
+        QSignalSpy announced(&state, &AppState::changed);
         QVERIFY(!state.sendNow());
-        QCOMPARE(sysTexts(state).last(), QStringLiteral("未连接，无法发送"));
+        QCOMPARE(errTexts(state).last(), QStringLiteral("未连接，无法发送"));
+        QCOMPARE(announced.size(), 1);
         QCOMPARE(state.txFrames, 0);
+    }
+
+    // Sending changes no setting, so a timed send does not save the settings.
+    void sendingLeavesTheSettingsSaved()
+    {
+        Connected c;
+        QVERIFY(c.open());
+        c.state.dirty = false;
+        const bool saveWaiting = c.state.autoSaveTimer().isActive();
+        QVERIFY(c.state.sendNow(QStringLiteral("ping")));
+        QVERIFY(!c.state.dirty);
+        QCOMPARE(c.state.autoSaveTimer().isActive(), saveWaiting);
     }
 
     void blankHexSendsNothingWhateverTheEnding()
@@ -317,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(state.settings.send.timedSend);
         QTRY_VERIFY(!state.settings.send.timedSend);
         QVERIFY(!state.timedSendTimer().isActive());
-        QVERIFY(!hasSysLine(state, QStringLiteral("未连接，无法发送")));
+        QVERIFY(!hasErrLine(state, QStringLiteral("未连接，无法发送")));
     }
 
     void failedWriteIsLogged()
@@ -328,7 +343,7 @@ private Q_SLOTS:
         QTRY_COMPARE(c.state.status, QStringLiteral("连接已断开"));
         // Still connected as far as sending goes is false now: write to the kept link directly.
         c.state.writeToLink("late");
-        QTRY_VERIFY(hasSysLineStartingWith(c.state, QStringLiteral("发送失败：")));
+        QTRY_VERIFY(hasErrLineStartingWith(c.state, QStringLiteral("发送失败：")));
     }
 
     void withoutALinkTheChannelIsNotOpen()
@@ -336,7 +351,7 @@ private Q_SLOTS:
         AppState state;
         state.settings.channel = ChannelKind::tcpClient;
         state.writeToLink("x");
-        QCOMPARE(sysTexts(state).last(), QStringLiteral("通道未打开"));
+        QCOMPARE(errTexts(state).last(), QStringLiteral("通道未打开"));
     }
 };
 

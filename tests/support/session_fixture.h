@@ -40,6 +40,17 @@ inline bool hasSysLineStartingWith(const AppState &state, const QString &prefix)
     return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(prefix); });
 }
 
+inline bool hasErrLine(const AppState &state, const QString &text)
+{
+    return errTexts(state).contains(text);
+}
+
+inline bool hasErrLineStartingWith(const AppState &state, const QString &prefix)
+{
+    const QStringList texts = errTexts(state);
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(prefix); });
+}
+
 // The session's port scans find `ports`, never the ports of this machine
 // (which a test must not open).
 inline void scanFinds(AppState &state, const QList<SerialPortInfo> &ports = {})

@@ -336,6 +336,7 @@ private Q_SLOTS:
             {file, QStringLiteral("Not a serial device")},
             {scratch.path(), QStringLiteral("Not a serial device")},
             {fifo, QStringLiteral("Not a serial device")},
+            {QStringLiteral("/dev/null"), QStringLiteral("Not a serial device")},
         };
         usePath(QStringLiteral("library"));
         for (const auto &[path, reason] : cases) {

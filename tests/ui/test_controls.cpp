@@ -2,8 +2,11 @@
 // chips and drop-down reporting through their signals only, and the wheel
 // passing over controls it must not change.
 #include "support/wheel_turn.h"
+#include "ui/controls/app_button.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
+#include "ui/controls/icon_action.h"
+#include "ui/controls/mini_button.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/num_box.h"
@@ -311,6 +314,42 @@ private Q_SLOTS:
         turnWheelOver(control);
         QVERIFY(setting() != before);
         QCOMPARE(bar->value(), scrolled);
+    }
+
+    // Tab walks through every kind of control, and the one it reaches shows a mark.
+    void keyboardFocusIsMarked()
+    {
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        auto *start = new QLineEdit;
+        auto *chip = new ChipButton(u"HEX 发送"_qs);
+        auto *selectedChip = new ChipButton(u"交换字节"_qs);
+        selectedChip->setSelected(true);
+        auto *dropdown = new MiniDropdown;
+        dropdown->addItem(u"关闭"_qs, 0);
+        const QList<QWidget *> controls{chip,
+                                        selectedChip,
+                                        dropdown,
+                                        new AppButton(AppButton::Look::filled, u"发送"_qs),
+                                        new AppButton(AppButton::Look::outlined, u"清空"_qs),
+                                        new MiniButton(Icon::timer, u"快捷指令"_qs, 24),
+                                        new IconAction(Icon::timer, u"设置"_qs),
+                                        new MiniSwitch(true)};
+        layout->addWidget(start);
+        for (QWidget *control : controls)
+            layout->addWidget(control);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowActive(&row));
+        start->setFocus();
+        QList<QImage> unmarked;
+        for (QWidget *control : controls)
+            unmarked << control->grab().toImage();
+
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), controls.at(i));
+            QVERIFY2(controls.at(i)->grab().toImage() != unmarked.at(i), controls.at(i)->metaObject()->className());
+        }
     }
 
     void dropdownIsWideEnoughForItsLongestItem()

@@ -4,6 +4,8 @@
 #include "session/app_state.h"
 #include "support/refresh_wait.h"
 #include "support/ble_session_fixture.h"
+#include "ui/controls/chip_button.h"
+#include "ui/controls/tone_label.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/adv_dialog.h"
 #include "ui/dialogs/auto_reply_dialog.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QLabel>
 #include <QPaintEngine>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -109,6 +112,28 @@ QStringList visibleTexts(QWidget *root)
     return texts;
 }
 
+// The labels and chips on `root` too narrow for their text: a label sized for
+// one language cuts or elides the other's longer words. Values that may run
+// long (paths, identifiers, summaries) are elided by design and not counted.
+QStringList cutTexts(QWidget *root)
+{
+    QStringList cut;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        const QString text = label->text();
+        const auto *tone = qobject_cast<ToneLabel *>(label);
+        if (!label->isVisibleTo(root) || label->wordWrap() || text.contains(u'\n') || Qt::mightBeRichText(text)
+            || (tone && tone->isElided()))
+            continue;
+        if (label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width())
+            cut << text;
+    }
+    for (ChipButton *chip : root->findChildren<ChipButton *>()) {
+        if (chip->isVisibleTo(root) && chip->width() < chip->sizeHint().width())
+            cut << chip->label();
+    }
+    return cut;
+}
+
 bool hasChinese(const QString &text)
 {
     static const QRegularExpression han(QStringLiteral("[\\x{3000}-\\x{303F}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
@@ -138,12 +163,26 @@ QString strayEnglish(const QString &text)
     return {};
 }
 
-// Runs `walk` in `language` and checks every text it returns.
-void checkScreens(const QString &language, const std::function<QStringList()> &walk)
+// What the screens showed: their texts, and those a label or chip cut.
+struct Seen {
+    QStringList texts;
+    QStringList cut;
+
+    void look(QWidget *root)
+    {
+        texts << visibleTexts(root);
+        cut << cutTexts(root);
+    }
+};
+
+// Runs `walk` in `language` and checks every text it returns, and that none was cut.
+void checkScreens(const QString &language, const std::function<Seen()> &walk)
 {
     QVERIFY(Language::apply(language));
-    const QStringList texts = walk();
+    const Seen seen = walk();
+    const QStringList &texts = seen.texts;
     QVERIFY(texts.size() > 200);
+    QVERIFY2(seen.cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + seen.cut.join(QStringLiteral(" | "))));
     QStringList wrong;
     for (const QString &text : texts) {
         // The language list names each language in its own script.
@@ -156,9 +195,9 @@ void checkScreens(const QString &language, const std::function<QStringList()> &w
 }
 
 // The main window on each channel, then every dialog over it.
-QStringList everyScreen()
+Seen everyScreen()
 {
-    QStringList texts;
+    Seen seen;
     BleSession ble;
     AppState &state = ble.state;
     state.configPath = QStringLiteral("/home/user/quorvix/config.xml");
@@ -173,10 +212,14 @@ QStringList everyScreen()
         state.notifyListeners();
         settleRefreshes();
     };
+    // Each channel at the widths the window is used at, down to its least.
     for (ChannelKind kind : {ChannelKind::serial, ChannelKind::tcpClient, ChannelKind::tcpServer, ChannelKind::udp}) {
         state.setChannel(kind);
-        settle();
-        texts << visibleTexts(&page);
+        for (const QSize size : {QSize(660, 560), QSize(800, 600), QSize(1440, 900)}) {
+            page.resize(size);
+            settle();
+            seen.look(&page);
+        }
     }
     // BLE with a device found, connected and its characteristics locked.
     state.setChannel(ChannelKind::ble);
@@ -186,24 +229,24 @@ QStringList everyScreen()
     if (!ble.connect(device))
         return {};
     settle();
-    texts << visibleTexts(&page);
+    seen.look(&page);
 
     // The receive panel paused, over some lines, with the tooltips that follow.
     state.paused = true;
     state.addSys(QStringLiteral("AT"));
     settle();
-    texts << visibleTexts(&page);
+    seen.look(&page);
 
     // The narrow layout shows the title bar's menu button.
     page.resize(900, 700);
     settle();
-    texts << visibleTexts(&page);
+    seen.look(&page);
     page.resize(1440, 900);
 
-    const auto dialogTexts = [&texts](AppDialog *dialog) {
+    const auto dialogTexts = [&seen](AppDialog *dialog) {
         dialog->present();
         if (QTest::qWaitForWindowExposed(dialog))
-            texts << visibleTexts(dialog);
+            seen.look(dialog);
     };
     dialogTexts(new SettingsDialog(state, &page));
     dialogTexts(new AboutDialog(state, &page));
@@ -216,13 +259,14 @@ QStringList everyScreen()
             list->edit(index);
             if (auto *form = list->findChild<EditForm *>()) {
                 if (QTest::qWaitForWindowExposed(form))
-                    texts << visibleTexts(form);
+                    seen.look(form);
                 form->deleteLater();
             }
         }
     }
-    texts.removeDuplicates();
-    return texts;
+    seen.texts.removeDuplicates();
+    seen.cut.removeDuplicates();
+    return seen;
 }
 
 } // namespace

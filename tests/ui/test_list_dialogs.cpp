@@ -284,7 +284,7 @@ private Q_SLOTS:
         f.show();
         QTest::mouseClick(buttonIn(f.dialog, u"发送"_qs), Qt::LeftButton);
         QVERIFY(f.dialog->isVisible());
-        QVERIFY(hasSysLine(f.state, u"未连接，无法发送"_qs));
+        QVERIFY(hasErrLine(f.state, u"未连接，无法发送"_qs));
     }
 
     void loopToggleOnTheTile()

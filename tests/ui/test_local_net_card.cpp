@@ -177,7 +177,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!session.state.publicIpLoading);
         QTRY_COMPARE(card->valueOf(publicRow), u"未获取"_qs);
         QCOMPARE(card->publicButton()->label(), u"获取"_qs);
-        QVERIFY(hasSysLine(session.state, u"公网 IP 获取失败（无外网或被拦截）"_qs));
+        QVERIFY(hasErrLine(session.state, u"公网 IP 获取失败（无外网或被拦截）"_qs));
     }
 };
 

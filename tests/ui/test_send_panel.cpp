@@ -17,6 +17,7 @@
 #include "ui/send/send_preview.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -75,6 +76,21 @@ struct PanelFixture {
     // Lets the panel's refresh after a session change run.
     static void settle() { settleRefreshes(); }
     QString shown(const char *name) const { return named<ToneLabel>(name)->text(); }
+};
+
+// Counts the paint events that repaint all of a widget.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget *widget) : widget_(widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            count += static_cast<QPaintEvent *>(event)->region().contains(widget_->rect()) ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget *widget_;
 };
 
 } // namespace
@@ -187,7 +203,7 @@ private Q_SLOTS:
         PanelFixture f(false);
         f.type(u"AB"_qs);
         QTest::mouseClick(f.button("sendButton"), Qt::LeftButton);
-        QVERIFY(hasSysLine(f.state, u"未连接，无法发送"_qs));
+        QVERIFY(hasErrLine(f.state, u"未连接，无法发送"_qs));
     }
 
     void previewCountsAndChecksums_data()
@@ -294,6 +310,24 @@ private Q_SLOTS:
         QVERIFY(f.state.dirty);
         QCOMPARE(f.editor()->placeholderText(), u"HEX 模式：输入 16 进制，如 AA 55 01 0D 0A"_qs);
         QCOMPARE(f.button("sendButton")->text(), u"发送 HEX"_qs);
+    }
+
+    // The hint on screen follows the chip at once, each way: all of the
+    // editor is repainted, not just what the option row's change touched.
+    void theShownHintIsRepaintedAtEachToggle()
+    {
+        PanelFixture f(false);
+        // Away from the editor, whose blinking cursor would repaint it anyway.
+        f.button("sendButton")->setFocus();
+        f.settle();
+        PaintCounter paints(f.editor()->viewport());
+        for (const bool hex : {true, false}) {
+            paints.count = 0;
+            QTest::mouseClick(f.chip(u"HEX 发送"_qs), Qt::LeftButton);
+            f.settle();
+            QCOMPARE(f.state.settings.send.hexSend, hex);
+            QTRY_VERIFY(paints.count > 0);
+        }
     }
 
     void ctrlEnterSendsFromTheEditor()

@@ -258,6 +258,26 @@ private Q_SLOTS:
         QCOMPARE(open.state.lastSaved, u"09:30:15"_qs);
     }
 
+    // The quick commands as they came are stored in the language chosen, and
+    // back again; a list the user edited stays as written.
+    void defaultQuickCommandsFollowTheChosenLanguage()
+    {
+        OpenSettings open;
+        auto *language = open.dialog->findChild<MiniDropdown *>();
+        Q_EMIT language->activated(language->findData(u"en"_qs));
+        QStringList names;
+        for (const QuickCommand &command : open.state.settings.quickCommands)
+            names << command.name;
+        QCOMPARE(names, (QStringList{u"AT"_qs, u"Query version"_qs, u"Query status"_qs, u"Reboot device"_qs}));
+        Q_EMIT language->activated(language->findData(u"zh"_qs));
+        QCOMPARE(open.state.settings.quickCommands, Settings::defaultQuickCommands());
+
+        open.state.settings.quickCommands[1].name = u"版本"_qs;
+        const QList<QuickCommand> edited = open.state.settings.quickCommands;
+        Q_EMIT language->activated(language->findData(u"en"_qs));
+        QCOMPARE(open.state.settings.quickCommands, edited);
+    }
+
     void saveNowKeepsTheDialogOpen()
     {
         OpenSettings open;

@@ -1,6 +1,9 @@
 #include "ui/controls/app_button.h"
 
+#include "ui/controls/painting.h"
 #include "ui/theme/theme_controller.h"
+
+#include <QPainter>
 
 namespace {
 
@@ -39,6 +42,16 @@ bool AppButton::event(QEvent *event)
     if (glyph_)
         followTheme(this, event, &AppButton::applyIconTone);
     return QPushButton::event(event);
+}
+
+void AppButton::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    if (!hasKeyboardFocus(*this))
+        return;
+    QPainter painter(this);
+    const Pal pal = Pal::of(this);
+    paintFocusRing(painter, rect(), look_ == Look::filled ? pal.onAccent : pal.accent, 3);
 }
 
 void AppButton::applyIconTone()

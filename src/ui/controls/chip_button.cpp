@@ -72,6 +72,8 @@ void ChipButton::paintEvent(QPaintEvent *)
     const QColor fill = selected_ ? pal.accent : isEnabled() ? pal.input : QColor(Qt::transparent);
     paintBox(painter, rect(), fill, selected_ ? pal.accent : pal.border, radius);
     paintInk(painter, rect(), radius);
+    if (hasKeyboardFocus(*this))
+        paintFocusRing(painter, rect(), selected_ ? pal.onAccent : pal.accent, radius);
 
     const QRectF iconRect(sidePadding, (height() - iconBox()) / 2.0, iconBox(), iconBox());
     const std::optional<Icon> shown = selected_ && !glyph_ ? std::optional(Icon::check) : glyph_;

@@ -1,5 +1,7 @@
 #include "ui/controls/icon_action.h"
 
+#include "ui/controls/painting.h"
+
 #include <QPainter>
 
 IconAction::IconAction(Icon icon, const QString &toolTip, PalRole tone, QWidget *parent)
@@ -30,5 +32,7 @@ void IconAction::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintInk(painter, rect(), 3);
+    if (hasKeyboardFocus(*this))
+        paintFocusRing(painter, rect(), Pal::of(this).accent, 3);
     paintIcon(painter, rect(), glyph_, iconSize().width(), Pal::of(this).*tone_);
 }

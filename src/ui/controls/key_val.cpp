@@ -1,5 +1,6 @@
 #include "ui/controls/key_val.h"
 
+#include "ui/controls/caption_column.h"
 #include "ui/controls/tone_label.h"
 #include "ui/theme/text_styles.h"
 
@@ -12,7 +13,7 @@ KeyVal::KeyVal(const QString &key, const QString &value, PalRole valueTone, QWid
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    key_->setFixedWidth(keyWidth);
+    CaptionColumn::enlist(key_, keyWidth);
     row->addWidget(key_, 0, Qt::AlignTop);
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     value_->setWordWrap(true);
@@ -47,5 +48,11 @@ PalRole KeyVal::valueTone() const
 
 void KeyVal::setKeyWidth(int width)
 {
-    key_->setFixedWidth(width);
+    CaptionColumn::enlist(key_, width);
+}
+
+void KeyVal::showEvent(QShowEvent *event)
+{
+    CaptionColumn::fit(parentWidget());
+    QWidget::showEvent(event);
 }

@@ -6,7 +6,8 @@
 
 class ToneLabel;
 
-// A key in a fixed column (70 wide unless set) and its value as selectable monospace text.
+// A key in a column (at least 70 wide unless set, wider where a translation
+// needs it) and its value as selectable monospace text.
 class KeyVal : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ public:
     QString value() const;
     PalRole valueTone() const;
     void setKeyWidth(int width);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     ToneLabel *key_;

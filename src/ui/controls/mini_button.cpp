@@ -54,6 +54,8 @@ void MiniButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintBox(painter, rect(), Qt::transparent, pal.border, radius);
     paintInk(painter, rect(), radius);
+    if (hasKeyboardFocus(*this))
+        paintFocusRing(painter, rect(), pal.accent, radius);
     const QRectF iconBox(sidePadding, (height() - iconSize()) / 2.0, iconSize(), iconSize());
     paintIcon(painter, iconBox, icon_, iconSize(), pal.textDim);
     painter.setFont(labelFont());

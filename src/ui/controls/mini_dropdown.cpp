@@ -73,6 +73,8 @@ void MiniDropdown::paintEvent(QPaintEvent *)
     const Pal pal = Pal::of(this);
     QPainter painter(this);
     paintBox(painter, rect(), pal.input, pal.border, 3);
+    if (hasKeyboardFocus(*this))
+        paintFocusRing(painter, rect(), pal.accent, 3);
     const QRect textRect(textInset, 0, width() - textInset - arrowBox, height());
     painter.setPen(pal.text);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -1,5 +1,7 @@
 #include "ui/controls/mini_switch.h"
 
+#include "ui/controls/painting.h"
+
 #include "ui/theme/pal.h"
 
 #include <QPainter>
@@ -64,4 +66,6 @@ void MiniSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(lerpColor(pal.textDim, pal.onAccent, colour));
     painter.drawEllipse(QRectF(thumbInset + thumbTravel * thumb_.currentValue().toDouble(), thumbInset,
                                thumbSize, thumbSize));
+    if (hasKeyboardFocus(*this))
+        paintFocusRing(painter, rect(), lerpColor(pal.accent, pal.text, colour), radius);
 }

@@ -14,6 +14,7 @@ public:
     void setTone(PalRole tone);
     PalRole tone() const { return tone_; }
     void setElided(bool elided);
+    bool isElided() const { return elided_; }
 
     QSize minimumSizeHint() const override;
 

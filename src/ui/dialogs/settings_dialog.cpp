@@ -122,6 +122,14 @@ QWidget *SettingsDialog::body()
     connect(language_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         const QString chosen = value.toString();
         state_.settings.app.language = chosen.isEmpty() ? QStringLiteral("zh") : chosen;
+        // Quick commands still as they came follow the language; edited ones stay as the user wrote them.
+        const auto defaultsIn = [](const QString &language) {
+            return Settings::defaultQuickCommands(
+                [&language](const char *name) { return Language::translate(language, "Settings", name); });
+        };
+        QList<QuickCommand> &commands = state_.settings.quickCommands;
+        if (commands == defaultsIn(Language::chinese.toString()) || commands == defaultsIn(Language::english.toString()))
+            commands = defaultsIn(state_.settings.app.language);
         state_.touch();
         // Said in the language chosen, which is the one its reader expects.
         if (state_.settings.app.language != Language::current())

@@ -294,8 +294,13 @@ void SendPanel::pickFile()
 void SendPanel::refresh()
 {
     const bool hex = state_.settings.send.hexSend;
-    editor_->setPlaceholderText(hex ? tr("HEX 模式：输入 16 进制，如 AA 55 01 0D 0A")
-                                    : tr("输入要发送的内容，支持 \\r \\n 转义"));
+    const QString hint = hex ? tr("HEX 模式：输入 16 进制，如 AA 55 01 0D 0A") : tr("输入要发送的内容，支持 \\r \\n 转义");
+    if (editor_->placeholderText() != hint) {
+        editor_->setPlaceholderText(hint);
+        // The editor repaints its hint only when the hint appears or goes, not
+        // when its text changes while shown.
+        editor_->viewport()->update();
+    }
     sendButton_->setText(hex ? tr("发送 HEX") : tr("发送"));
 
     const bool sendingFile = state_.fileSender.isActive();

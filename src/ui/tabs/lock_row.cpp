@@ -1,5 +1,6 @@
 #include "ui/tabs/lock_row.h"
 
+#include "ui/controls/caption_column.h"
 #include "ui/controls/icon_action.h"
 #include "ui/controls/icon_label.h"
 #include "ui/controls/painting.h"
@@ -29,7 +30,7 @@ LockRow::LockRow(const QString &label, Icon icon, PalRole tone, QWidget *parent)
     row->setSpacing(6);
     row->addWidget(icon_);
     auto *caption = new ToneLabel(label, &Pal::textDim, uiFont(11.5));
-    caption->setFixedWidth(labelWidth);
+    CaptionColumn::enlist(caption, labelWidth);
     row->addWidget(caption);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);

@@ -1,5 +1,6 @@
 #include "ui/tabs/serial_params_editor.h"
 
+#include "ui/controls/caption_column.h"
 #include "ui/controls/field_row.h"
 #include "ui/controls/icon_action.h"
 #include "ui/controls/mini_dropdown.h"
@@ -32,7 +33,7 @@ QWidget *switchRow(const QString &label, const QString &description, MiniSwitch 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto *name = new ToneLabel(label, &Pal::textDim, uiFont(11.5));
-    name->setFixedWidth(switchLabelWidth);
+    CaptionColumn::enlist(name, switchLabelWidth);
     row->addWidget(name);
     auto *meaning = new ToneLabel(description, &Pal::textMuted, uiFont(11));
     meaning->setElided(true);

@@ -54,12 +54,13 @@ NumBox *numBox(int value, int minimum, int maximum, int width)
 QWidget *switchLine(const QString &text, double textSize, PalRole tone, MiniSwitch *control, int height)
 {
     auto *holder = new QWidget;
-    holder->setFixedHeight(height);
+    holder->setMinimumHeight(height);
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
+    // A longer translation wraps onto a second line rather than losing its end.
     auto *label = new ToneLabel(text, tone, uiFont(textSize));
-    label->setElided(true);
+    label->setWordWrap(true);
     row->addWidget(label, 1);
     row->addWidget(control, 0, Qt::AlignVCenter);
     return holder;

@@ -1,0 +1,43 @@
+#include "ui/controls/caption_column.h"
+
+#include "ui/controls/tone_label.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+constexpr char leastWidthKey[] = "captionLeastWidth";
+} // namespace
+
+namespace CaptionColumn {
+
+void enlist(ToneLabel *caption, int leastWidth)
+{
+    caption->setProperty(leastWidthKey, leastWidth);
+    caption->setFixedWidth(std::max(leastWidth, caption->sizeHint().width()));
+}
+
+void fit(QWidget *column)
+{
+    if (!column)
+        return;
+    QHash<int, QList<ToneLabel *>> byLeastWidth;
+    for (QWidget *row : column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        for (ToneLabel *caption : row->findChildren<ToneLabel *>(Qt::FindDirectChildrenOnly)) {
+            const QVariant least = caption->property(leastWidthKey);
+            if (least.isValid())
+                byLeastWidth[least.toInt()] << caption;
+        }
+    }
+    for (auto group = byLeastWidth.cbegin(); group != byLeastWidth.cend(); ++group) {
+        int width = group.key();
+        for (const ToneLabel *caption : group.value())
+            width = std::max(width, caption->sizeHint().width());
+        for (ToneLabel *caption : group.value())
+            caption->setFixedWidth(width);
+    }
+}
+
+} // namespace CaptionColumn
