@@ -1,27 +1,33 @@
 #include "session/app_state.h"
 
+#include "codec/line_ends.h"
 #include "codec/text_codec.h"
 
 void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
 {
-    if (paused || bytes.isEmpty())
+    if (bytes.isEmpty())
         return;
-    // Two peers' bytes never share a frame.
+    if (paused) {
+        Q_EMIT rxDropped(bytes, sender);
+        return;
+    }
+    Q_EMIT rxArrived(bytes, sender, clock());
+    // Two peers' bytes never share a frame, nor a character.
     if (!rxPending.isEmpty() && sender != rxPendingSender)
-        flushRx();
+        closePending(false);
     rxPendingSender = sender;
-    const qsizetype unscanned = rxPending.size();
+    rxCharHeld = false;
     rxPending.append(bytes);
-    // Frames that close before the idle gap: each line with its line feed when
+    // Frames that close before the idle gap: each line with its ending when
     // rows are lines, and whatever reaches the size limit, cut between two
     // characters so that none is split across rows.
     qsizetype start = 0;
     for (;;) {
         qsizetype end = -1;
         if (lineRows) {
-            const qsizetype lineFeed = rxPending.indexOf('\n', std::max(start, unscanned));
-            if (lineFeed >= 0 && lineFeed - start < maxFrameBytes)
-                end = lineFeed + 1;
+            const qsizetype row = LineEnds::rowLength(QByteArrayView(rxPending).sliced(start));
+            if (row >= 0 && row <= maxFrameBytes)
+                end = start + row;
         }
         if (end < 0 && rxPending.size() - start >= maxFrameBytes)
             end = start + TextCodec::cutBefore(QByteArrayView(rxPending).sliced(start), maxFrameBytes, encoding);
@@ -39,9 +45,25 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
 
 void AppState::flushRx()
 {
+    // Hex rows show bytes, not characters: their frames stay as the gap cut them.
+    closePending(!rxCharHeld && !hexView && !mixedView);
+}
+
+void AppState::closePending(bool holdUnfinished)
+{
     rxFlushTimer.stop();
     if (rxPending.isEmpty())
         return;
+    const qsizetype held = holdUnfinished ? TextCodec::unfinishedTail(rxPending, encoding) : 0;
+    if (held > 0) {
+        if (held < rxPending.size())
+            closeFrame(rxPending.first(rxPending.size() - held), rxPendingSender);
+        rxPending.remove(0, rxPending.size() - held);
+        rxCharHeld = true;
+        rxFlushTimer.start(rxHeldCharMs);
+        return;
+    }
+    rxCharHeld = false;
     closeFrame(std::exchange(rxPending, QByteArray()), std::exchange(rxPendingSender, QString()));
 }
 

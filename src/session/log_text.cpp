@@ -1,21 +1,10 @@
 #include "session/log_text.h"
 
+#include "codec/line_ends.h"
 #include "codec/text_codec.h"
 #include "session/app_state.h"
 
 namespace LogText {
-
-namespace {
-
-// A received row's bytes without the LF or CR LF that closed it.
-QByteArrayView withoutLineEnd(QByteArrayView bytes)
-{
-    if (bytes.endsWith('\n'))
-        bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
-    return bytes;
-}
-
-} // namespace
 
 BodyFormat BodyFormat::of(const AppState &state)
 {
@@ -28,7 +17,7 @@ QString text(const LogLine &line, BodyFormat format)
         return line.text.value_or(QString());
     QByteArrayView bytes = *line.data;
     if (format.lineRows && line.dir == LogDir::rx)
-        bytes = withoutLineEnd(bytes);
+        bytes = LineEnds::rowText(bytes);
     return TextCodec::display(bytes, format.encoding);
 }
 
