@@ -1,7 +1,7 @@
 // The plot of received numbers: renders the main window fed an ESP32 boot log
 // followed by Teleplot lines, in both themes and both languages, and with
 // forty series (PNGs to a temporary folder, or to the folder given as the
-// first argument), times one repaint of eight series of 2 000 points (the
+// first argument), times one repaint of sixteen series of 2 000 points (the
 // default window) and of 100 000 points each, and shows that memory stays
 // bounded by the window however many lines arrive.
 #include "proc_status.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int seriesCount = 8;
+constexpr int seriesCount = 16;
 
 // `count` lines of `series` labelled values, as a device would print them.
 QByteArray lines(qint64 first, int count, int series)
