@@ -45,7 +45,8 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
 
 void AppState::flushRx()
 {
-    // Hex rows show bytes, not characters: their frames stay as the gap cut them.
+    // Rows that show hex are read byte by byte (binary frames with checksums):
+    // their frames stay as the gap cut them.
     closePending(!rxCharHeld && !hexView && !mixedView);
 }
 
