@@ -38,7 +38,7 @@ BleScanResult report(int device, int sequence)
 void run(int devices)
 {
     AppState state;
-    state.dedup = false;
+    state.settings.ble.dedup = false;
     // In a scroller, as the channel panel shows it.
     Surface column(&Pal::bar);
     new ThemeController(state, &column);

@@ -4,7 +4,7 @@
 // a visual check. Also measures what the panel costs the event loop while the
 // session announces a flood of changes: the cost of one announcement, and of
 // one refresh of the whole panel.
-#include "session/config_file.h"
+#include "config/config_file.h"
 #include "session/app_state.h"
 #include "transport/tcp_server_link.h"
 #include "ui/home_page.h"
@@ -117,12 +117,12 @@ int main(int argc, char *argv[])
             AppState state;
             state.portScan = [] { return QtFuture::makeReadyFuture(PortScanResult{samplePorts(), {}}); };
             feedNetwork(state);
-            state.dark = dark;
-            state.channel = kind;
-            state.heartbeat = true;
-            state.udpMulticast = true;
-            state.serverBind = QStringLiteral("127.0.0.1");
-            state.serverPort = 0;
+            state.settings.app.dark = dark;
+            state.settings.channel = kind;
+            state.settings.network.heartbeat = true;
+            state.settings.network.udpMulticast = true;
+            state.settings.network.serverBind = QStringLiteral("127.0.0.1");
+            state.settings.network.serverPort = 0;
             WindowChannel window;
             HomePage page(state, window);
             page.resize(1440, 900);
@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
                 }
                 if (!QTest::qWaitFor([&] { return state.clients().size() == 2; }, 3000))
                     std::printf("clients did not arrive\n");
-                state.serverTarget = state.clients().first().peer;
+                state.settings.network.serverTarget = state.clients().first().peer;
                 state.sendNow(QStringLiteral("hi"));
                 QTest::qWait(200);
                 state.notifyListeners();
@@ -190,7 +190,7 @@ int main(int argc, char *argv[])
             return held->future();
         };
         feedNetwork(state);
-        state.dark = dark;
+        state.settings.app.dark = dark;
         WindowChannel window;
         HomePage page(state, window);
         page.resize(1440, 900);

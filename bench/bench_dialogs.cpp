@@ -21,7 +21,7 @@ void capture(const QTemporaryDir &dir, const QString &name, bool dark,
              const std::function<void(HomePage &, AppState &)> &open)
 {
     AppState state;
-    state.dark = dark;
+    state.settings.app.dark = dark;
     AppWindow window(state);
     window.open();
     open(window.page(), state);

@@ -62,9 +62,9 @@ int main(int argc, char *argv[])
     file.flush();
 
     AppState state;
-    state.channel = ChannelKind::tcpClient;
-    state.host = QStringLiteral("127.0.0.1");
-    state.port = peer.port;
+    state.settings.channel = ChannelKind::tcpClient;
+    state.settings.network.host = QStringLiteral("127.0.0.1");
+    state.settings.network.port = peer.port;
     SendPanel panel(state);
     panel.resize(1080, 150);
     panel.show();

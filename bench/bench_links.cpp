@@ -161,9 +161,9 @@ bool openSession(AppState &state)
 // Serves on a system-chosen loopback port; returns it, or 0 when the open failed.
 quint16 openServerSession(AppState &state)
 {
-    state.channel = ChannelKind::tcpServer;
-    state.serverBind = QStringLiteral("127.0.0.1");
-    state.serverPort = 0;
+    state.settings.channel = ChannelKind::tcpServer;
+    state.settings.network.serverBind = QStringLiteral("127.0.0.1");
+    state.settings.network.serverPort = 0;
     if (!openSession(state))
         return 0;
     return qobject_cast<TcpServerLink *>(state.link)->boundPort();
@@ -181,9 +181,9 @@ void benchTcpClient()
     quint16 port = 0;
     int listener = listenLoopback(port);
     AppState state;
-    state.channel = ChannelKind::tcpClient;
-    state.host = QStringLiteral("127.0.0.1");
-    state.port = port;
+    state.settings.channel = ChannelKind::tcpClient;
+    state.settings.network.host = QStringLiteral("127.0.0.1");
+    state.settings.network.port = port;
     if (!openSession(state))
         return;
     auto serveOne = [&] { sendStream(::accept(listener, nullptr, nullptr), streamBytes); };
@@ -229,10 +229,10 @@ void benchUdp()
 {
     constexpr qint64 sent = static_cast<qint64>(datagramBytes) * datagramCount;
     AppState state;
-    state.channel = ChannelKind::udp;
-    state.udpLocalPort = QStringLiteral("0");
-    state.udpHost = QStringLiteral("127.0.0.1");
-    state.udpPort = 9;
+    state.settings.channel = ChannelKind::udp;
+    state.settings.network.udpLocalPort = QStringLiteral("0");
+    state.settings.network.udpHost = QStringLiteral("127.0.0.1");
+    state.settings.network.udpPort = 9;
     if (!openSession(state))
         return;
     const quint16 port = qobject_cast<UdpLink *>(state.link)->boundPort();

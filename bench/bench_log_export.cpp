@@ -30,8 +30,8 @@ int main(int argc, char *argv[])
     qputenv("QUORVIX_HOME", home.path().toLocal8Bit());
 
     AppState state;
-    state.maxLines = lineCount;
-    state.showSourcePrefix = false;
+    state.settings.app.maxLines = lineCount;
+    state.settings.app.showSourcePrefix = false;
     ReceivePanel panel(state);
     panel.resize(900, 600);
     panel.show();

@@ -79,8 +79,8 @@ QByteArray manySeries()
 void screenshot(const QDir &dir, const QString &name, bool dark, const QByteArray &bytes)
 {
     AppState state;
-    state.dark = dark;
-    state.plotShown = true;
+    state.settings.app.dark = dark;
+    state.settings.receive.plotShown = true;
     AppWindow window(state);
     window.open();
     window.page().resize(AppWindow::size);
@@ -105,8 +105,8 @@ void screenshots(const QDir &dir)
 void repaint(int points)
 {
     AppState state;
-    state.plotShown = true;
-    state.plotWindow = points;
+    state.settings.receive.plotShown = true;
+    state.settings.receive.plotWindow = points;
     PlotView view(state);
     new ThemeController(state, &view);
     view.resize(1100, 600);
@@ -134,8 +134,8 @@ void memory()
 {
     AppState state;
     state.logs.clear();
-    state.maxLines = 10;
-    state.plotShown = true;
+    state.settings.app.maxLines = 10;
+    state.settings.receive.plotShown = true;
     PlotFeed feed(state);
     const long before = static_cast<long>(procStatusKb("VmRSS"));
     constexpr int perFrame = 1000;

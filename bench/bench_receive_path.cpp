@@ -14,8 +14,8 @@ namespace {
 double ingestMBps(int chunkSize, int maxLines, qint64 totalBytes)
 {
     AppState state;
-    state.maxLines = maxLines;
-    state.autoReplies.clear();
+    state.settings.app.maxLines = maxLines;
+    state.settings.autoReplies.clear();
     const QByteArray chunk(chunkSize, 'x');
     QElapsedTimer timer;
     timer.start();
@@ -30,8 +30,8 @@ double ingestMBps(int chunkSize, int maxLines, qint64 totalBytes)
 double nsPerLineAtLimit(int maxLines)
 {
     AppState state;
-    state.maxLines = maxLines;
-    state.autoReplies.clear();
+    state.settings.app.maxLines = maxLines;
+    state.settings.autoReplies.clear();
     const QByteArray frame(32, 'y');
     for (int i = 0; i < maxLines; ++i)
         state.addRx(frame, std::nullopt);

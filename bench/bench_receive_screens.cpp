@@ -49,10 +49,10 @@ void receiveChineseLines(AppState &state, TextEncoding encoding, bool lineRows)
     state.logs.push_back({QDateTime::currentDateTime(), LogDir::tx, std::nullopt,
                           TextCodec::encode(QStringLiteral("查询状态\r\n"), encoding), std::nullopt});
     ++state.appendedLines;
-    state.encoding = encoding;
-    state.lineRows = lineRows;
-    state.rxCrc = CrcMode::none;
-    state.frameMarker.clear();
+    state.settings.receive.encoding = encoding;
+    state.settings.receive.lineRows = lineRows;
+    state.settings.receive.rxCrc = CrcMode::none;
+    state.settings.receive.frameMarker.clear();
     const QStringList lines{QStringLiteral("温度 23.5℃ 湿度 41%\r\n"), QStringLiteral("状态：正常，电压 3.30V\r\n"),
                             QStringLiteral("错误：传感器 #2 超时\r\n"), QStringLiteral("Mixed 中文 and ASCII\tok\r\n"),
                             QStringLiteral("设备重启中…")};
@@ -98,14 +98,14 @@ int main(int argc, char *argv[])
         for (const Mode mode : {Mode{"text", false, false, false}, Mode{"hex", true, false, false},
                                 Mode{"mixed", false, true, true}}) {
             AppState state;
-            state.dark = dark;
-            state.hexView = mode.hex;
-            state.mixedView = mode.mixed;
+            state.settings.app.dark = dark;
+            state.settings.receive.hexView = mode.hex;
+            state.settings.receive.mixedView = mode.mixed;
             state.paused = mode.paused;
-            state.rxCrc = CrcMode::crc16Modbus;
-            state.rxCrcSwap = true;
+            state.settings.receive.rxCrc = CrcMode::crc16Modbus;
+            state.settings.receive.rxCrcSwap = true;
             // Text mode shows the checksum verdicts alone, the others with the marker too.
-            state.frameMarker = mode.hex || mode.mixed ? QStringLiteral(" 0D 0A") : QString();
+            state.settings.receive.frameMarker = mode.hex || mode.mixed ? QStringLiteral(" 0D 0A") : QString();
             fill(state);
             saveReceiveArea(state, dir,
                             QStringLiteral("receive_%1_%2.png")
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
         for (const TextEncoding encoding : {TextEncoding::utf8, TextEncoding::gb18030}) {
             for (const bool lineRows : {false, true}) {
                 AppState state;
-                state.dark = dark;
+                state.settings.app.dark = dark;
                 receiveChineseLines(state, encoding, lineRows);
                 saveReceiveArea(state, dir,
                                 QStringLiteral("receive_%1_%2_%3.png")
@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
         }
         // Empty, and narrower than the option bar, which then scrolls sideways.
         AppState empty;
-        empty.dark = dark;
+        empty.settings.app.dark = dark;
         empty.logs.clear();
         AppWindow window(empty);
         window.open();

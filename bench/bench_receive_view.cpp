@@ -62,11 +62,11 @@ void timeSteps(const char *what, int count, const std::function<void()> &step,
 void fullLog(int maxLines, int lineBytes)
 {
     AppState state;
-    state.maxLines = maxLines;
-    state.hexView = true;
-    state.autoReplies.clear();
+    state.settings.app.maxLines = maxLines;
+    state.settings.receive.hexView = true;
+    state.settings.autoReplies.clear();
     const QByteArray frame(lineBytes, '\x5A');
-    for (int i = 0; i < state.maxLines; ++i)
+    for (int i = 0; i < state.settings.app.maxLines; ++i)
         state.addRx(frame, QStringLiteral("127.0.0.1:9000"));
     std::printf("full log: %zu lines of %d bytes, hex view, window 1440 x 900\n", state.logs.size(), lineBytes);
 
@@ -130,10 +130,10 @@ void logFileCost()
     for (const bool toFile : {false, true}) {
         QTemporaryDir folder;
         AppState state;
-        state.autoReplies.clear();
-        state.hexView = true;
-        state.logToFile = toFile;
-        state.logDir = folder.path();
+        state.settings.autoReplies.clear();
+        state.settings.receive.hexView = true;
+        state.settings.app.logToFile = toFile;
+        state.settings.app.logDir = folder.path();
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < lines; ++i)
@@ -210,11 +210,11 @@ void flood(int seconds, bool shown)
 {
     FloodPeer peer;
     AppState state;
-    state.autoReplies.clear();
-    state.hexView = true;
-    state.channel = ChannelKind::tcpClient;
-    state.host = QStringLiteral("127.0.0.1");
-    state.port = peer.port();
+    state.settings.autoReplies.clear();
+    state.settings.receive.hexView = true;
+    state.settings.channel = ChannelKind::tcpClient;
+    state.settings.network.host = QStringLiteral("127.0.0.1");
+    state.settings.network.port = peer.port();
 
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<PaintWatch> viewPaints;
@@ -276,7 +276,7 @@ void flood(int seconds, bool shown)
     const double mb = static_cast<double>(state.rxBytes - startBytes) / 1e6;
     std::printf("flood %d s, %s: %.0f MB received (%.1f MB/s), %lld lines, log %zu / %d lines\n", seconds,
                 shown ? "window shown" : "session alone", mb, mb / seconds, static_cast<long long>(state.rxFrames),
-                state.logs.size(), state.maxLines);
+                state.logs.size(), state.settings.app.maxLines);
     std::printf("  longest event-loop stall %.1f ms; stalls over 20 ms: %d, over 50 ms: %d\n", longestStallMs,
                 stallsOver20, stallsOver50);
     if (shown) {

@@ -40,7 +40,7 @@ BleDevice device(const QString &id, const QString &name, int rssi, bool connecta
 void scanned(AppState &state)
 {
     state.bleScanning = true;
-    state.serviceFilter = QStringLiteral("6E400001");
+    state.settings.ble.serviceFilter = QStringLiteral("6E400001");
     state.bleDevices = {
         device(QStringLiteral("C4:7C:8D:6A:12:34"), QStringLiteral("Z-Sensor"), -52, true,
                {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E")}),
@@ -58,7 +58,7 @@ void connectedWithServices(AppState &state)
     state.bleScanning = false;
     state.selectedDevice = state.bleDevices.first();
     state.connected = true;
-    state.mtu = 246.6;
+    state.settings.ble.mtu = 246.6;
     using P = GattProperty;
     const QList<GattService> services{
         {QStringLiteral("0000180f-0000-1000-8000-00805f9b34fb"),
@@ -75,7 +75,7 @@ void connectedWithServices(AppState &state)
 void capture(const QDir &dir, const QString &name, bool dark, const std::function<void(AppState &)> &setUp)
 {
     AppState state;
-    state.dark = dark;
+    state.settings.app.dark = dark;
     setUp(state);
     Surface column(&Pal::bar);
     new ThemeController(state, &column);
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
 
     const auto home = [&dir](const QString &name, bool dark, QSize size, const std::function<void(AppState &)> &setUp) {
         AppState state;
-        state.dark = dark;
+        state.settings.app.dark = dark;
         state.txBytes = 1234;
         state.rxBytes = 56789;
         state.rxRate = 2150;
@@ -127,9 +127,9 @@ int main(int argc, char *argv[])
         return path;
     };
     const auto bothChecksums = [](AppState &state) {
-        state.txCrc = CrcMode::crc16Modbus;
-        state.crcPlacement = CrcPlacement::insert;
-        state.rxCrc = CrcMode::crc16Modbus;
+        state.settings.send.txCrc = CrcMode::crc16Modbus;
+        state.settings.send.crcPlacement = CrcPlacement::insert;
+        state.settings.receive.rxCrc = CrcMode::crc16Modbus;
     };
 
     for (const bool dark : {true, false}) {
@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
         // The channel panel at its narrowest, scrolling.
         home(QStringLiteral("home_ble"), dark, QSize(1000, 700), [](AppState &state) {
             connectedWithServices(state);
-            state.channel = ChannelKind::ble;
+            state.settings.channel = ChannelKind::ble;
         });
         capture(dir, QStringLiteral("scanning"), dark, scanned);
         capture(dir, QStringLiteral("connected"), dark, connectedWithServices);

@@ -53,15 +53,15 @@ int main(int argc, char *argv[])
 
     for (const bool dark : {true, false}) {
         AppState state;
-        state.dark = dark;
-        state.sendText = QStringLiteral("AT+VER?\\r\\n");
-        state.txCrc = CrcMode::crc16Modbus;
-        state.crcPlacement = CrcPlacement::insert;
-        state.crcOffset = 2;
-        state.lineEnding = LineEnding::crlf;
-        state.quickCommands.append({QStringLiteral("读保持寄存器"), QStringLiteral("01 03 00 00 00 0A C5 CD"), true,
+        state.settings.app.dark = dark;
+        state.settings.send.sendText = QStringLiteral("AT+VER?\\r\\n");
+        state.settings.send.txCrc = CrcMode::crc16Modbus;
+        state.settings.send.crcPlacement = CrcPlacement::insert;
+        state.settings.send.crcOffset = 2;
+        state.settings.send.lineEnding = LineEnding::crlf;
+        state.settings.quickCommands.append({QStringLiteral("读保持寄存器"), QStringLiteral("01 03 00 00 00 0A C5 CD"), true,
                                     true, 500});
-        state.autoReplies.append({QStringLiteral("AT+STATUS?"), QStringLiteral("OK\\r\\n"), true, false, false, false});
+        state.settings.autoReplies.append({QStringLiteral("AT+STATUS?"), QStringLiteral("OK\\r\\n"), true, false, false, false});
         AppWindow window(state);
         window.open();
         window.page().resize(1440, 900);
@@ -72,9 +72,9 @@ int main(int argc, char *argv[])
         // A file under way to a loopback peer that reads nothing, so it stays under way.
         QTcpServer peer;
         peer.listen(QHostAddress::LocalHost);
-        state.channel = ChannelKind::tcpClient;
-        state.host = QStringLiteral("127.0.0.1");
-        state.port = peer.serverPort();
+        state.settings.channel = ChannelKind::tcpClient;
+        state.settings.network.host = QStringLiteral("127.0.0.1");
+        state.settings.network.port = peer.serverPort();
         state.toggleConnection();
         if (!QTest::qWaitFor([&] { return state.connected && peer.hasPendingConnections(); })) {
             std::fprintf(stderr, "the loopback peer was not reached\n");

@@ -128,9 +128,9 @@ int main(int argc, char *argv[])
     state.portScan = [] { return QtFuture::makeReadyFuture(PortScanResult{}); };
     state.interfaceProbe = [] { return QList<NetIface>{}; };
     state.gatewayProbe = [] { return QtFuture::makeReadyFuture(std::optional<QString>()); };
-    state.channel = ChannelKind::tcpServer;
-    state.serverBind = QStringLiteral("127.0.0.1");
-    state.serverPort = 0;
+    state.settings.channel = ChannelKind::tcpServer;
+    state.settings.network.serverBind = QStringLiteral("127.0.0.1");
+    state.settings.network.serverPort = 0;
     WindowChannel window;
     HomePage page(state, window);
     page.resize(1440, 900);

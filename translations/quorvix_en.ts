@@ -179,18 +179,6 @@
         <translation>Ready · choose a port and click &quot;Open port&quot;, or switch to BLE or a network channel</translation>
     </message>
     <message>
-        <source>查询版本</source>
-        <translation>Query version</translation>
-    </message>
-    <message>
-        <source>查询状态</source>
-        <translation>Query status</translation>
-    </message>
-    <message>
-        <source>重启设备</source>
-        <translation>Reboot device</translation>
-    </message>
-    <message>
         <source>日志文件写入失败：</source>
         <translation>Could not write the log file: </translation>
     </message>
@@ -1786,6 +1774,21 @@
     <message>
         <source>不可用</source>
         <translation>Unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>查询版本</source>
+        <translation>Query version</translation>
+    </message>
+    <message>
+        <source>查询状态</source>
+        <translation>Query status</translation>
+    </message>
+    <message>
+        <source>重启设备</source>
+        <translation>Reboot device</translation>
     </message>
 </context>
 <context>

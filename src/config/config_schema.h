@@ -10,11 +10,9 @@
 #include <type_traits>
 #include <variant>
 
-// The value types config.xml stores in plain attributes; one list serves the
-// attribute tables and the detached copies of their values.
+// The value types config.xml stores in plain attributes.
 template <typename... Types> struct StoredTypes {
     template <typename Owner> using Member = std::variant<Types Owner::*...>;
-    using Value = std::variant<Types...>;
 };
 using StoredScalars = StoredTypes<bool, int, double, QString, ChannelKind, BleWriteMode, CrcMode, LineEnding, CrcPlacement,
                                   TextEncoding>;

@@ -170,22 +170,22 @@ void openRequestedChannel(AppState &state, const StartRequest &request)
         case ChannelKind::serial:
             session.selectPort(request.serialPort);
             if (request.baud)
-                session.serial.baud = *request.baud;
+                session.settings.serial.baud = *request.baud;
             break;
         case ChannelKind::tcpClient:
-            session.host = request.host;
-            session.port = request.port;
+            session.settings.network.host = request.host;
+            session.settings.network.port = request.port;
             break;
         case ChannelKind::tcpServer:
             if (!request.host.isEmpty())
-                session.serverBind = request.host;
-            session.serverPort = request.port;
+                session.settings.network.serverBind = request.host;
+            session.settings.network.serverPort = request.port;
             break;
         case ChannelKind::udp:
-            session.udpLocalPort = QString::number(request.udpLocalPort);
+            session.settings.network.udpLocalPort = QString::number(request.udpLocalPort);
             if (!request.host.isEmpty()) {
-                session.udpHost = request.host;
-                session.udpPort = request.port;
+                session.settings.network.udpHost = request.host;
+                session.settings.network.udpPort = request.port;
             }
             break;
         case ChannelKind::ble:

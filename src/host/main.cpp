@@ -3,7 +3,7 @@
 #include "host/app_window.h"
 #include "host/command_line.h"
 #include "session/app_state.h"
-#include "session/config_file.h"
+#include "config/config_file.h"
 #include "ui/app_info.h"
 #include "ui/language.h"
 

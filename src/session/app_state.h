@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ble/ble_central.h"
-#include "session/stored_settings.h"
+#include "config/settings.h"
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
@@ -26,9 +26,10 @@
 
 class BaseLink;
 
-// The one session object: every setting and all run-time state, and the
-// operations the screens call. Views read the public fields, write a stored
-// setting and call touch(), and refresh on changed().
+// One session: the settings it runs with, its run-time state, and the
+// operations the screens call. Views read `settings` and the run-time state,
+// change a setting in `settings` and call touch(), and refresh on changed().
+// Nothing assumes a single session: each owns its own link, log and timers.
 class AppState : public QObject {
     Q_OBJECT
 public:
@@ -43,31 +44,24 @@ public:
     explicit AppState(QObject *parent = nullptr);
     ~AppState() override;
 
+    // What config.xml stores.
+    Settings settings;
+
     // --- application ---------------------------------------------------------
-    bool dark = true;
     int themeRevision = 0;
-    bool autoSave = true;
     bool dirty = false;
     QString configPath;
     // Why config.xml could not be read whole at start; until the file has
     // been kept aside, the first save copies it rather than overwriting it.
     std::optional<QString> configLoadFault;
     std::optional<QString> lastSaved;
-    bool showSourcePrefix = true;
-    int maxLines = 20000;
-    // The shortest log the settings offer; a stored value below it is raised to it.
-    static constexpr int minMaxLines = 5000;
-    bool logToFile = false;
-    QString logDir;
-    // While logToFile is on, every appended line also goes to a file of its
+    // While settings.app.logToFile is on, every appended line also goes to a file of its
     // own per opened channel.
     LogFileWriter logFile;
-    // logDir, or a "logs" folder beside config.xml while it is empty.
+    // settings.app.logDir, or a "logs" folder beside config.xml while it is empty.
     QString logFolder() const;
-    QString language = QStringLiteral("zh");
 
     // --- channel and link ----------------------------------------------------
-    ChannelKind channel = ChannelKind::serial;
     bool connected = false;
     QString status = tr("未连接");
     // The open link failed or was closed by its peer; it stays until the next
@@ -81,11 +75,8 @@ public:
     QMetaObject::Connection clientsSubscription;
 
     // --- serial --------------------------------------------------------------
-    SerialParams serial;
     QList<SerialPortInfo> ports;
-    QString selectedPort;
     bool scanningPorts = false;
-    bool rootChecked = false;
     // Device paths chosen by hand that no scan lists; they stay in `ports`
     // while they exist.
     QStringList manualPorts;
@@ -93,22 +84,6 @@ public:
     std::function<QFuture<PortScanResult>()> portScan = [] { return PortScanner::scan(); };
 
     // --- network -------------------------------------------------------------
-    QString host = QStringLiteral("192.168.1.10");
-    int port = 9000;
-    int timeoutMs = 5000;
-    bool heartbeat = false;
-    int heartbeatMs = 10000;
-    QString localBind;
-    QString serverBind = QStringLiteral("0.0.0.0");
-    int serverPort = 8080;
-    QString serverTarget = QStringLiteral("ALL");
-    bool serverAutoAccept = true;
-    QString udpLocalPort = QStringLiteral("0");
-    QString udpHost = QStringLiteral("192.168.1.10");
-    int udpPort = 9000;
-    bool udpBroadcast = false;
-    bool udpMulticast = false;
-    QString udpGroup = QStringLiteral("239.255.0.1");
     QList<NetIface> netIfaces;
     std::optional<QString> gateway;
     std::optional<QString> publicIp;
@@ -116,18 +91,6 @@ public:
     bool netLoaded = false;
 
     // --- BLE -----------------------------------------------------------------
-    bool filterName = false;
-    QString namePrefix = QStringLiteral("Z");
-    QString serviceFilter;
-    QString manufacturerFilter;
-    bool onlyConnectable = false;
-    bool dedup = true;
-    bool autoReconnect = true;
-    int reconnectSeconds = 2;
-    BleWriteMode writeMode = BleWriteMode::automatic;
-    int writeGapMs = 10;
-    double mtu = 23.0;
-    bool mtuManual = false;
     std::optional<BleChar> txChar;
     std::optional<BleChar> rxChar;
     bool bleScanning = false;
@@ -135,12 +98,6 @@ public:
     std::optional<BleDevice> selectedDevice;
     bool bleConnecting = false;
     QList<BleService> bleServices;
-    // The device id and characteristic uuids config.xml held at start; written back while nothing is chosen.
-    // Connecting and locking keep them current; after discovery on that same
-    // device, the stored characteristics that exist there are locked again.
-    QString storedLastDevice;
-    QString storedTxChar;
-    QString storedRxChar;
     QTimer bleReconnectTimer;
     BleAdvSource bleAdvSource;
     // How long a connect, a service discovery and one acknowledged write (a
@@ -151,7 +108,7 @@ public:
         int writeMs = 5000;
     };
     BleDeadlines bleDeadlines;
-    // Retries after a drop wait reconnectSeconds, then twice as long each
+    // Retries after a drop wait settings.ble.reconnectSeconds, then twice as long each
     // time, up to this.
     static constexpr int maxReconnectDelayMs = 60000;
 
@@ -178,27 +135,7 @@ public:
     static QString shortUuid(const QString &uuid);
 
     // --- receive -------------------------------------------------------------
-    bool clearOnReceive = false;
-    bool hexView = false;
-    bool mixedView = false;
-    bool showTimestamp = true;
-    bool delayedClear = false;
-    int delayedClearMs = 2000;
-    CrcMode rxCrc = CrcMode::none;
-    bool rxCrcSwap = false;
-    QString frameMarker;
-    bool autoScroll = true;
-    // How received bytes read as text and how sent text becomes bytes.
-    TextEncoding encoding = TextEncoding::utf8;
-    // A received frame also closes after each line feed: one row per line.
-    bool lineRows = false;
     bool paused = false;
-    // The plot of received numbers: shown or not, beside the log or in its
-    // place, x as receive time or as sample number, points kept per series.
-    bool plotShown = false;
-    bool plotBeside = true;
-    bool plotTimeAxis = false;
-    int plotWindow = 2000;
     // Oldest first; a deque so that appending and trimming cost the same at
     // any length.
     std::deque<LogLine> logs;
@@ -215,20 +152,6 @@ public:
     // rxPending is only the start of a character, held back from the last frame.
     bool rxCharHeld = false;
 
-    // --- send ----------------------------------------------------------------
-    bool hexSend = false;
-    bool timedSend = false;
-    int intervalMs = 1000;
-    LineEnding lineEnding = LineEnding::none;
-    CrcMode txCrc = CrcMode::none;
-    CrcPlacement crcPlacement = CrcPlacement::append;
-    int crcOffset = 0;
-    bool txCrcSwap = false;
-    bool crcEditable = false;
-    QString sendText;
-    QList<QuickCommand> quickCommands;
-    QList<AutoReplyRule> autoReplies;
-
     // --- timers and bookkeeping ----------------------------------------------
     QTimer timedSendTimer;
     QTimer autoSaveTimer;
@@ -244,9 +167,6 @@ public:
 
     // The local clock; tests replace it to drive time.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-
-    static QList<QuickCommand> defaultQuickCommands();
-    static QList<AutoReplyRule> defaultAutoReplies();
 
     // --- change notification -------------------------------------------------
     void notifyListeners();
@@ -343,6 +263,10 @@ public:
     static constexpr int autoSaveDelayMs = 900;
     void touch();
     void saveConfig();
+    // The settings as config.xml gets them: the BLE device and characteristics
+    // chosen now in place of the stored ones, and the stored value of every
+    // setting still as applyForThisRun set it.
+    Settings settingsToSave() const;
     // Saves unsaved changes now when auto-save is on (the window is closing).
     void saveIfPending();
     void setDark(bool value);
@@ -412,12 +336,12 @@ private:
     void switchChannel(ChannelKind kind);
     void bumpThemeRevision();
     bool keepUnreadConfig();
-    // The stored settings before config.xml was read: what a reset returns to.
-    StoredSettings startSettings_;
+    // The settings before config.xml was read: what a reset returns to.
+    Settings startSettings_;
     // The settings before and right after applyForThisRun.
     struct RunOnly {
-        StoredSettings stored;
-        StoredSettings applied;
+        Settings stored;
+        Settings applied;
     };
     std::optional<RunOnly> runOnly_;
 

@@ -88,7 +88,7 @@ void AppState::initBle()
     });
     connect(&advPumpTimer, &QTimer::timeout, this, [this] { pumpAdvEvents(); });
     connect(&bleReconnectTimer, &QTimer::timeout, this, [this] {
-        if (!disposed && selectedDevice && autoReconnect && !connected && !bleConnecting)
+        if (!disposed && selectedDevice && settings.ble.autoReconnect && !connected && !bleConnecting)
             connectBleDevice(*selectedDevice);
     });
 }
@@ -127,11 +127,11 @@ QFuture<void> AppState::scanBle()
         notifyListeners();
     };
     BleScanFilter filter;
-    if (!serviceFilter.trimmed().isEmpty())
-        filter.serviceUuids << serviceFilter.trimmed();
-    if (filterName && !namePrefix.trimmed().isEmpty())
-        filter.namePrefixes << namePrefix.trimmed();
-    if (onlyConnectable)
+    if (!settings.ble.serviceFilter.trimmed().isEmpty())
+        filter.serviceUuids << settings.ble.serviceFilter.trimmed();
+    if (settings.ble.filterName && !settings.ble.namePrefix.trimmed().isEmpty())
+        filter.namePrefixes << settings.ble.namePrefix.trimmed();
+    if (settings.ble.onlyConnectable)
         filter.connectableOnly = true;
 
     BleCentral &central = bleCentral();
@@ -171,7 +171,7 @@ QFuture<void> AppState::stopBleScan()
 
 void AppState::onBleScanResult(const BleScanResult &result)
 {
-    if (dedup && std::any_of(bleDevices.cbegin(), bleDevices.cend(),
+    if (settings.ble.dedup && std::any_of(bleDevices.cbegin(), bleDevices.cend(),
                              [&](const BleDevice &d) { return d.id == result.deviceId; }))
         return;
 
@@ -324,13 +324,13 @@ std::exception_ptr AppState::bleTimeout(const QString &what, int ms)
 // locked before the automatic pick fills the rest.
 void AppState::lockStoredChars(const QString &deviceId)
 {
-    if (storedLastDevice.isEmpty() || storedLastDevice != deviceId)
+    if (settings.ble.lastDevice.isEmpty() || settings.ble.lastDevice != deviceId)
         return;
     for (const BleService &service : std::as_const(bleServices)) {
         for (const BleChar &characteristic : service.chars) {
-            if (!txChar && characteristic.uuid.compare(storedTxChar, Qt::CaseInsensitive) == 0)
+            if (!txChar && characteristic.uuid.compare(settings.ble.txChar, Qt::CaseInsensitive) == 0)
                 txChar = characteristic;
-            if (!rxChar && characteristic.uuid.compare(storedRxChar, Qt::CaseInsensitive) == 0)
+            if (!rxChar && characteristic.uuid.compare(settings.ble.rxChar, Qt::CaseInsensitive) == 0)
                 rxChar = characteristic;
         }
     }
@@ -371,12 +371,12 @@ void AppState::onBleConnected(const BleDevice &device)
     bleConnecting = false;
     bleReconnecting_ = false;
     // A size the user picked stands; otherwise the platform's negotiated one.
-    if (!mtuManual)
-        mtu = bleCentral().negotiatedMtu(device.id).value_or(defaultMtu);
+    if (!settings.ble.mtuManual)
+        settings.ble.mtu = bleCentral().negotiatedMtu(device.id).value_or(defaultMtu);
     status = tr("已连接");
-    storedLastDevice = device.id;
-    storedTxChar = txChar ? txChar->uuid : QString();
-    storedRxChar = rxChar ? rxChar->uuid : QString();
+    settings.ble.lastDevice = device.id;
+    settings.ble.txChar = txChar ? txChar->uuid : QString();
+    settings.ble.rxChar = rxChar ? rxChar->uuid : QString();
     logFile.close();
     addSys(tr("BLE 已连接 ") + device.name + tr("（") + device.id + tr("），服务 ")
            + QString::number(bleServices.size()) + tr(" 个"));
@@ -405,7 +405,7 @@ void AppState::onBleConnectFailed(const QString &deviceId, const QString &reason
     bleConnecting = false;
     connected = false;
     status = tr("连接失败");
-    if (bleReconnecting_ && autoReconnect) {
+    if (bleReconnecting_ && settings.ble.autoReconnect) {
         // A series of failed retries shares one line: the first failure says
         // why, the outcome says how many it took.
         if (bleReconnectFailures_++ == 0)
@@ -431,7 +431,7 @@ void AppState::onBleConnectionLost(const QString &deviceId)
     connected = false;
     status = tr("连接已断开");
     addSys(tr("BLE 连接已断开 ") + selectedDevice->name);
-    if (autoReconnect) {
+    if (settings.ble.autoReconnect) {
         bleReconnecting_ = true;
         bleReconnectFailures_ = 0;
         bleReconnectAttempts_ = 0;
@@ -442,7 +442,7 @@ void AppState::onBleConnectionLost(const QString &deviceId)
 
 void AppState::scheduleBleReconnect()
 {
-    const qint64 base = std::max(1, reconnectSeconds) * qint64(1000);
+    const qint64 base = std::max(1, settings.ble.reconnectSeconds) * qint64(1000);
     const qint64 cap = std::max<qint64>(base, maxReconnectDelayMs);
     ++bleReconnectAttempts_;
     bleReconnectTimer.start(int(std::min(base << std::min(bleReconnectFailures_, 16), cap)));
@@ -518,7 +518,7 @@ void AppState::disposeBle()
 void AppState::lockTx(const std::optional<BleChar> &characteristic)
 {
     txChar = characteristic;
-    storedTxChar = characteristic ? characteristic->uuid : QString();
+    settings.ble.txChar = characteristic ? characteristic->uuid : QString();
     addSys(characteristic ? tr("发送通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
                           : tr("已取消发送通道锁定"));
     touch();
@@ -527,7 +527,7 @@ void AppState::lockTx(const std::optional<BleChar> &characteristic)
 void AppState::lockRx(const std::optional<BleChar> &characteristic)
 {
     rxChar = characteristic;
-    storedRxChar = characteristic ? characteristic->uuid : QString();
+    settings.ble.rxChar = characteristic ? characteristic->uuid : QString();
     addSys(characteristic ? tr("接收通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
                           : tr("已取消接收通道锁定"));
     touch();

@@ -1,6 +1,7 @@
 #include "session/app_state.h"
 
-#include "session/config_file.h"
+#include "config/config_file.h"
+#include "config/settings_schema.h"
 
 #include <QFile>
 
@@ -10,14 +11,67 @@ void AppState::touch()
     // The wait runs from the first unsaved change: a burst of edits is saved
     // once, and a steady stream of them (a fast timed send) cannot put the
     // save off for ever.
-    if (autoSave && !disposed && !autoSaveTimer.isActive())
+    if (settings.app.autoSave && !disposed && !autoSaveTimer.isActive())
         autoSaveTimer.start();
     notifyListeners();
 }
 
+namespace {
+
+// Each setting of `part` still equal to its value in `applied` takes its value
+// from `stored`.
+template <typename Part>
+void keepStored(Part &part, const Part &stored, const Part &applied, std::type_identity_t<ConfigSchema::Table<Part>> table)
+{
+    for (const ConfigSchema::Attribute<Part> &attribute : table) {
+        std::visit(
+            [&](auto member) {
+                if (part.*member == applied.*member)
+                    part.*member = stored.*member;
+            },
+            attribute.member);
+    }
+}
+
+template <typename Value> void keepStored(Value &value, const Value &stored, const Value &applied)
+{
+    if (value == applied)
+        value = stored;
+}
+
+} // namespace
+
+Settings AppState::settingsToSave() const
+{
+    Settings saved = settings;
+    if (selectedDevice)
+        saved.ble.lastDevice = selectedDevice->id;
+    if (txChar)
+        saved.ble.txChar = txChar->uuid;
+    if (rxChar)
+        saved.ble.rxChar = rxChar->uuid;
+    if (!runOnly_)
+        return saved;
+    // The file gets the stored value of every setting still as this run set it.
+    const Settings &stored = runOnly_->stored;
+    const Settings &applied = runOnly_->applied;
+    keepStored(saved.app.dark, stored.app.dark, applied.app.dark);
+    keepStored(saved.app, stored.app, applied.app, ConfigSchema::app);
+    keepStored(saved, stored, applied, ConfigSchema::session);
+    keepStored(saved.serial, stored.serial, applied.serial);
+    keepStored(saved.serialChoice, stored.serialChoice, applied.serialChoice, ConfigSchema::serialChoice);
+    keepStored(saved.network, stored.network, applied.network, ConfigSchema::tcp);
+    keepStored(saved.ble, stored.ble, applied.ble, ConfigSchema::ble);
+    keepStored(saved.receive, stored.receive, applied.receive, ConfigSchema::receive);
+    keepStored(saved.send, stored.send, applied.send, ConfigSchema::send);
+    keepStored(saved.quickCommands, stored.quickCommands, applied.quickCommands);
+    keepStored(saved.autoReplies, stored.autoReplies, applied.autoReplies);
+    return saved;
+}
+
 void AppState::saveIfPending()
 {
-    if (dirty && autoSave && !disposed)
+    if (dirty && settings.app.autoSave && !disposed)
         saveConfig();
 }
 
@@ -28,17 +82,7 @@ void AppState::saveConfig()
         notifyListeners();
         return;
     }
-    std::optional<QString> failure;
-    if (runOnly_) {
-        // The file gets the stored value of every setting still as this run
-        // set it; the session is put back at once, before anything sees it.
-        const StoredSettings now = StoredSettings::of(*this);
-        now.keepingStored(runOnly_->stored, runOnly_->applied).restoreInto(*this);
-        failure = ConfigStore::saveFrom(*this);
-        now.restoreInto(*this);
-    } else {
-        failure = ConfigStore::saveFrom(*this);
-    }
+    const std::optional<QString> failure = ConfigStore::save(configPath, settingsToSave(), clock());
     // A failed save leaves the settings unsaved, so the next change or an
     // explicit save tries again and the user sees why.
     if (failure) {
@@ -72,9 +116,9 @@ bool AppState::keepUnreadConfig()
 
 void AppState::setDark(bool value)
 {
-    if (value == dark)
+    if (value == settings.app.dark)
         return;
-    dark = value;
+    settings.app.dark = value;
     bumpThemeRevision();
     touch();
 }
@@ -88,19 +132,24 @@ void AppState::bumpThemeRevision()
 
 void AppState::resetConfig()
 {
-    const bool wasDark = dark;
-    const ChannelKind previousChannel = channel;
-    startSettings_.restoreInto(*this);
+    const bool wasDark = settings.app.dark;
+    const ChannelKind previousChannel = settings.channel;
+    // The BLE choices are the user's last ones, not settings a reset undoes.
+    Settings start = startSettings_;
+    start.ble.lastDevice = settings.ble.lastDevice;
+    start.ble.txChar = settings.ble.txChar;
+    start.ble.rxChar = settings.ble.rxChar;
+    settings = std::move(start);
     runOnly_.reset();
-    if (dark != wasDark)
+    if (settings.app.dark != wasDark)
         bumpThemeRevision();
     // Timed sending is off again, so its timer must not keep sending.
-    if (!timedSend)
+    if (!settings.send.timedSend)
         timedSendTimer.stop();
-    if (channel != previousChannel) {
+    if (settings.channel != previousChannel) {
         // Leave the old channel the way setChannel does.
-        const ChannelKind startChannel = channel;
-        channel = previousChannel;
+        const ChannelKind startChannel = settings.channel;
+        settings.channel = previousChannel;
         switchChannel(startChannel);
     }
     logs.clear();
@@ -110,13 +159,13 @@ void AppState::resetConfig()
 
 void AppState::applyForThisRun(const std::function<void(AppState &)> &change)
 {
-    const StoredSettings stored = runOnly_ ? runOnly_->stored : StoredSettings::of(*this);
+    const Settings stored = runOnly_ ? runOnly_->stored : settings;
     const bool wasDirty = dirty;
     const bool saveWaiting = autoSaveTimer.isActive();
     change(*this);
     dirty = wasDirty;
     if (!saveWaiting)
         autoSaveTimer.stop();
-    runOnly_ = RunOnly{stored, StoredSettings::of(*this)};
+    runOnly_ = RunOnly{stored, settings};
     notifyListeners();
 }

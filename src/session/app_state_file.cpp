@@ -25,11 +25,11 @@ QString byteProgress(const FileSender &sender)
 
 qsizetype AppState::fileChunkSize() const
 {
-    switch (channel) {
+    switch (settings.channel) {
     case ChannelKind::ble:
         return bleChunkSize();
     case ChannelKind::serial: {
-        const qint64 bytesPerSecond = std::max(1, serial.baud) / bitsPerSerialByte;
+        const qint64 bytesPerSecond = std::max(1, settings.serial.baud) / bitsPerSerialByte;
         return std::clamp<qsizetype>(bytesPerSecond * serialChunkMs / 1000, minSerialChunk, netChunkBytes);
     }
     case ChannelKind::tcpClient:
@@ -42,7 +42,7 @@ qsizetype AppState::fileChunkSize() const
 
 QFuture<void> AppState::writeChunk(const QByteArray &bytes)
 {
-    if (channel == ChannelKind::ble)
+    if (settings.channel == ChannelKind::ble)
         return queueBleWrite(bytes);
     if (!link)
         return failedFuture(MessageError(tr("通道未打开")));

@@ -20,7 +20,7 @@ constexpr int statsPeriodMs = 1000;
 
 void AppState::setChannel(ChannelKind kind)
 {
-    if (kind == channel)
+    if (kind == settings.channel)
         return;
     switchChannel(kind);
     touch();
@@ -30,7 +30,7 @@ void AppState::switchChannel(ChannelKind kind)
 {
     // The close finishes after the switch and so sees the new channel.
     closeLink(true);
-    channel = kind;
+    settings.channel = kind;
     connected = false;
     status = tr("未连接");
     stopTimers();
@@ -45,9 +45,9 @@ ToggleResult AppState::toggleConnection()
     if (link) {
         // The link dropped or broke while open: one press lets it go and opens
         // the channel again, unless the channel changed meanwhile.
-        const ChannelKind lostOn = channel;
+        const ChannelKind lostOn = settings.channel;
         whenFinished(closeLink(true), this, [this, lostOn](QFuture<void>) {
-            if (channel == lostOn && !link)
+            if (settings.channel == lostOn && !link)
                 openLink();
         });
         return ToggleResult::opening;
@@ -58,7 +58,7 @@ ToggleResult AppState::toggleConnection()
 
 QFuture<void> AppState::openLink()
 {
-    if (channel == ChannelKind::ble) {
+    if (settings.channel == ChannelKind::ble) {
         if (selectedDevice)
             return connectBleDevice(*selectedDevice);
         addSys(tr("请先扫描并选择 BLE 设备"));
@@ -124,9 +124,9 @@ void AppState::onOpenSucceeded(BaseLink *opened)
     connected = true;
     status = tr("已打开");
     startStats();
-    if (channel == ChannelKind::tcpClient && heartbeat) {
+    if (settings.channel == ChannelKind::tcpClient && settings.network.heartbeat) {
         heartbeatTimer.stop();
-        heartbeatTimer.start(std::clamp(heartbeatMs, minHeartbeatMs, maxHeartbeatMs));
+        heartbeatTimer.start(std::clamp(settings.network.heartbeatMs, minHeartbeatMs, maxHeartbeatMs));
     }
     // Each open of a channel gets a log file of its own.
     logFile.close();
@@ -154,32 +154,32 @@ void AppState::onOpenFailed(BaseLink *failed, const QString &reason, const QStri
 
 BaseLink *AppState::buildLink()
 {
-    switch (channel) {
+    switch (settings.channel) {
     case ChannelKind::serial: {
         if (const auto info = selectedPortInfo())
             return buildSerialLink(*info);
         // A path no scan lists is still tried, so that the refusal says what it leads to.
-        if (QDir::isAbsolutePath(selectedPort))
-            return new SerialLink(selectedPort, serial);
+        if (QDir::isAbsolutePath(settings.serialChoice.selectedPort))
+            return new SerialLink(settings.serialChoice.selectedPort, settings.serial);
         throw StateError(tr("未选择端口"));
     }
     case ChannelKind::ble:
         throw StateError(tr("BLE 请使用连接设备"));
     case ChannelKind::tcpClient:
-        return new TcpClientLink(host, port, timeoutMs);
+        return new TcpClientLink(settings.network.host, settings.network.port, settings.network.timeoutMs);
     case ChannelKind::tcpServer:
         // The target is read at each write, so choosing a client applies at once.
-        return new TcpServerLink(serverBind, serverPort, serverAutoAccept, [this] { return serverTarget; });
+        return new TcpServerLink(settings.network.serverBind, settings.network.serverPort, settings.network.serverAutoAccept, [this] { return settings.network.serverTarget; });
     case ChannelKind::udp: {
         bool isNumber = false;
-        const int localPort = udpLocalPort.toInt(&isNumber);
+        const int localPort = settings.network.udpLocalPort.toInt(&isNumber);
         std::optional<UdpMulticast> multicast;
-        if (udpMulticast)
-            multicast = UdpMulticast{udpGroup, {}};
-        return new UdpLink(isNumber ? localPort : 0, udpHost, udpPort, udpBroadcast, multicast);
+        if (settings.network.udpMulticast)
+            multicast = UdpMulticast{settings.network.udpGroup, {}};
+        return new UdpLink(isNumber ? localPort : 0, settings.network.udpHost, settings.network.udpPort, settings.network.udpBroadcast, multicast);
     }
     }
-    throw StateError(label(channel) + tr(" 通道在此版本中不可用"));
+    throw StateError(label(settings.channel) + tr(" 通道在此版本中不可用"));
 }
 
 void AppState::bindLink(BaseLink *newLink)
@@ -230,7 +230,7 @@ QFuture<void> AppState::closeLink(bool quiet)
     const int generation = ++linkGeneration_;
     heartbeatTimer.stop();
     timedSendTimer.stop();
-    timedSend = false;
+    settings.send.timedSend = false;
     stopQuickLoops();
     fileSender.cancel();
 
@@ -245,7 +245,7 @@ QFuture<void> AppState::closeLink(bool quiet)
     // The BLE device is let go at once rather than after the link, so that
     // none of its state changes can land on a channel opened meanwhile.
     QList<QFuture<void>> steps{
-        linkClosed, channel == ChannelKind::ble || selectedDevice ? disconnectBleQuiet() : readyFuture()};
+        linkClosed, settings.channel == ChannelKind::ble || selectedDevice ? disconnectBleQuiet() : readyFuture()};
 
     auto done = std::make_shared<QPromise<void>>();
     done->start();
@@ -266,7 +266,7 @@ void AppState::finishClose(bool quiet)
     linkLost = false;
     status = tr("未连接");
     if (!quiet)
-        addSys(tr("已关闭 ") + label(channel));
+        addSys(tr("已关闭 ") + label(settings.channel));
     logFile.close();
     notifyListeners();
 }
@@ -274,7 +274,7 @@ void AppState::finishClose(bool quiet)
 std::optional<SerialPortInfo> AppState::selectedPortInfo() const
 {
     for (const SerialPortInfo &info : ports) {
-        if (info.name == selectedPort)
+        if (info.name == settings.serialChoice.selectedPort)
             return info;
     }
     return std::nullopt;
@@ -282,23 +282,23 @@ std::optional<SerialPortInfo> AppState::selectedPortInfo() const
 
 QString AppState::channelSummary() const
 {
-    switch (channel) {
+    switch (settings.channel) {
     case ChannelKind::serial: {
         const auto info = selectedPortInfo();
         if (!info)
             return tr("未选择端口");
-        return info->name + QStringLiteral(" · ") + serial.summary();
+        return info->name + QStringLiteral(" · ") + settings.serial.summary();
     }
     case ChannelKind::ble:
         return selectedDevice ? selectedDevice->name : tr("未连接 BLE 设备");
     case ChannelKind::tcpClient:
-        return host + u':' + QString::number(port);
+        return settings.network.host + u':' + QString::number(settings.network.port);
     case ChannelKind::tcpServer:
-        return serverBind + u':' + QString::number(serverPort) + QStringLiteral(" · ")
+        return settings.network.serverBind + u':' + QString::number(settings.network.serverPort) + QStringLiteral(" · ")
                + QString::number(clients().size()) + tr(" 个客户端");
     case ChannelKind::udp:
-        return tr("本地 :") + udpLocalPort + QStringLiteral(" → ") + udpHost + u':'
-               + QString::number(udpPort);
+        return tr("本地 :") + settings.network.udpLocalPort + QStringLiteral(" → ") + settings.network.udpHost + u':'
+               + QString::number(settings.network.udpPort);
     }
     return {};
 }

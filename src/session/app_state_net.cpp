@@ -15,12 +15,12 @@ QFuture<void> AppState::refreshNetInfo()
                   // LAN address; the user's own choices stay.
                   if (!found.isEmpty()) {
                       const QString &address = found.first().address;
-                      if (serverBind.isEmpty() || serverBind == u"0.0.0.0")
-                          serverBind = address;
-                      if (localBind.isEmpty())
-                          localBind = address;
-                      if (udpGroup.isEmpty())
-                          udpGroup = QStringLiteral("239.255.0.1");
+                      if (settings.network.serverBind.isEmpty() || settings.network.serverBind == u"0.0.0.0")
+                          settings.network.serverBind = address;
+                      if (settings.network.localBind.isEmpty())
+                          settings.network.localBind = address;
+                      if (settings.network.udpGroup.isEmpty())
+                          settings.network.udpGroup = QStringLiteral("239.255.0.1");
                   }
                   notifyListeners();
               })

@@ -28,13 +28,13 @@ BaseLink *AppState::buildSerialLink(const SerialPortInfo &info) const
     switch (info.source) {
     case PortSource::usb:
         // The desktop has no USB serial facility; the link reports so on open.
-        return new UsbSerialLink(info.vid, info.pid, serial, info.displayName, nullptr);
+        return new UsbSerialLink(info.vid, info.pid, settings.serial, info.displayName, nullptr);
     case PortSource::root:
-        return new RootSerialLink(info.path.isEmpty() ? info.name : info.path, serial);
+        return new RootSerialLink(info.path.isEmpty() ? info.name : info.path, settings.serial);
     case PortSource::system:
         break;
     }
-    return new SerialLink(info.name, serial);
+    return new SerialLink(info.name, settings.serial);
 }
 
 void AppState::selectPort(const QString &name)
@@ -45,8 +45,8 @@ void AppState::selectPort(const QString &name)
         ports.append(PortScanner::describePort(name));
         manualPorts.append(name);
     }
-    selectedPort = name;
-    serial.port = name;
+    settings.serialChoice.selectedPort = name;
+    settings.serial.port = name;
     touch();
 }
 
@@ -73,8 +73,8 @@ void AppState::storePorts(const QList<SerialPortInfo> &scanned, bool silent)
     // Ports chosen by hand, and a stored choice that is a device the scan
     // misses, stay while their device exists.
     QStringList kept = std::exchange(manualPorts, {});
-    if (!kept.contains(selectedPort))
-        kept.append(selectedPort);
+    if (!kept.contains(settings.serialChoice.selectedPort))
+        kept.append(settings.serialChoice.selectedPort);
     for (const QString &path : std::as_const(kept)) {
         if (!lists(found, path) && isDevicePath(path)) {
             found.append(PortScanner::describePort(path));
@@ -84,8 +84,8 @@ void AppState::storePorts(const QList<SerialPortInfo> &scanned, bool silent)
     ports = found;
 
     if (!ports.isEmpty() && !selectedPortInfo()) {
-        selectedPort = ports.first().name;
-        serial.port = selectedPort;
+        settings.serialChoice.selectedPort = ports.first().name;
+        settings.serial.port = settings.serialChoice.selectedPort;
     }
     if (!silent) {
         addSys(tr("端口扫描：共 %1 个（系统 %2 / USB %3 / root %4）")

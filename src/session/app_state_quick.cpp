@@ -8,23 +8,23 @@
 
 std::optional<QFuture<void>> AppState::sendQuickCommand(int index)
 {
-    if (index < 0 || index >= quickCommands.size())
+    if (index < 0 || index >= settings.quickCommands.size())
         return std::nullopt;
-    const QuickCommand &command = quickCommands.at(index);
+    const QuickCommand &command = settings.quickCommands.at(index);
     return transmit(command.hex ? command.data : expandEscapes(command.data), false);
 }
 
 void AppState::addQuickCommand(const QuickCommand &command)
 {
-    quickCommands.append(command);
+    settings.quickCommands.append(command);
     touch();
 }
 
 void AppState::replaceQuickCommand(int index, const QuickCommand &command)
 {
-    if (index < 0 || index >= quickCommands.size())
+    if (index < 0 || index >= settings.quickCommands.size())
         return;
-    quickCommands[index] = command;
+    settings.quickCommands[index] = command;
     if (isQuickLoopRunning(index)) {
         if (command.loop)
             startQuickLoop(index);
@@ -36,9 +36,9 @@ void AppState::replaceQuickCommand(int index, const QuickCommand &command)
 
 void AppState::removeQuickCommand(int index)
 {
-    if (index < 0 || index >= quickCommands.size())
+    if (index < 0 || index >= settings.quickCommands.size())
         return;
-    quickCommands.removeAt(index);
+    settings.quickCommands.removeAt(index);
     // Loops of the commands after it move down with them.
     stopQuickLoop(index);
     std::map<int, QuickLoop> kept;
@@ -52,7 +52,7 @@ void AppState::toggleQuickLoop(int index)
 {
     if (isQuickLoopRunning(index)) {
         stopQuickLoop(index);
-    } else if (index >= 0 && index < quickCommands.size()) {
+    } else if (index >= 0 && index < settings.quickCommands.size()) {
         if (!connected) {
             addSys(tr("未连接，无法发送"));
             notifyListeners();
@@ -100,7 +100,7 @@ void AppState::startQuickLoop(int index)
         connect(timer, &QTimer::timeout, this, [this, timer] { onQuickLoopTick(timer); });
     }
     loop.failuresInARow = 0;
-    loop.timer->start(std::clamp(quickCommands.at(index).intervalMs, minSendIntervalMs, maxSendIntervalMs));
+    loop.timer->start(std::clamp(settings.quickCommands.at(index).intervalMs, minSendIntervalMs, maxSendIntervalMs));
 }
 
 void AppState::stopQuickLoop(int index)
@@ -121,14 +121,14 @@ void AppState::onQuickLoopTick(QTimer *timer)
         return;
     const int index = found->first;
     // The list may have been replaced as a whole (a reset, a reload).
-    const bool stillLoops = index < quickCommands.size() && quickCommands.at(index).loop;
+    const bool stillLoops = index < settings.quickCommands.size() && settings.quickCommands.at(index).loop;
     if (!stillLoops) {
         stopQuickLoop(index);
         notifyListeners();
         return;
     }
     if (!connected) {
-        addSys(tr("循环发送「%1」已停止：通道未连接").arg(quickCommands.at(index).name));
+        addSys(tr("循环发送「%1」已停止：通道未连接").arg(settings.quickCommands.at(index).name));
         stopQuickLoop(index);
         notifyListeners();
         return;
@@ -163,7 +163,7 @@ void AppState::onQuickLoopSent(QTimer *timer, const std::optional<QString> &fail
         return;
     const int index = found->first;
     addSys(tr("循环发送「%1」连续 %2 次失败，已停止：%3")
-               .arg(quickCommands.value(index).name)
+               .arg(settings.quickCommands.value(index).name)
                .arg(maxQuickLoopFailures)
                .arg(*failure));
     stopQuickLoop(index);

@@ -24,13 +24,13 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     qsizetype start = 0;
     for (;;) {
         qsizetype end = -1;
-        if (lineRows) {
+        if (settings.receive.lineRows) {
             const qsizetype row = LineEnds::rowLength(QByteArrayView(rxPending).sliced(start));
             if (row >= 0 && row <= maxFrameBytes)
                 end = start + row;
         }
         if (end < 0 && rxPending.size() - start >= maxFrameBytes)
-            end = start + TextCodec::cutBefore(QByteArrayView(rxPending).sliced(start), maxFrameBytes, encoding);
+            end = start + TextCodec::cutBefore(QByteArrayView(rxPending).sliced(start), maxFrameBytes, settings.receive.encoding);
         if (end < 0)
             break;
         closeFrame(rxPending.sliced(start, end - start), sender);
@@ -47,7 +47,7 @@ void AppState::flushRx()
 {
     // Rows that show hex are read byte by byte (binary frames with checksums):
     // their frames stay as the gap cut them.
-    closePending(!rxCharHeld && !hexView && !mixedView);
+    closePending(!rxCharHeld && !settings.receive.hexView && !settings.receive.mixedView);
 }
 
 void AppState::closePending(bool holdUnfinished)
@@ -55,7 +55,7 @@ void AppState::closePending(bool holdUnfinished)
     rxFlushTimer.stop();
     if (rxPending.isEmpty())
         return;
-    const qsizetype held = holdUnfinished ? TextCodec::unfinishedTail(rxPending, encoding) : 0;
+    const qsizetype held = holdUnfinished ? TextCodec::unfinishedTail(rxPending, settings.receive.encoding) : 0;
     if (held > 0) {
         if (held < rxPending.size())
             closeFrame(rxPending.first(rxPending.size() - held), rxPendingSender);
@@ -77,15 +77,15 @@ void AppState::closeFrame(const QByteArray &frame, const QString &sender)
 void AppState::addRx(const QByteArray &bytes, const std::optional<QString> &source)
 {
     const QDateTime now = clock();
-    if (delayedClear && lastRxAt) {
+    if (settings.receive.delayedClear && lastRxAt) {
         const qint64 elapsedMs = lastRxAt->msecsTo(now);
-        if (elapsedMs > delayedClearMs)
+        if (elapsedMs > settings.receive.delayedClearMs)
             logs.clear();
     }
     lastRxAt = now;
-    if (clearOnReceive)
+    if (settings.receive.clearOnReceive)
         logs.clear();
-    appendLog({now, LogDir::rx, showSourcePrefix ? source : std::nullopt, bytes, std::nullopt});
+    appendLog({now, LogDir::rx, settings.app.showSourcePrefix ? source : std::nullopt, bytes, std::nullopt});
     rxBytes += bytes.size();
     rxFrames += 1;
     Q_EMIT rxFrame(bytes, source.value_or(QString()), now);
@@ -114,7 +114,7 @@ void AppState::injectDemoRx()
     frame.append(static_cast<char>((demoSeq >> 8) & 0xFF));
     frame.append(QByteArray::fromHex("00002A0D0A"));
     QString source;
-    if (channel == ChannelKind::ble)
+    if (settings.channel == ChannelKind::ble)
         source = selectedDevice ? selectedDevice->name : QStringLiteral("BLE");
     else
         source = channelSummary();

@@ -33,13 +33,13 @@ void AppState::send(const std::optional<QString> &text)
 
 bool AppState::sendNow(const std::optional<QString> &text, bool silent)
 {
-    return transmit(text.value_or(sendText), silent).has_value();
+    return transmit(text.value_or(settings.send.sendText), silent).has_value();
 }
 
 std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
 {
     // Hex mode adds no line ending, so blank hex text is nothing to send.
-    if (t.trimmed().isEmpty() && (lineEnding == LineEnding::none || hexSend))
+    if (t.trimmed().isEmpty() && (settings.send.lineEnding == LineEnding::none || settings.send.hexSend))
         return std::nullopt;
     if (!connected) {
         if (!silent)
@@ -47,14 +47,14 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
         return std::nullopt;
     }
 
-    QByteArray payload = hexSend ? hexOrText(t, encoding)
-                                 : TextCodec::encode(expandEscapes(t), encoding) + suffix(lineEnding);
-    if (txCrc != CrcMode::none) {
-        const QByteArray check = Crc::compute(txCrc, payload, txCrcSwap).bytes;
-        if (crcPlacement == CrcPlacement::append)
+    QByteArray payload = settings.send.hexSend ? hexOrText(t, settings.receive.encoding)
+                                 : TextCodec::encode(expandEscapes(t), settings.receive.encoding) + suffix(settings.send.lineEnding);
+    if (settings.send.txCrc != CrcMode::none) {
+        const QByteArray check = Crc::compute(settings.send.txCrc, payload, settings.send.txCrcSwap).bytes;
+        if (settings.send.crcPlacement == CrcPlacement::append)
             payload += check;
         else
-            payload.insert(std::clamp<qsizetype>(crcOffset, 0, payload.size()), check);
+            payload.insert(std::clamp<qsizetype>(settings.send.crcOffset, 0, payload.size()), check);
     }
     QFuture<void> written = sendBytes(payload);
     touch();
@@ -70,9 +70,9 @@ QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)
         notifyListeners();
         return written;
     }
-    if (clearOnReceive)
+    if (settings.receive.clearOnReceive)
         logs.clear();
-    appendLog({clock(), LogDir::tx, showSourcePrefix ? std::optional(channelSummary()) : std::nullopt, bytes,
+    appendLog({clock(), LogDir::tx, settings.app.showSourcePrefix ? std::optional(channelSummary()) : std::nullopt, bytes,
                std::nullopt});
     txBytes += bytes.size();
     txFrames += 1;
@@ -82,7 +82,7 @@ QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)
 
 QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer)
 {
-    if (channel == ChannelKind::ble)
+    if (settings.channel == ChannelKind::ble)
         return queueBleWrite(bytes);
     if (!link) {
         const QString text = tr("通道未打开");
@@ -121,8 +121,8 @@ void AppState::startBleWrite()
     }
     job.chunkSize = bleChunkSize();
     // `automatic`: a characteristic that offers acknowledged writes gets them.
-    job.withoutResponse = writeMode == BleWriteMode::withoutResponse
-                          || (writeMode == BleWriteMode::automatic && !txChar->props.testFlag(BleProp::write));
+    job.withoutResponse = settings.ble.writeMode == BleWriteMode::withoutResponse
+                          || (settings.ble.writeMode == BleWriteMode::automatic && !txChar->props.testFlag(BleProp::write));
     job.deviceId = selectedDevice->id;
     job.serviceUuid = serviceUuidOf(*txChar);
     job.charUuid = txChar->uuid;
@@ -151,7 +151,7 @@ void AppState::writeBleChunk(qsizetype offset)
                   // The gap follows every chunk, the last one included. Even
                   // without a gap the next chunk waits for the event loop, so a
                   // long send never nests calls.
-                  QTimer::singleShot(std::max(0, writeGapMs), this, [this, next, last] {
+                  QTimer::singleShot(std::max(0, settings.ble.writeGapMs), this, [this, next, last] {
                       if (disposed)
                           return;
                       if (last)
@@ -173,7 +173,7 @@ qsizetype AppState::bleChunkSize() const
 {
     // The usable payload of one ATT write is MTU - 3, and the device takes no
     // more than the MTU it negotiated, whatever size was picked here.
-    double effectiveMtu = mtu;
+    double effectiveMtu = settings.ble.mtu;
     if (selectedDevice && bleCentral_) {
         if (const auto negotiated = bleCentral_->negotiatedMtu(selectedDevice->id))
             effectiveMtu = std::fmin(effectiveMtu, *negotiated);
@@ -194,19 +194,19 @@ void AppState::finishBleWrite(const std::optional<QuorvixError> &failure)
 
 void AppState::toggleTimedSend()
 {
-    timedSend = !timedSend;
+    settings.send.timedSend = !settings.send.timedSend;
     timedSendTimer.stop();
-    if (timedSend)
-        timedSendTimer.start(std::clamp(intervalMs, minSendIntervalMs, maxSendIntervalMs));
+    if (settings.send.timedSend)
+        timedSendTimer.start(std::clamp(settings.send.intervalMs, minSendIntervalMs, maxSendIntervalMs));
     touch();
 }
 
 void AppState::updateTimedInterval(int ms)
 {
-    intervalMs = ms;
-    if (timedSend) {
+    settings.send.intervalMs = ms;
+    if (settings.send.timedSend) {
         timedSendTimer.stop();
-        timedSendTimer.start(std::clamp(intervalMs, minSendIntervalMs, maxSendIntervalMs));
+        timedSendTimer.start(std::clamp(settings.send.intervalMs, minSendIntervalMs, maxSendIntervalMs));
     }
     touch();
 }
@@ -217,31 +217,31 @@ void AppState::onTimedSendTick()
         send();
         return;
     }
-    timedSend = false;
+    settings.send.timedSend = false;
     timedSendTimer.stop();
     notifyListeners();
 }
 
 void AppState::maybeAutoReply(const QByteArray &bytes, const QString &sender)
 {
-    if (autoReplies.isEmpty() || !connected)
+    if (settings.autoReplies.isEmpty() || !connected)
         return;
     std::optional<QString> received; // decoded once, when a text rule first needs it
-    for (const AutoReplyRule &rule : std::as_const(autoReplies)) {
+    for (const AutoReplyRule &rule : std::as_const(settings.autoReplies)) {
         if (!rule.enabled)
             continue;
         bool matches = false;
         if (rule.hexMatch) {
-            const QByteArray pattern = hexOrText(rule.match, encoding);
+            const QByteArray pattern = hexOrText(rule.match, settings.receive.encoding);
             matches = rule.exact ? bytes == pattern : bytes.contains(pattern);
         } else {
             if (!received)
-                received = TextCodec::decode(bytes, encoding);
+                received = TextCodec::decode(bytes, settings.receive.encoding);
             matches = rule.exact ? *received == rule.match : received->contains(rule.match);
         }
         if (matches) {
             // The answer goes to the peer that sent the frame, not to every peer.
-            sendBytes(rule.hexReply ? hexOrText(rule.reply, encoding) : TextCodec::encode(rule.reply, encoding), sender);
+            sendBytes(rule.hexReply ? hexOrText(rule.reply, settings.receive.encoding) : TextCodec::encode(rule.reply, settings.receive.encoding), sender);
             return;
         }
     }

@@ -1,7 +1,7 @@
 #include "session/log_export.h"
 
 #include "model/errors.h"
-#include "session/file_write.h"
+#include "config/file_write.h"
 
 #include <QCoreApplication>
 #include <QPromise>

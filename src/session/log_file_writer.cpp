@@ -1,6 +1,6 @@
 #include "session/log_file_writer.h"
 
-#include "session/file_write.h"
+#include "config/file_write.h"
 
 #include <QDir>
 

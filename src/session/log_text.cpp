@@ -8,7 +8,7 @@ namespace LogText {
 
 BodyFormat BodyFormat::of(const AppState &state)
 {
-    return {state.hexView, state.mixedView, state.encoding, state.lineRows};
+    return {state.settings.receive.hexView, state.settings.receive.mixedView, state.settings.receive.encoding, state.settings.receive.lineRows};
 }
 
 QString text(const LogLine &line, BodyFormat format)

@@ -8,7 +8,7 @@
 
 PlotFeed::PlotFeed(AppState &state, QObject *parent) : QObject(parent), state_(state)
 {
-    store_.setWindow(state_.plotWindow);
+    store_.setWindow(state_.settings.receive.plotWindow);
     wasConnected_ = state_.connected;
     connect(&state_, &AppState::rxArrived, this, &PlotFeed::onBytes);
     connect(&state_, &AppState::rxDropped, this,
@@ -21,7 +21,7 @@ void PlotFeed::onBytes(const QByteArray &bytes, const QString &sender, const QDa
 {
     Source &source = sources_[sender];
     // A hidden plot reads nothing.
-    if (!state_.plotShown) {
+    if (!state_.settings.receive.plotShown) {
         missed(source, bytes);
         return;
     }
@@ -66,7 +66,7 @@ void PlotFeed::skipRestOfLine(Source &source)
 
 void PlotFeed::addLine(Source &source, QByteArrayView line, qint64 timeMs)
 {
-    const QString text = TextCodec::decode(line, state_.encoding);
+    const QString text = TextCodec::decode(line, state_.settings.receive.encoding);
     addValues(source.reader.read(text), timeMs);
 }
 
@@ -98,12 +98,12 @@ void PlotFeed::followSession()
     // line read after opening it is most likely its second half.
     if (std::exchange(wasConnected_, state_.connected) != state_.connected) {
         sources_.clear();
-        if (state_.connected && state_.channel == ChannelKind::serial)
+        if (state_.connected && state_.settings.channel == ChannelKind::serial)
             sources_[QString()].skipping = true;
     }
-    if (std::clamp(state_.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow) == store_.window())
+    if (std::clamp(state_.settings.receive.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow) == store_.window())
         return;
-    store_.setWindow(state_.plotWindow);
+    store_.setWindow(state_.settings.receive.plotWindow);
     Q_EMIT pointsAdded();
 }
 

@@ -7,13 +7,13 @@
 // device counts, on the others an open link.
 inline bool isConnected(const AppState &state)
 {
-    return state.channel == ChannelKind::ble ? state.selectedDevice.has_value() : state.connected;
+    return state.settings.channel == ChannelKind::ble ? state.selectedDevice.has_value() : state.connected;
 }
 
 // A link that dropped or broke while open, until the next press of connect.
 inline bool isLinkLost(const AppState &state)
 {
-    return state.channel != ChannelKind::ble && state.linkLost;
+    return state.settings.channel != ChannelKind::ble && state.linkLost;
 }
 
 // The colour of a connection state: `ok` while connected, `error` while the

@@ -57,10 +57,10 @@ Header::Header(AppState &state, QWidget *parent)
 
 void Header::refresh()
 {
-    icon_->setIcon(channelIcon(state_.channel));
-    title_->setText(label(state_.channel) + tr(" 配置"));
+    icon_->setIcon(channelIcon(state_.settings.channel));
+    title_->setText(label(state_.settings.channel) + tr(" 配置"));
     unsaved_->setVisible(state_.dirty);
-    subtitle_->setText(::subtitle(state_.channel));
+    subtitle_->setText(::subtitle(state_.settings.channel));
 }
 
 QString Header::title() const
@@ -98,7 +98,7 @@ ConnectBar::ConnectBar(AppState &state, QWidget *parent)
 
 ConnectBar::Look ConnectBar::lookOf(const AppState &state)
 {
-    if (state.channel == ChannelKind::ble) {
+    if (state.settings.channel == ChannelKind::ble) {
         if (state.bleConnecting)
             return {tr("连接中…"), state.selectedDevice ? Icon::powerSettingsNew : Icon::playArrow};
         if (state.selectedDevice)
@@ -112,7 +112,7 @@ ConnectBar::Look ConnectBar::lookOf(const AppState &state)
 
 void ConnectBar::toggle(AppState &state)
 {
-    if (state.channel != ChannelKind::ble)
+    if (state.settings.channel != ChannelKind::ble)
         state.toggleConnection();
     else if (state.selectedDevice)
         state.disconnectBle();
@@ -162,14 +162,14 @@ LeftPanel::LeftPanel(AppState &state, QWidget *parent)
     column->addWidget(scroll_, 1);
     column->addWidget(connectBar_);
 
-    showTab(state_.channel);
+    showTab(state_.settings.channel);
     new RefreshGate(state_, this, [this] { refresh(); });
 }
 
 void LeftPanel::refresh()
 {
-    if (state_.channel != tabKind_)
-        showTab(state_.channel);
+    if (state_.settings.channel != tabKind_)
+        showTab(state_.settings.channel);
 }
 
 void LeftPanel::showTab(ChannelKind kind)

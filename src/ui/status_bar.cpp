@@ -88,7 +88,7 @@ void StatusBar::refresh()
                                               : tr("未连接"));
     // The cell is too narrow for the full reason; the status says it.
     connection_->setToolTip(state_.status);
-    channel_->setText(label(state_.channel));
+    channel_->setText(label(state_.settings.channel));
     summary_->setText(state_.channelSummary());
     tx_->setText(QStringLiteral("TX ") + QString::number(state_.txBytes));
     rx_->setText(QStringLiteral("RX ") + QString::number(state_.rxBytes));

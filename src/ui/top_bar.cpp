@@ -96,7 +96,7 @@ void TopBar::refresh()
     save_->setToolTip(withShortcut(state_.dirty ? tr("保存配置（有未保存改动）") : tr("保存配置"),
                                    QKeySequence::Save));
     for (ChannelTab *tab : std::as_const(tabs_))
-        tab->setSelected(tab->kind() == state_.channel);
+        tab->setSelected(tab->kind() == state_.settings.channel);
 }
 
 void TopBar::mousePressEvent(QMouseEvent *event)

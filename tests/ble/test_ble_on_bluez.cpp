@@ -89,7 +89,7 @@ private Q_SLOTS:
         auto qtCentral = std::make_unique<QtBleCentral>();
         central = qtCentral.get();
         state->setBleCentral(std::move(qtCentral));
-        state->channel = ChannelKind::ble;
+        state->settings.channel = ChannelKind::ble;
         state->bleDeadlines = {1000, 1000, 300};
         bluez->reset();
         // A controller is released only once it reports disconnected.
@@ -195,7 +195,7 @@ private Q_SLOTS:
     void reconnectsAfterADropWithTheAttemptsSummarised()
     {
         useDevice({uart()});
-        state->reconnectSeconds = 1;
+        state->settings.ble.reconnectSeconds = 1;
         QVERIFY(connectAndWait());
         bluez->failConnects(2, QStringLiteral("le-connection-abort-by-local"));
         bluez->drop(address);
@@ -228,7 +228,7 @@ private Q_SLOTS:
         useDevice({uart()});
         QVERIFY(connectAndWait());
         bluez->delayWriteReplies(100);
-        state->writeGapMs = 0;
+        state->settings.ble.writeGapMs = 0;
         state->sendBytes(QByteArray(200, 'a'));
         QTRY_VERIFY(!bluez->writes().isEmpty());
         state->dispose();

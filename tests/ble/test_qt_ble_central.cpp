@@ -24,7 +24,7 @@ private Q_SLOTS:
     void scanFailsWithTheReason()
     {
         AppState state;
-        state.channel = ChannelKind::ble;
+        state.settings.channel = ChannelKind::ble;
         state.scanBle();
         QTRY_VERIFY_WITH_TIMEOUT(hasSysLineStartingWith(state, QStringLiteral("BLE 扫描失败：")), 10000);
         QVERIFY(!state.bleScanning);
@@ -36,7 +36,7 @@ private Q_SLOTS:
     void connectFailsWithTheReason()
     {
         AppState state;
-        state.channel = ChannelKind::ble;
+        state.settings.channel = ChannelKind::ble;
         BleDevice device;
         device.id = QStringLiteral("C4:7C:8D:6A:12:34");
         device.name = QStringLiteral("Z-Sensor");

@@ -1,4 +1,4 @@
-#include "session/config_file.h"
+#include "config/config_file.h"
 #include "session/app_state.h"
 #include "support/config_fixture.h"
 #include "support/scratch_home.h"
@@ -25,7 +25,7 @@ QByteArray wrapped(const QByteArray &sections)
 // The value the writer gives `attribute` of the first `element`.
 QString written(const AppState &state, const QString &element, const QString &attribute)
 {
-    QXmlStreamReader reader(ConfigStore::buildXml(state));
+    QXmlStreamReader reader(savedXml(state));
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.qualifiedName() == element)
             return reader.attributes().value(attribute).toString();
@@ -72,7 +72,7 @@ private Q_SLOTS:
         customiseEverySetting(state);
         const QByteArray expected = fixture("every_setting.xml");
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(ConfigStore::buildXml(state).toUtf8(), expected);
+        QCOMPARE(savedXml(state).toUtf8(), expected);
     }
 
     void roundTripsEverySetting()
@@ -86,13 +86,13 @@ private Q_SLOTS:
         AppState loaded;
         loaded.clock = fixedSaveTime;
         // A client of an earlier run is not the target of a new one.
-        QCOMPARE(loaded.serverTarget, QStringLiteral("ALL"));
-        loaded.serverTarget = original.serverTarget;
-        QCOMPARE(ConfigStore::buildXml(loaded), ConfigStore::buildXml(original));
+        QCOMPARE(loaded.settings.network.serverTarget, QStringLiteral("ALL"));
+        loaded.settings.network.serverTarget = original.settings.network.serverTarget;
+        QCOMPARE(savedXml(loaded), savedXml(original));
         // The device list is empty at start: the choice is remembered, not made.
         QVERIFY(!loaded.selectedDevice && !loaded.txChar && !loaded.rxChar);
-        QCOMPARE(loaded.storedLastDevice, original.selectedDevice->id);
-        QCOMPARE(loaded.storedRxChar, original.rxChar->uuid);
+        QCOMPARE(loaded.settings.ble.lastDevice, original.selectedDevice->id);
+        QCOMPARE(loaded.settings.ble.rxChar, original.rxChar->uuid);
     }
 
     void startValuesRoundTrip()
@@ -102,8 +102,8 @@ private Q_SLOTS:
         original.saveConfig();
         AppState loaded;
         original.clock = loaded.clock = fixedSaveTime;
-        QCOMPARE(ConfigStore::buildXml(loaded), ConfigStore::buildXml(original));
-        QCOMPARE(loaded.quickCommands, AppState::defaultQuickCommands());
+        QCOMPARE(savedXml(loaded), savedXml(original));
+        QCOMPARE(loaded.settings.quickCommands, Settings::defaultQuickCommands());
         QCOMPARE(written(loaded, QStringLiteral("ble"), QStringLiteral("mtu")), QStringLiteral("23.0"));
     }
 
@@ -186,10 +186,10 @@ private Q_SLOTS:
         ScratchHome home;
         home.writeConfig(wrapped(app));
         AppState state;
-        state.dark = darkBefore;
+        state.settings.app.dark = darkBefore;
         state.configPath = home.configPath();
-        ConfigStore::loadInto(state);
-        QCOMPARE(state.dark, darkAfter);
+        ConfigStore::load(state.configPath, state.settings);
+        QCOMPARE(state.settings.app.dark, darkAfter);
     }
 
     void emptyListsKeepTheStartContents()
@@ -197,8 +197,8 @@ private Q_SLOTS:
         ScratchHome home;
         home.writeConfig(wrapped("<quickCommands/><autoReplies><x:rule match=\"A\"/></autoReplies>"));
         AppState state;
-        QCOMPARE(state.quickCommands, AppState::defaultQuickCommands());
-        QCOMPARE(state.autoReplies, AppState::defaultAutoReplies());
+        QCOMPARE(state.settings.quickCommands, Settings::defaultQuickCommands());
+        QCOMPARE(state.settings.autoReplies, Settings::defaultAutoReplies());
     }
 
     void recordsTakeTheirReadDefaults()
@@ -208,9 +208,9 @@ private Q_SLOTS:
                                  "<autoReplies><rule match=\"M\" reply=\"R\"/></autoReplies>"));
         AppState state;
         const QList<QuickCommand> commands{{QStringLiteral("A"), QStringLiteral("41"), true, false, 1000}, {}};
-        QCOMPARE(state.quickCommands, commands);
+        QCOMPARE(state.settings.quickCommands, commands);
         const QList<AutoReplyRule> rules{{QStringLiteral("M"), QStringLiteral("R"), false, false, true, true}};
-        QCOMPARE(state.autoReplies, rules);
+        QCOMPARE(state.settings.autoReplies, rules);
     }
 
     void loadsQuietly_data()
@@ -230,7 +230,7 @@ private Q_SLOTS:
         home.writeConfig(document);
         StderrCapture errors;
         AppState state;
-        QCOMPARE(state.maxLines, maxLines);
+        QCOMPARE(state.settings.app.maxLines, maxLines);
         QCOMPARE(errors.text(), QByteArray());
     }
 
@@ -240,9 +240,9 @@ private Q_SLOTS:
         home.writeConfig(wrapped("<app maxLines=\"77000\"/><tcp port=\"7\"><oops></tcp><send hexSend=\"1\"/>"));
         StderrCapture errors;
         AppState state;
-        QCOMPARE(state.maxLines, 77000);
-        QCOMPARE(state.port, 7);
-        QVERIFY(!state.hexSend);
+        QCOMPARE(state.settings.app.maxLines, 77000);
+        QCOMPARE(state.settings.network.port, 7);
+        QVERIFY(!state.settings.send.hexSend);
         const QByteArray text = errors.text();
         QVERIFY2(text.startsWith(loadFailedPrefix) && text.endsWith('\n') && text.count('\n') == 1, text);
     }
@@ -258,7 +258,7 @@ private Q_SLOTS:
         StderrCapture errors;
         for (qsizetype cut = 0; cut < complete; ++cut) {
             home.writeConfig(full.left(cut));
-            ConfigStore::loadInto(state);
+            ConfigStore::load(state.configPath, state.settings);
         }
         // Every cut short of the root's end is reported, once.
         QCOMPARE(errors.text().count(loadFailedPrefix), complete);
@@ -295,7 +295,7 @@ private Q_SLOTS:
 
         StderrCapture errors;
         AppState state;
-        QVERIFY(!ConfigStore::buildXml(state).contains(QStringLiteral("TOP-SECRET")));
+        QVERIFY(!savedXml(state).contains(QStringLiteral("TOP-SECRET")));
     }
 
     void locationFollowsQuorvixHome_data()

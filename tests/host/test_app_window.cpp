@@ -78,8 +78,8 @@ private Q_SLOTS:
         AppState state;
         AppWindow window(state);
         QVERIFY(window.open());
-        state.autoSave = autoSave;
-        state.port = 4321;
+        state.settings.app.autoSave = autoSave;
+        state.settings.network.port = 4321;
         state.touch();
         QCOMPARE(window.host().handle({QStringLiteral("close"), {}}), MethodReply::success);
         QCOMPARE(state.dirty, !autoSave);

@@ -197,10 +197,10 @@ private Q_SLOTS:
         udp.host = QStringLiteral("127.0.0.1");
         udp.port = 9;
         openRequestedChannel(state, udp);
-        QCOMPARE(state.channel, ChannelKind::udp);
-        QCOMPARE(state.udpLocalPort, QStringLiteral("0"));
-        QCOMPARE(state.udpHost, QStringLiteral("127.0.0.1"));
-        QCOMPARE(state.udpPort, 9);
+        QCOMPARE(state.settings.channel, ChannelKind::udp);
+        QCOMPARE(state.settings.network.udpLocalPort, QStringLiteral("0"));
+        QCOMPARE(state.settings.network.udpHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(state.settings.network.udpPort, 9);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
         state.toggleConnection();
         QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link, 10000);
@@ -214,9 +214,9 @@ private Q_SLOTS:
             server.port = probe.serverPort();
         }
         openRequestedChannel(state, server);
-        QCOMPARE(state.channel, ChannelKind::tcpServer);
-        QCOMPARE(state.serverBind, QStringLiteral("127.0.0.1"));
-        QCOMPARE(state.serverPort, server.port);
+        QCOMPARE(state.settings.channel, ChannelKind::tcpServer);
+        QCOMPARE(state.settings.network.serverBind, QStringLiteral("127.0.0.1"));
+        QCOMPARE(state.settings.network.serverPort, server.port);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server.port);
@@ -229,9 +229,9 @@ private Q_SLOTS:
         serial.serialPort = home.path() + QStringLiteral("/no-such-port");
         serial.baud = 57600;
         openRequestedChannel(state, serial);
-        QCOMPARE(state.channel, ChannelKind::serial);
-        QCOMPARE(state.selectedPort, serial.serialPort);
-        QCOMPARE(state.serial.baud, 57600);
+        QCOMPARE(state.settings.channel, ChannelKind::serial);
+        QCOMPARE(state.settings.serialChoice.selectedPort, serial.serialPort);
+        QCOMPARE(state.settings.serial.baud, 57600);
         // No such port: the open was tried and its failure logged.
         QTRY_VERIFY_WITH_TIMEOUT(state.logs.back().text.value_or(QString()).startsWith(QStringLiteral("打开失败：")), 10000);
         QVERIFY(!state.dirty);
@@ -246,8 +246,8 @@ private Q_SLOTS:
         QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
         {
             AppState stored;
-            stored.host = QStringLiteral("127.0.0.9");
-            stored.port = 4001;
+            stored.settings.network.host = QStringLiteral("127.0.0.9");
+            stored.settings.network.port = 4001;
             stored.saveConfig();
         }
         AppState state;
@@ -256,25 +256,25 @@ private Q_SLOTS:
         request.host = QStringLiteral("127.0.0.1");
         request.port = listener.serverPort();
         openRequestedChannel(state, request);
-        QCOMPARE(state.channel, ChannelKind::tcpClient);
-        QCOMPARE(state.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(state.settings.channel, ChannelKind::tcpClient);
+        QCOMPARE(state.settings.network.host, QStringLiteral("127.0.0.1"));
         QVERIFY(!state.dirty);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
         QVERIFY(listener.hasPendingConnections());
 
         // Another setting changes: it is saved, the command line's are not.
-        state.maxLines = 5000;
+        state.settings.app.maxLines = 5000;
         state.touch();
         state.saveConfig();
         QByteArray saved = home.readConfig();
         QVERIFY(saved.contains("maxLines=\"5000\""));
         QVERIFY2(saved.contains("host=\"127.0.0.9\"") && saved.contains("port=\"4001\""), saved.constData());
         QVERIFY(saved.contains("channel=\"serial\""));
-        QCOMPARE(state.host, QStringLiteral("127.0.0.1"));
-        QCOMPARE(state.channel, ChannelKind::tcpClient);
+        QCOMPARE(state.settings.network.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(state.settings.channel, ChannelKind::tcpClient);
 
         // The user sets the host: from now on it is theirs and saved.
-        state.host = QStringLiteral("127.0.0.5");
+        state.settings.network.host = QStringLiteral("127.0.0.5");
         state.touch();
         state.saveConfig();
         saved = home.readConfig();

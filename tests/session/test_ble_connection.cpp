@@ -99,9 +99,9 @@ private Q_SLOTS:
         QCOMPARE(ble.central->subscribeAttempts, QStringList{gatt::uartTx});
         QCOMPARE(state.channelSummary(), QStringLiteral("Z-Sensor"));
         // Remembered for the next start.
-        QCOMPARE(state.storedLastDevice, QStringLiteral("C4:7C:8D:6A:12:34"));
-        QCOMPARE(state.storedTxChar, gatt::uartRx);
-        QCOMPARE(state.storedRxChar, gatt::uartTx);
+        QCOMPARE(state.settings.ble.lastDevice, QStringLiteral("C4:7C:8D:6A:12:34"));
+        QCOMPARE(state.settings.ble.txChar, gatt::uartRx);
+        QCOMPARE(state.settings.ble.rxChar, gatt::uartTx);
     }
 
     void subscriptionFallsBackInOrder_data()
@@ -185,7 +185,7 @@ private Q_SLOTS:
         BleSession ble;
         QVERIFY(ble.connect());
         ble.central->mtu = negotiated;
-        ble.state.mtu = mtu;
+        ble.state.settings.ble.mtu = mtu;
         QByteArray payload(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
             payload[i] = static_cast<char>(i);
@@ -218,7 +218,7 @@ private Q_SLOTS:
         BleSession ble;
         ble.central->services = {gatt::service(gatt::uartService, {{gatt::uartRx, props}, {gatt::uartTx, {P::notify}}})};
         QVERIFY(ble.connect());
-        ble.state.writeMode = mode;
+        ble.state.settings.ble.writeMode = mode;
         QCOMPARE(waitForError(ble.state.writeToLink("x")), std::nullopt);
         QCOMPARE(ble.central->writes.size(), 1);
         QCOMPARE(ble.central->writes.first().withoutResponse, withoutResponse);
@@ -230,7 +230,7 @@ private Q_SLOTS:
     {
         BleSession ble;
         QVERIFY(ble.connect());
-        ble.state.writeGapMs = 40;
+        ble.state.settings.ble.writeGapMs = 40;
         ble.central->writeDelayMs = 15;
         ble.state.sendBytes(QByteArray(45, 'a'));
         ble.state.sendBytes(QByteArray(25, 'b'));
@@ -242,7 +242,7 @@ private Q_SLOTS:
             QCOMPARE(writes.at(i).bytes, QByteArray(writes.at(i).bytes.size(), i < 3 ? 'a' : 'b'));
         for (int i = 1; i < writes.size(); ++i) {
             const qint64 apart = writes.at(i).atMs - writes.at(i - 1).atMs;
-            QVERIFY2(apart >= ble.state.writeGapMs, qPrintable(QStringLiteral("chunk %1 after %2 ms").arg(i).arg(apart)));
+            QVERIFY2(apart >= ble.state.settings.ble.writeGapMs, qPrintable(QStringLiteral("chunk %1 after %2 ms").arg(i).arg(apart)));
         }
     }
 
@@ -336,7 +336,7 @@ private Q_SLOTS:
     void dropIsReportedAndRetriedUntilBack()
     {
         BleSession ble;
-        ble.state.reconnectSeconds = 1;
+        ble.state.settings.ble.reconnectSeconds = 1;
         QVERIFY(ble.connect());
         ble.central->connectError = QStringLiteral("Device not found");
         ble.central->dropConnection(BleSession::device().id);
@@ -359,7 +359,7 @@ private Q_SLOTS:
     void retriesWaitLongerEachTime()
     {
         BleSession ble;
-        ble.state.reconnectSeconds = 1;
+        ble.state.settings.ble.reconnectSeconds = 1;
         QVERIFY(ble.connect());
         ble.central->connectError = QStringLiteral("Device not found");
         ble.central->dropConnection(BleSession::device().id);
@@ -369,7 +369,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 3, 5000);
         QTRY_COMPARE(ble.state.bleReconnectTimer.interval(), 4000);
 
-        ble.state.reconnectSeconds = 50; // the wait never grows past a minute
+        ble.state.settings.ble.reconnectSeconds = 50; // the wait never grows past a minute
         ble.state.bleReconnectTimer.start(0);
         QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 4, 5000);
         QTRY_COMPARE(ble.state.bleReconnectTimer.interval(), AppState::maxReconnectDelayMs);
@@ -418,7 +418,7 @@ private Q_SLOTS:
     void disposeStopsEverything()
     {
         BleSession ble;
-        ble.state.reconnectSeconds = 1;
+        ble.state.settings.ble.reconnectSeconds = 1;
         QVERIFY(ble.connect());
         ble.central->writeDelayMs = 50;
         ble.state.sendBytes(QByteArray(100, 'a'));
@@ -441,7 +441,7 @@ private Q_SLOTS:
     void userDisconnectStopsTheRetries()
     {
         BleSession ble;
-        ble.state.reconnectSeconds = 1;
+        ble.state.settings.ble.reconnectSeconds = 1;
         QVERIFY(ble.connect());
         ble.central->dropConnection(BleSession::device().id);
         ble.state.disconnectBle();
@@ -479,8 +479,8 @@ private Q_SLOTS:
         BleSession ble;
         QVERIFY(ble.connect());
         ble.central->holdDisconnects = true;
-        ble.state.host = QStringLiteral("127.0.0.1");
-        ble.state.port = server.serverPort();
+        ble.state.settings.network.host = QStringLiteral("127.0.0.1");
+        ble.state.settings.network.port = server.serverPort();
         ble.state.setChannel(ChannelKind::tcpClient);
         ble.state.toggleConnection();
         QTRY_VERIFY(ble.state.connected);
@@ -510,9 +510,9 @@ private Q_SLOTS:
         QFETCH(QString, tx);
         QFETCH(QString, rx);
         BleSession ble;
-        ble.state.storedLastDevice = storedDevice;
-        ble.state.storedTxChar = gatt::hm10Char.toUpper();
-        ble.state.storedRxChar = gatt::batteryLevel;
+        ble.state.settings.ble.lastDevice = storedDevice;
+        ble.state.settings.ble.txChar = gatt::hm10Char.toUpper();
+        ble.state.settings.ble.rxChar = gatt::batteryLevel;
         QVERIFY(ble.connect());
         QCOMPARE(ble.state.txChar->uuid, tx);
         QCOMPARE(ble.state.rxChar->uuid, rx);
@@ -522,8 +522,8 @@ private Q_SLOTS:
     void storedCharacteristicMissingOnTheDeviceFallsBackToThePick()
     {
         BleSession ble;
-        ble.state.storedLastDevice = BleSession::device().id;
-        ble.state.storedTxChar = QStringLiteral("0000dead-0000-1000-8000-00805f9b34fb");
+        ble.state.settings.ble.lastDevice = BleSession::device().id;
+        ble.state.settings.ble.txChar = QStringLiteral("0000dead-0000-1000-8000-00805f9b34fb");
         QVERIFY(ble.connect());
         QCOMPARE(ble.state.txChar->uuid, gatt::uartRx);
     }
@@ -535,11 +535,11 @@ private Q_SLOTS:
         ble.state.dirty = false;
         ble.state.lockTx(charOf(ble.state, gatt::hm10Char));
         QVERIFY(hasSysLine(ble.state, QStringLiteral("发送通道锁定：透传通道 FFE1")));
-        QCOMPARE(ble.state.storedTxChar, gatt::hm10Char);
+        QCOMPARE(ble.state.settings.ble.txChar, gatt::hm10Char);
         QVERIFY(ble.state.dirty);
         ble.state.lockRx(std::nullopt);
         QVERIFY(hasSysLine(ble.state, QStringLiteral("已取消接收通道锁定")));
-        QVERIFY(ble.state.storedRxChar.isEmpty());
+        QVERIFY(ble.state.settings.ble.rxChar.isEmpty());
         ble.state.lockTx(std::nullopt);
         QVERIFY(hasSysLine(ble.state, QStringLiteral("已取消发送通道锁定")));
 
@@ -564,11 +564,11 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, reported);
         QFETCH(double, expected);
         BleSession ble;
-        ble.state.mtuManual = manual;
-        ble.state.mtu = chosen;
+        ble.state.settings.ble.mtuManual = manual;
+        ble.state.settings.ble.mtu = chosen;
         ble.central->mtu = reported;
         QVERIFY(ble.connect());
-        QCOMPARE(ble.state.mtu, expected);
+        QCOMPARE(ble.state.settings.ble.mtu, expected);
     }
 
     void namesAndShortUuids_data()

@@ -69,11 +69,11 @@ private Q_SLOTS:
         QFETCH(QStringList, serviceUuids);
 
         BleSession ble;
-        ble.state.filterName = filterName;
-        ble.state.namePrefix = prefix;
-        ble.state.serviceFilter = serviceFilter;
-        ble.state.onlyConnectable = onlyConnectable;
-        ble.state.manufacturerFilter = QStringLiteral("4C 00");
+        ble.state.settings.ble.filterName = filterName;
+        ble.state.settings.ble.namePrefix = prefix;
+        ble.state.settings.ble.serviceFilter = serviceFilter;
+        ble.state.settings.ble.onlyConnectable = onlyConnectable;
+        ble.state.settings.ble.manufacturerFilter = QStringLiteral("4C 00");
         ble.state.scanBle();
         QTRY_VERIFY(hasSysLine(ble.state, QStringLiteral("BLE 开始扫描…")));
         QCOMPARE(ble.central->scans.size(), 1);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QFETCH(int, rssi);
         QFETCH(QString, name);
         BleSession ble;
-        ble.state.dedup = dedup;
+        ble.state.settings.ble.dedup = dedup;
         ble.state.onBleScanResult(scanResult(QStringLiteral("A"), QStringLiteral("Z-1"), -50));
         ble.state.onBleScanResult(scanResult(QStringLiteral("A"), std::nullopt, -70));
         QCOMPARE(ble.state.bleDevices.size(), 1);

@@ -1,4 +1,4 @@
-#include "session/config_file.h"
+#include "config/config_file.h"
 #include "session/app_state.h"
 #include "support/config_fixture.h"
 #include "support/scratch_home.h"
@@ -19,8 +19,8 @@ private Q_SLOTS:
         home.writeConfig("<quorvix><app maxLines=\"50000\"/><session channel=\"udp\"/></quorvix>");
         AppState state;
         QCOMPARE(state.configPath, home.configPath());
-        QCOMPARE(state.maxLines, 50000);
-        QCOMPARE(state.channel, ChannelKind::udp);
+        QCOMPARE(state.settings.app.maxLines, 50000);
+        QCOMPARE(state.settings.channel, ChannelKind::udp);
         QVERIFY(!state.dirty);
         QVERIFY(!state.autoSaveTimer.isActive());
         QCOMPARE(sysTexts(state),
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         ScratchHome home;
         AppState state;
-        state.autoSave = false;
+        state.settings.app.autoSave = false;
         state.clock = fixedSaveTime;
         state.touch();
         QTest::qWait(1500);
@@ -84,9 +84,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<int>("loaded");
-        QTest::newRow("0") << QByteArray("0") << AppState::minMaxLines;
-        QTest::newRow("negative") << QByteArray("-3") << AppState::minMaxLines;
-        QTest::newRow("just below") << QByteArray("4999") << AppState::minMaxLines;
+        QTest::newRow("0") << QByteArray("0") << Settings::App::minMaxLines;
+        QTest::newRow("negative") << QByteArray("-3") << Settings::App::minMaxLines;
+        QTest::newRow("just below") << QByteArray("4999") << Settings::App::minMaxLines;
         QTest::newRow("smallest") << QByteArray("5000") << 5000;
         QTest::newRow("between steps") << QByteArray("12345") << 12345;
     }
@@ -97,7 +97,7 @@ private Q_SLOTS:
         ScratchHome home;
         home.writeConfig("<quorvix><app maxLines=\"" + stored + "\"/></quorvix>");
         AppState state;
-        QCOMPARE(state.maxLines, loaded);
+        QCOMPARE(state.settings.app.maxLines, loaded);
         // The log still holds the start line and takes new ones.
         state.addSys(QStringLiteral("after"));
         QCOMPARE(sysTexts(state).last(), QStringLiteral("after"));
@@ -127,12 +127,12 @@ private Q_SLOTS:
         ScratchHome home;
         home.writeConfig("<quorvix><app maxLines=\"32100\"/></quorvix>");
         AppState state;
-        QCOMPARE(state.maxLines, 32100);
+        QCOMPARE(state.settings.app.maxLines, 32100);
         customiseEverySetting(state);
         // Stay on the start channel: leaving a channel disconnects the BLE
         // device, which is not what this test is about.
-        state.channel = ChannelKind::serial;
-        state.timedSend = false;
+        state.settings.channel = ChannelKind::serial;
+        state.settings.send.timedSend = false;
         state.toggleTimedSend();
         QVERIFY(state.timedSendTimer.isActive());
         const auto device = state.selectedDevice;
@@ -143,7 +143,7 @@ private Q_SLOTS:
         state.resetConfig();
 
         QCOMPARE(revisions.size(), 1);
-        QVERIFY(state.dark);
+        QVERIFY(state.settings.app.dark);
         QCOMPARE(sysTexts(state), QStringList{QStringLiteral("配置已恢复默认")});
         QCOMPARE(state.logs.size(), std::size_t(1));
         QVERIFY(state.dirty);
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QFile::remove(home.configPath());
         AppState pristine;
         pristine.clock = fixedSaveTime;
-        QCOMPARE(ConfigStore::buildXml(state), ConfigStore::buildXml(pristine));
+        QCOMPARE(savedXml(state), savedXml(pristine));
     }
 
     void aFileThatFailedToLoadIsKeptBeforeTheFirstSave_data()
@@ -182,8 +182,8 @@ private Q_SLOTS:
         home.writeConfig(content);
         AppState state;
         state.clock = fixedSaveTime;
-        QCOMPARE(state.maxLines, 7000);
-        QCOMPARE(state.quickCommands, AppState::defaultQuickCommands());
+        QCOMPARE(state.settings.app.maxLines, 7000);
+        QCOMPARE(state.settings.quickCommands, Settings::defaultQuickCommands());
         QVERIFY(state.configLoadFault);
         QVERIFY(errTexts(state).size() == 1 && errTexts(state).first().contains(reason));
 
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state.connected);
 
         state.resetConfig();
-        QCOMPARE(state.channel, ChannelKind::serial);
+        QCOMPARE(state.settings.channel, ChannelKind::serial);
         QVERIFY(!state.connected);
         QCOMPARE(state.status, QStringLiteral("未连接"));
         QTRY_VERIFY(!state.link);

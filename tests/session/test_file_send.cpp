@@ -177,9 +177,9 @@ private Q_SLOTS:
         QFETCH(double, mtu);
         QFETCH(int, baud);
         AppState state;
-        state.channel = channel;
-        state.mtu = mtu;
-        state.serial.baud = baud;
+        state.settings.channel = channel;
+        state.settings.ble.mtu = mtu;
+        state.settings.serial.baud = baud;
         QTEST(state.fileChunkSize(), "chunk");
     }
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
         LoopbackSession c;
         QVERIFY(c.open());
         c.collect();
-        c.state.quickCommands = {{QStringLiteral("tick"), QStringLiteral("T\\n"), false, true, 30}};
+        c.state.settings.quickCommands = {{QStringLiteral("tick"), QStringLiteral("T\\n"), false, true, 30}};
         c.state.toggleQuickLoop(0);
         QVERIFY(c.state.isQuickLoopRunning(0));
         QTRY_VERIFY_WITH_TIMEOUT(c.received.count("T\n") >= 3, 5000);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         LoopbackSession c;
         QVERIFY(c.open());
         c.collect();
-        c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30},
+        c.state.settings.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30},
                                  {QStringLiteral("b"), QStringLiteral("B"), false, true, 30}};
         c.state.toggleQuickLoop(0);
         c.state.toggleQuickLoop(1);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         LoopbackSession c;
         QVERIFY(c.open());
         c.collect();
-        c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30}};
+        c.state.settings.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30}};
         c.state.toggleQuickLoop(0);
         c.peer->abort();
         QTRY_VERIFY(!c.state.connected);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         LoopbackSession c;
         QVERIFY(c.open());
         c.collect();
-        c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30},
+        c.state.settings.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30},
                                  {QStringLiteral("b"), QStringLiteral("B"), false, true, 30},
                                  {QStringLiteral("c"), QStringLiteral("C"), false, true, 30}};
         c.state.toggleQuickLoop(2);
@@ -243,14 +243,14 @@ private Q_SLOTS:
         QTRY_VERIFY(c.received.contains('C'));
         QVERIFY(!c.received.contains('B'));
 
-        QuickCommand noLoop = c.state.quickCommands.at(1);
+        QuickCommand noLoop = c.state.settings.quickCommands.at(1);
         noLoop.loop = false;
         c.state.replaceQuickCommand(1, noLoop);
         QVERIFY(!c.state.isQuickLoopRunning(1));
 
         // A list replaced as a whole ends the loops that lost their command.
         c.state.toggleQuickLoop(0);
-        c.state.quickCommands.clear();
+        c.state.settings.quickCommands.clear();
         QTRY_VERIFY(!c.state.isQuickLoopRunning(0));
     }
 
@@ -258,12 +258,12 @@ private Q_SLOTS:
     {
         // A server with no client: every write of the loop is refused.
         AppState state;
-        state.channel = ChannelKind::tcpServer;
-        state.serverBind = QStringLiteral("127.0.0.1");
-        state.serverPort = 0;
+        state.settings.channel = ChannelKind::tcpServer;
+        state.settings.network.serverBind = QStringLiteral("127.0.0.1");
+        state.settings.network.serverPort = 0;
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
-        state.quickCommands = {{QStringLiteral("poll"), QStringLiteral("P"), false, true, 20}};
+        state.settings.quickCommands = {{QStringLiteral("poll"), QStringLiteral("P"), false, true, 20}};
         state.toggleQuickLoop(0);
         QCOMPARE(state.runningQuickLoops(), QList<int>{0});
 
@@ -280,7 +280,7 @@ private Q_SLOTS:
         LoopbackSession c;
         QVERIFY(c.open());
         c.collect();
-        c.state.quickCommands = {{QStringLiteral("tick"), QStringLiteral("T"), false, true, 20}};
+        c.state.settings.quickCommands = {{QStringLiteral("tick"), QStringLiteral("T"), false, true, 20}};
         c.state.toggleQuickLoop(0);
         QTRY_VERIFY_WITH_TIMEOUT(c.received.count('T') >= AppState::maxQuickLoopFailures + 2, 5000);
         QVERIFY(c.state.isQuickLoopRunning(0));
@@ -291,7 +291,7 @@ private Q_SLOTS:
     {
         LoopbackSession c;
         QVERIFY(c.open());
-        c.state.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30}};
+        c.state.settings.quickCommands = {{QStringLiteral("a"), QStringLiteral("A"), false, true, 30}};
         c.state.toggleQuickLoop(0);
         c.peer->close();
         QTRY_VERIFY(!c.state.isQuickLoopRunning(0));

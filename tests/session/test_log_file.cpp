@@ -45,9 +45,9 @@ private Q_SLOTS:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         AppState state;
         useTcpClient(state, server.serverPort());
-        state.logToFile = true;
-        state.logDir = folder.path();
-        state.hexView = true;
+        state.settings.app.logToFile = true;
+        state.settings.app.logDir = folder.path();
+        state.settings.receive.hexView = true;
 
         for (const QByteArray &payload : {QByteArray("\x01\x02", 2), QByteArray("\xAA", 1)}) {
             QCOMPARE(waitForError(state.openLink()), std::nullopt);
@@ -71,7 +71,7 @@ private Q_SLOTS:
         const QStringList second = fileLines(folder.filePath(files.at(1)));
         QCOMPARE(second.size(), 3);
         QVERIFY(second.at(1).endsWith(u"] AA"_qs));
-        QVERIFY(state.logToFile);
+        QVERIFY(state.settings.app.logToFile);
     }
 
     void linesReachTheFileSoonWithoutAClose()
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QTemporaryDir home;
         AppState state;
         state.configPath = QDir(home.path()).filePath(u"config.xml"_qs);
-        state.logToFile = true;
+        state.settings.app.logToFile = true;
         // No folder chosen: a "logs" folder beside config.xml.
         state.injectDemoRx();
         state.addSys(u"第二行"_qs);
@@ -96,10 +96,10 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         AppState state;
-        state.logToFile = true;
-        state.logDir = folder.path();
-        state.encoding = TextEncoding::gb18030;
-        state.lineRows = true;
+        state.settings.app.logToFile = true;
+        state.settings.app.logDir = folder.path();
+        state.settings.receive.encoding = TextEncoding::gb18030;
+        state.settings.receive.lineRows = true;
         state.onRxRaw(QByteArray::fromHex("CEC2B6C80D0A") + QByteArray::fromHex("CAAAB6C80D0A"));
         QCOMPARE(state.rxFrames, 2);
         state.logFile.flush();
@@ -113,11 +113,11 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         AppState state;
-        state.logToFile = true;
-        state.logDir = folder.path();
+        state.settings.app.logToFile = true;
+        state.settings.app.logDir = folder.path();
         state.addSys(u"写入"_qs);
         QVERIFY(state.logFile.isOpen());
-        state.logToFile = false;
+        state.settings.app.logToFile = false;
         state.addSys(u"不写入"_qs);
         QVERIFY(!state.logFile.isOpen());
         const QStringList files = logFiles(folder.path());
@@ -135,13 +135,13 @@ private Q_SLOTS:
         plain.close();
 
         AppState state;
-        state.logToFile = true;
-        state.logDir = blocked;
+        state.settings.app.logToFile = true;
+        state.settings.app.logDir = blocked;
         state.dirty = false;
         for (int i = 0; i < 3; ++i)
             state.injectDemoRx();
 
-        QVERIFY(!state.logToFile);
+        QVERIFY(!state.settings.app.logToFile);
         QVERIFY(state.dirty);
         QCOMPARE(state.rxFrames, 3);
         int failures = 0;
@@ -159,14 +159,14 @@ private Q_SLOTS:
         if (!disk.isMounted())
             QSKIP("mounting a small tmpfs needs root");
         AppState state;
-        state.logToFile = true;
-        state.logDir = disk.path();
+        state.settings.app.logToFile = true;
+        state.settings.app.logDir = disk.path();
         const QString bulky(2000, u'x');
-        for (int i = 0; i < 200 && state.logToFile; ++i) {
+        for (int i = 0; i < 200 && state.settings.app.logToFile; ++i) {
             state.addSys(bulky);
             state.logFile.flush();
         }
-        QVERIFY(!state.logToFile);
+        QVERIFY(!state.settings.app.logToFile);
         const QStringList files = logFiles(disk.path());
         QCOMPARE(files.size(), 1);
         QVERIFY(hasSysLine(state, u"日志文件写入失败："_qs + QDir::toNativeSeparators(disk.filePath(files.first()))

@@ -40,7 +40,7 @@ private Q_SLOTS:
     void linesSpanFramesPerSource()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         const QString other = QStringLiteral("127.0.0.1:5000");
         state.onRxRaw("a:1\r\na:", device);
@@ -54,7 +54,7 @@ private Q_SLOTS:
     void bleNotificationsCutMidLine()
     {
         BleSession ble;
-        ble.state.plotShown = true;
+        ble.state.settings.receive.plotShown = true;
         PlotFeed feed(ble.state);
         QVERIFY(ble.connect());
         const QString id = BleSession::device().id;
@@ -75,7 +75,7 @@ private Q_SLOTS:
         AppState state;
         qint64 nowMs = 1'700'000'000'123;
         state.clock = [&nowMs] { return QDateTime::fromMSecsSinceEpoch(nowMs); };
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         state.onRxRaw("x:1 y:2\nnothing here\ny:", device);
         nowMs += 40;
@@ -94,8 +94,8 @@ private Q_SLOTS:
     void labelsInTheChosenEncoding()
     {
         AppState state;
-        state.encoding = TextEncoding::gb18030;
-        state.plotShown = true;
+        state.settings.receive.encoding = TextEncoding::gb18030;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         state.onRxRaw(QByteArray::fromHex("CEC2B6C83A32332E350A"), device); // "温度:23.5\n"
         QCOMPARE(plotted(feed), (Plotted{{u"温度"_qs, {23.5}}}));
@@ -104,7 +104,7 @@ private Q_SLOTS:
     void overlongPartialLineIsDroppedToItsEnd()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         state.onRxRaw("v:1\n" + QByteArray(PlotFeed::maxLineBytes, '9'), device);
         state.onRxRaw(QByteArray(10, '9') + "\nv:2\n", device);
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void seriesBeyondTheLimitAreRefusedWithOneLogLine()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         QByteArrayList fields;
         for (int i = 1; i <= PlotSeriesStore::maxSeries + 1; ++i)
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void overlongNamesAreRefusedWithOneLogLine()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         const QByteArray longName(PlotSeriesStore::maxNameLength + 1, 'n');
         const QByteArray longest(PlotSeriesStore::maxNameLength, 'm');
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void aSeriesCanBeRemovedAndComesBackWhenPrinted()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         state.onRxRaw("a:1 b:2\n", device);
         feed.removeSeries(QStringLiteral("a"));
@@ -166,8 +166,8 @@ private Q_SLOTS:
     void windowBoundsEverySeries()
     {
         AppState state;
-        state.plotShown = true;
-        state.plotWindow = 5; // below the least window: held at it
+        state.settings.receive.plotShown = true;
+        state.settings.receive.plotWindow = 5; // below the least window: held at it
         PlotFeed feed(state);
         QCOMPARE(feed.store().window(), PlotSeriesStore::minWindow);
         QByteArray lines;
@@ -180,7 +180,7 @@ private Q_SLOTS:
         }
         QCOMPARE(feed.store().series()[0].points.back().value, 249.0);
 
-        state.plotWindow = 150;
+        state.settings.receive.plotWindow = 150;
         state.touch();
         QCOMPARE(feed.store().window(), 150);
         state.onRxRaw(lines, device);
@@ -195,13 +195,13 @@ private Q_SLOTS:
         state.onRxRaw("a:1\n", device);
         state.onRxRaw("a:2\nb:", device); // "b:" is cut off while hidden
         QVERIFY(feed.store().series().empty());
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         state.onRxRaw("5 c:6\na:3\n", device);
         QCOMPARE(plotted(feed), (Plotted{{u"a"_qs, {3}}}));
         // A hidden plot that saw whole lines misses nothing of the next one.
-        state.plotShown = false;
+        state.settings.receive.plotShown = false;
         state.onRxRaw("a:4\n", device);
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         state.onRxRaw("a:5\n", device);
         QCOMPARE(plotted(feed), (Plotted{{u"a"_qs, {3, 5}}}));
     }
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QString, edge);
         QFETCH(QByteArrayList, afterwards);
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         state.connected = true;
         PlotFeed feed(state);
         state.onRxRaw(printed(1) + printed(2) + printed(3) + printed(4).first(10));
@@ -259,7 +259,7 @@ private Q_SLOTS:
     void pausedInputAddsNothing()
     {
         AppState state;
-        state.plotShown = true;
+        state.settings.receive.plotShown = true;
         PlotFeed feed(state);
         state.togglePause();
         state.onRxRaw("a:1\n"); // dropped at once

@@ -47,8 +47,8 @@ struct HeldScans {
 // configuration said, and a scan that finds `ports`.
 void useSerial(AppState &state, const QList<SerialPortInfo> &ports = {})
 {
-    state.channel = ChannelKind::serial;
-    state.serial = SerialParams{};
+    state.settings.channel = ChannelKind::serial;
+    state.settings.serial = SerialParams{};
     scanFinds(state, ports);
 }
 
@@ -83,13 +83,13 @@ private Q_SLOTS:
         for (const QString &name : found)
             ports << port(name);
         scanFinds(state, ports);
-        state.selectedPort = selected;
-        state.serial.port = selected;
+        state.settings.serialChoice.selectedPort = selected;
+        state.settings.serial.port = selected;
 
         QCOMPARE(waitForError(state.refreshPorts()), std::nullopt);
         QCOMPARE(names(state.ports), found);
-        QCOMPARE(state.selectedPort, expected);
-        QCOMPARE(state.serial.port, expected);
+        QCOMPARE(state.settings.serialChoice.selectedPort, expected);
+        QCOMPARE(state.settings.serial.port, expected);
         QVERIFY(!state.dirty);
         QVERIFY(!state.scanningPorts);
         QCOMPARE(sysTexts(state).last(), QStringLiteral("端口扫描：共 %1 个（系统 %1 / USB 0 / root 0）").arg(found.size()));
@@ -148,7 +148,7 @@ private Q_SLOTS:
         scans.pending.first()->addResult(PortScanResult{{port(QStringLiteral("COM4"))}, {}});
         scans.pending.first()->finish();
         QTRY_VERIFY(!state.scanningPorts);
-        QCOMPARE(state.selectedPort, QStringLiteral("COM4"));
+        QCOMPARE(state.settings.serialChoice.selectedPort, QStringLiteral("COM4"));
         QCOMPARE(sysTexts(state).size(), 1); // the ready line alone
         QVERIFY(!state.dirty);
     }
@@ -163,8 +163,8 @@ private Q_SLOTS:
         QCOMPARE(waitForError(state.refreshPorts(true)), std::nullopt);
 
         state.selectPort(pty.path());
-        QCOMPARE(state.selectedPort, pty.path());
-        QCOMPARE(state.serial.port, pty.path());
+        QCOMPARE(state.settings.serialChoice.selectedPort, pty.path());
+        QCOMPARE(state.settings.serial.port, pty.path());
         QVERIFY(state.dirty);
         QCOMPARE(names(state.ports), (QStringList{QStringLiteral("/dev/ttyUSB0"), pty.path()}));
         QCOMPARE(state.selectedPortInfo()->source, PortSource::system);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         AppState state;
         scanFinds(state);
         state.selectPort(QStringLiteral("/tmp"));
-        QCOMPARE(state.selectedPort, QStringLiteral("/tmp"));
+        QCOMPARE(state.settings.serialChoice.selectedPort, QStringLiteral("/tmp"));
         QVERIFY(state.ports.isEmpty());
         QVERIFY(!state.selectedPortInfo());
     }
@@ -196,9 +196,9 @@ private Q_SLOTS:
         PtyPair pty;
         AppState state;
         useSerial(state, {port(QStringLiteral("/dev/ttyUSB0"))});
-        state.selectedPort = pty.path(); // as read from the configuration
+        state.settings.serialChoice.selectedPort = pty.path(); // as read from the configuration
         QTRY_COMPARE(state.ports.size(), 2);
-        QCOMPARE(state.selectedPort, pty.path());
+        QCOMPARE(state.settings.serialChoice.selectedPort, pty.path());
         QCOMPARE(state.channelSummary(), pty.path() + QStringLiteral(" · 115200 8N1"));
     }
 

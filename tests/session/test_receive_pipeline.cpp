@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, character);
         QFETCH(qsizetype, firstFrame);
         AppState state;
-        state.encoding = encoding;
+        state.settings.receive.encoding = encoding;
         const QByteArray stream = QByteArray(AppState::maxFrameBytes - 1, 'a') + character + "b";
         state.onRxRaw(stream.first(AppState::maxFrameBytes));
         state.onRxRaw(stream.sliced(AppState::maxFrameBytes));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(QList<QByteArray>, afterTheGap);
         AppState state;
-        state.lineRows = lineRows;
+        state.settings.receive.lineRows = lineRows;
         for (const QByteArray &chunk : chunks)
             state.onRxRaw(chunk);
         QTEST(rxFrames(state), "atOnce");
@@ -182,7 +182,7 @@ private Q_SLOTS:
     void lineRowsShowTheLineWithoutItsEnding()
     {
         AppState state;
-        state.lineRows = true;
+        state.settings.receive.lineRows = true;
         state.onRxRaw("t:1\rt:2\r\r\nt:3\n\rt:4\n");
         QTRY_COMPARE(rxFrames(state).size(), 4);
         QStringList shown;
@@ -214,7 +214,7 @@ private Q_SLOTS:
         for (qsizetype cut = 1; cut < stream.size(); ++cut) {
             BleSession session;
             AppState &state = session.state;
-            state.encoding = encoding;
+            state.settings.receive.encoding = encoding;
             if (ble)
                 QVERIFY(session.connect());
             const auto receive = [&](const QByteArray &bytes) {
@@ -251,7 +251,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, hexView);
         AppState state;
-        state.hexView = hexView;
+        state.settings.receive.hexView = hexView;
         state.onRxRaw("A\xE6\xB8");
         QTRY_VERIFY(state.rxPending.isEmpty() && !state.rxFlushTimer.isActive());
         QTEST(rxFrames(state), "frames");
@@ -261,7 +261,7 @@ private Q_SLOTS:
     void aNewSenderClosesThePendingFrame()
     {
         AppState state;
-        state.channel = ChannelKind::udp;
+        state.settings.channel = ChannelKind::udp;
         state.onRxRaw("from a", QStringLiteral("127.0.0.1:1000"));
         state.onRxRaw("from b", QStringLiteral("127.0.0.1:2000"));
         QTRY_COMPARE(rxFrames(state).size(), 2);
@@ -272,10 +272,10 @@ private Q_SLOTS:
     void sourceIsTheChannelSummaryOrAbsent()
     {
         AppState state;
-        state.channel = ChannelKind::tcpClient;
+        state.settings.channel = ChannelKind::tcpClient;
         state.addRx("x", state.channelSummary());
         QCOMPARE(state.logs.back().source, std::optional(QStringLiteral("192.168.1.10:9000")));
-        state.showSourcePrefix = false;
+        state.settings.app.showSourcePrefix = false;
         state.addRx("y", state.channelSummary());
         QCOMPARE(state.logs.back().source, std::nullopt);
     }
@@ -308,8 +308,8 @@ private Q_SLOTS:
         AppState state;
         QDateTime now(QDate(2024, 5, 1), QTime(9, 0));
         state.clock = [&now] { return now; };
-        state.delayedClear = true;
-        state.delayedClearMs = 2000;
+        state.settings.receive.delayedClear = true;
+        state.settings.receive.delayedClearMs = 2000;
         state.addRx("one", std::nullopt);
         now = now.addMSecs(gapMs);
         state.addRx("two", std::nullopt);
@@ -320,7 +320,7 @@ private Q_SLOTS:
     void clearOnReceiveKeepsOnlyTheNewestLine()
     {
         AppState state;
-        state.clearOnReceive = true;
+        state.settings.receive.clearOnReceive = true;
         state.addRx("one", std::nullopt);
         state.addRx("two", std::nullopt);
         QCOMPARE(state.logs.size(), 1u);
@@ -332,12 +332,12 @@ private Q_SLOTS:
     {
         AppState state;
         state.logs.clear();
-        state.maxLines = 3;
+        state.settings.app.maxLines = 3;
         for (const char *text : {"L1", "L2", "L3", "L4"})
             state.addSys(QString::fromLatin1(text));
         QCOMPARE(sysTexts(state), (QStringList{QStringLiteral("L2"), QStringLiteral("L3"), QStringLiteral("L4")}));
         // A lowered limit takes effect with the next line.
-        state.maxLines = 1;
+        state.settings.app.maxLines = 1;
         QCOMPARE(state.logs.size(), 3u);
         state.addRx("rx", std::nullopt);
         QCOMPARE(state.logs.size(), 1u);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(state.rxFrames, 256);
         QCOMPARE(state.rxBytes, 256 * 9);
 
-        state.channel = ChannelKind::ble;
+        state.settings.channel = ChannelKind::ble;
         state.togglePause(); // the demo ignores the pause
         state.injectDemoRx();
         QCOMPARE(state.logs.back().source, std::optional(QStringLiteral("BLE")));

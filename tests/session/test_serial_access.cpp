@@ -17,7 +17,7 @@ private Q_SLOTS:
         PtyPair pty;
         qputenv("QUORVIX_SHIM_DENY", pty.path().toLocal8Bit());
         AppState state;
-        state.channel = ChannelKind::serial;
+        state.settings.channel = ChannelKind::serial;
         scanFinds(state);
         state.selectPort(pty.path());
         state.toggleConnection();

@@ -30,9 +30,9 @@ private Q_SLOTS:
         QVERIFY(!state.link);
         QCOMPARE(sysTexts(state),
                  QStringList{QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
-        QCOMPARE(state.quickCommands.size(), 4);
-        QCOMPARE(state.quickCommands.at(3).intervalMs, 3000);
-        QCOMPARE(state.autoReplies.size(), 1);
+        QCOMPARE(state.settings.quickCommands.size(), 4);
+        QCOMPARE(state.settings.quickCommands.at(3).intervalMs, 3000);
+        QCOMPARE(state.settings.autoReplies.size(), 1);
         QVERIFY(!state.statsTimer.isActive() && !state.heartbeatTimer.isActive());
     }
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         StalledListener stalled; // the first open hangs until its time-out
         AppState state;
         useTcpClient(state, stalled.port());
-        state.timeoutMs = 400;
+        state.settings.network.timeoutMs = 400;
         state.toggleConnection();
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
@@ -172,9 +172,9 @@ private Q_SLOTS:
         QVERIFY(udpPeer.bind(QHostAddress::LocalHost, 0));
         AppState state;
         useTcpClient(state, stalled.port());
-        state.timeoutMs = connects ? 30000 : 300;
-        state.udpHost = QStringLiteral("127.0.0.1");
-        state.udpPort = udpPeer.localPort();
+        state.settings.network.timeoutMs = connects ? 30000 : 300;
+        state.settings.network.udpHost = QStringLiteral("127.0.0.1");
+        state.settings.network.udpPort = udpPeer.localPort();
         state.toggleConnection();
         const QPointer<TcpClientLink> late = state.findChild<TcpClientLink *>();
         QVERIFY(late);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         StalledListener stalled;
         AppState state;
         useTcpClient(state, stalled.port());
-        state.timeoutMs = 30000;
+        state.settings.network.timeoutMs = 30000;
         state.toggleConnection();
         const QPointer<TcpClientLink> late = state.findChild<TcpClientLink *>();
         QVERIFY(late);
@@ -252,8 +252,8 @@ private Q_SLOTS:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         AppState state;
         useTcpClient(state, server.serverPort());
-        state.heartbeat = true;
-        state.heartbeatMs = configured;
+        state.settings.network.heartbeat = true;
+        state.settings.network.heartbeatMs = configured;
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
         QVERIFY(state.heartbeatTimer.isActive());
@@ -268,9 +268,9 @@ private Q_SLOTS:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         AppState state;
         useTcpClient(state, server.serverPort());
-        state.heartbeat = true;
-        state.heartbeatMs = 1000;
-        state.sendText = QStringLiteral("HB");
+        state.settings.network.heartbeat = true;
+        state.settings.network.heartbeatMs = 1000;
+        state.settings.send.sendText = QStringLiteral("HB");
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
         QTRY_VERIFY(server.hasPendingConnections());
@@ -287,7 +287,7 @@ private Q_SLOTS:
         useTcpClient(state, server.serverPort());
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
-        state.heartbeat = true;
+        state.settings.network.heartbeat = true;
         QTest::qWait(50);
         QVERIFY(!state.heartbeatTimer.isActive());
     }
@@ -323,7 +323,7 @@ private Q_SLOTS:
     void bleWithoutDeviceAsksForOne()
     {
         AppState state;
-        state.channel = ChannelKind::ble;
+        state.settings.channel = ChannelKind::ble;
         state.toggleConnection();
         QCOMPARE(sysTexts(state).last(), QStringLiteral("请先扫描并选择 BLE 设备"));
         QCOMPARE(state.status, QStringLiteral("未连接"));
@@ -344,7 +344,7 @@ private Q_SLOTS:
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
         state.setChannel(ChannelKind::udp);
-        QCOMPARE(state.channel, ChannelKind::udp);
+        QCOMPARE(state.settings.channel, ChannelKind::udp);
         QVERIFY(!state.connected);
         QVERIFY(state.dirty);
         QTRY_VERIFY(!state.link);
@@ -357,17 +357,17 @@ private Q_SLOTS:
         AppState state;
         QCOMPARE(state.channelSummary(), QStringLiteral("未选择端口"));
         state.ports = {SerialPortInfo{QStringLiteral("COM3")}};
-        state.selectedPort = QStringLiteral("COM3");
+        state.settings.serialChoice.selectedPort = QStringLiteral("COM3");
         QCOMPARE(state.channelSummary(), QStringLiteral("COM3 · 115200 8N1"));
-        state.channel = ChannelKind::ble;
+        state.settings.channel = ChannelKind::ble;
         QCOMPARE(state.channelSummary(), QStringLiteral("未连接 BLE 设备"));
         state.selectedDevice = BleDevice{QStringLiteral("id"), QStringLiteral("Tag")};
         QCOMPARE(state.channelSummary(), QStringLiteral("Tag"));
-        state.channel = ChannelKind::tcpClient;
+        state.settings.channel = ChannelKind::tcpClient;
         QCOMPARE(state.channelSummary(), QStringLiteral("192.168.1.10:9000"));
-        state.channel = ChannelKind::tcpServer;
+        state.settings.channel = ChannelKind::tcpServer;
         QCOMPARE(state.channelSummary(), QStringLiteral("0.0.0.0:8080 · 0 个客户端"));
-        state.channel = ChannelKind::udp;
+        state.settings.channel = ChannelKind::udp;
         QCOMPARE(state.channelSummary(), QStringLiteral("本地 :0 → 192.168.1.10:9000"));
     }
 

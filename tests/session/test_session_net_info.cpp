@@ -74,16 +74,16 @@ private Q_SLOTS:
         AppState state;
         // Construction only schedules the refresh, so these are in place when it runs.
         feedProbes(state, found);
-        state.serverBind = before.at(0);
-        state.localBind = before.at(1);
-        state.udpGroup = before.at(2);
+        state.settings.network.serverBind = before.at(0);
+        state.settings.network.localBind = before.at(1);
+        state.settings.network.udpGroup = before.at(2);
         QSignalSpy changes(&state, &AppState::changed);
         QVERIFY(!state.netLoaded);
 
         QTRY_VERIFY(state.netLoaded);
         QCOMPARE(state.netIfaces, found);
         QCOMPARE(state.gateway, std::optional<QString>(QStringLiteral("192.168.1.1")));
-        QCOMPARE((QStringList{state.serverBind, state.localBind, state.udpGroup}), after);
+        QCOMPARE((QStringList{state.settings.network.serverBind, state.settings.network.localBind, state.settings.network.udpGroup}), after);
         QVERIFY(!changes.isEmpty());
         QVERIFY(!state.dirty);
     }
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(waitForError(state.refreshNetInfo()), std::nullopt);
         QVERIFY(!state.netLoaded);
         QVERIFY(state.netIfaces.isEmpty());
-        QCOMPARE(state.serverBind, QStringLiteral("0.0.0.0"));
+        QCOMPARE(state.settings.network.serverBind, QStringLiteral("0.0.0.0"));
         QCOMPARE(changes.size(), 0);
     }
 
@@ -112,9 +112,9 @@ private Q_SLOTS:
         AppState state;
         QTRY_VERIFY(state.netLoaded);
         if (state.netIfaces.isEmpty())
-            QCOMPARE(state.serverBind, QStringLiteral("0.0.0.0"));
+            QCOMPARE(state.settings.network.serverBind, QStringLiteral("0.0.0.0"));
         else
-            QCOMPARE(state.serverBind, state.netIfaces.first().address);
+            QCOMPARE(state.settings.network.serverBind, state.netIfaces.first().address);
         for (const NetIface &entry : state.netIfaces)
             QVERIFY(!QHostAddress(entry.address).isLoopback());
     }

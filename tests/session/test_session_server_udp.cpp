@@ -23,10 +23,10 @@ QList<LogLine> rxLines(const AppState &state)
 // A session serving on a system-chosen loopback port; returns that port.
 quint16 openServer(AppState &state, bool autoAccept = true)
 {
-    state.channel = ChannelKind::tcpServer;
-    state.serverBind = QStringLiteral("127.0.0.1");
-    state.serverPort = 0;
-    state.serverAutoAccept = autoAccept;
+    state.settings.channel = ChannelKind::tcpServer;
+    state.settings.network.serverBind = QStringLiteral("127.0.0.1");
+    state.settings.network.serverPort = 0;
+    state.settings.network.serverAutoAccept = autoAccept;
     state.toggleConnection();
     if (!QTest::qWaitFor([&] { return state.connected; }, 5000))
         return 0;
@@ -88,7 +88,7 @@ private Q_SLOTS:
         first.readAll();
         second.readAll();
 
-        state.serverTarget = peerOf(second);
+        state.settings.network.serverTarget = peerOf(second);
         state.sendNow(QStringLiteral("you"));
         QTRY_COMPARE(second.bytesAvailable(), 3);
         QCOMPARE(second.readAll(), QByteArray("you"));
@@ -133,9 +133,9 @@ private Q_SLOTS:
         QVERIFY(remote.bind(QHostAddress::LocalHost, 0));
         QVERIFY(sender.bind(QHostAddress::LocalHost, 0));
         AppState state;
-        state.channel = ChannelKind::udp;
-        state.udpHost = QStringLiteral("127.0.0.1");
-        state.udpPort = remote.localPort();
+        state.settings.channel = ChannelKind::udp;
+        state.settings.network.udpHost = QStringLiteral("127.0.0.1");
+        state.settings.network.udpPort = remote.localPort();
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
         const quint16 bound = qobject_cast<UdpLink *>(state.link)->boundPort();
@@ -158,7 +158,7 @@ private Q_SLOTS:
 
         QTcpSocket client;
         QVERIFY(connectClients(state, port, {&client}));
-        state.serverTarget = QStringLiteral("127.0.0.1:1");
+        state.settings.network.serverTarget = QStringLiteral("127.0.0.1:1");
         state.sendNow(QStringLiteral("gone"));
         QVERIFY(hasSysLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
 
@@ -208,9 +208,9 @@ private Q_SLOTS:
         const quint16 port = openServer(holder);
         QVERIFY(port != 0);
         AppState state;
-        state.channel = ChannelKind::tcpServer;
-        state.serverBind = QStringLiteral("127.0.0.1");
-        state.serverPort = port;
+        state.settings.channel = ChannelKind::tcpServer;
+        state.settings.network.serverBind = QStringLiteral("127.0.0.1");
+        state.settings.network.serverPort = port;
         state.toggleConnection();
         QTRY_VERIFY(hasSysLine(state, QStringLiteral("打开失败：The bound address is already in use")));
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
@@ -222,10 +222,10 @@ private Q_SLOTS:
         QUdpSocket peer;
         QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
         AppState state;
-        state.channel = ChannelKind::udp;
-        state.udpLocalPort = QStringLiteral("abc");
-        state.udpHost = QStringLiteral("127.0.0.1");
-        state.udpPort = peer.localPort();
+        state.settings.channel = ChannelKind::udp;
+        state.settings.network.udpLocalPort = QStringLiteral("abc");
+        state.settings.network.udpHost = QStringLiteral("127.0.0.1");
+        state.settings.network.udpPort = peer.localPort();
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
         QVERIFY(hasSysLine(state, QStringLiteral("已打开 UDP 127.0.0.1:%1").arg(peer.localPort())));

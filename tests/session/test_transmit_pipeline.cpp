@@ -64,13 +64,13 @@ private Q_SLOTS:
 
         Connected c;
         QVERIFY(c.open());
-        c.state.hexSend = hex;
-        c.state.lineEnding = ending;
-        c.state.txCrc = crc;
-        c.state.crcPlacement = placement;
-        c.state.crcOffset = offset;
-        c.state.txCrcSwap = swap;
-        c.state.sendText = text;
+        c.state.settings.send.hexSend = hex;
+        c.state.settings.send.lineEnding = ending;
+        c.state.settings.send.txCrc = crc;
+        c.state.settings.send.crcPlacement = placement;
+        c.state.settings.send.crcOffset = offset;
+        c.state.settings.send.txCrcSwap = swap;
+        c.state.settings.send.sendText = text;
 
         QVERIFY(c.state.sendNow());
         QCOMPARE(c.readExactly(expected.size()), expected);
@@ -109,9 +109,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, pong);
         Connected c;
         QVERIFY(c.open());
-        c.state.encoding = encoding;
-        c.state.quickCommands = {{u"查询"_qs, u"查询\\r\\n"_qs, false, false, 1000}};
-        c.state.autoReplies = {{u"你好"_qs, u"收到"_qs, false, false, true, true}};
+        c.state.settings.receive.encoding = encoding;
+        c.state.settings.quickCommands = {{u"查询"_qs, u"查询\\r\\n"_qs, false, false, 1000}};
+        c.state.settings.autoReplies = {{u"你好"_qs, u"收到"_qs, false, false, true, true}};
 
         QVERIFY(c.state.sendNow(u"温度\\r\\n"_qs));
         QCOMPARE(c.readExactly(typed.size()), typed);
@@ -126,11 +126,11 @@ private Q_SLOTS:
     {
         AppState state;
         const auto lines = state.logs.size();
-        state.sendText = QStringLiteral("   ");
+        state.settings.send.sendText = QStringLiteral("   ");
         QVERIFY(!state.sendNow());
         QCOMPARE(state.logs.size(), lines);
 
-        state.sendText = QStringLiteral("AT");
+        state.settings.send.sendText = QStringLiteral("AT");
         QVERIFY(!state.sendNow(std::nullopt, true));
         QCOMPARE(state.logs.size(), lines);
         QVERIFY(!state.sendNow());
@@ -143,9 +143,9 @@ private Q_SLOTS:
         Connected c;
         QVERIFY(c.open());
         c.collect();
-        c.state.hexSend = true;
-        c.state.lineEnding = LineEnding::crlf;
-        c.state.sendText = QStringLiteral(" \t ");
+        c.state.settings.send.hexSend = true;
+        c.state.settings.send.lineEnding = LineEnding::crlf;
+        c.state.settings.send.sendText = QStringLiteral(" \t ");
         const auto lines = c.state.logs.size();
         QVERIFY(!c.state.sendNow());
         QCOMPARE(c.state.logs.size(), lines);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         Connected c;
         QVERIFY(c.open());
-        c.state.autoReplies = {rule};
+        c.state.settings.autoReplies = {rule};
         c.state.maybeAutoReply(frame);
         if (reply.isEmpty()) {
             QCOMPARE(c.state.txFrames, 0);
@@ -217,7 +217,7 @@ private Q_SLOTS:
     {
         Connected c;
         QVERIFY(c.open());
-        c.state.autoReplies = {{QStringLiteral("A"), QStringLiteral("1"), false, false, false, true},
+        c.state.settings.autoReplies = {{QStringLiteral("A"), QStringLiteral("1"), false, false, false, true},
                                {QStringLiteral("A"), QStringLiteral("2"), false, false, false, true}};
         c.state.maybeAutoReply("A");
         QCOMPARE(c.readExactly(1), QByteArray("1"));
@@ -228,16 +228,16 @@ private Q_SLOTS:
     {
         Connected c;
         QVERIFY(c.open());
-        c.state.sendText = QStringLiteral("T");
-        c.state.intervalMs = 5;
+        c.state.settings.send.sendText = QStringLiteral("T");
+        c.state.settings.send.intervalMs = 5;
         c.state.toggleTimedSend();
-        QVERIFY(c.state.timedSend);
+        QVERIFY(c.state.settings.send.timedSend);
         QCOMPARE(c.state.timedSendTimer.interval(), 20);
         QCOMPARE(c.readExactly(3), QByteArray("TTT"));
         c.state.updateTimedInterval(700000);
         QCOMPARE(c.state.timedSendTimer.interval(), 600000);
         c.state.closeLink();
-        QVERIFY(!c.state.timedSend);
+        QVERIFY(!c.state.settings.send.timedSend);
         QVERIFY(!c.state.timedSendTimer.isActive());
     }
 
@@ -245,8 +245,8 @@ private Q_SLOTS:
     {
         AppState state;
         state.toggleTimedSend();
-        QVERIFY(state.timedSend);
-        QTRY_VERIFY(!state.timedSend);
+        QVERIFY(state.settings.send.timedSend);
+        QTRY_VERIFY(!state.settings.send.timedSend);
         QVERIFY(!state.timedSendTimer.isActive());
         QVERIFY(!hasSysLine(state, QStringLiteral("未连接，无法发送")));
     }
@@ -265,7 +265,7 @@ private Q_SLOTS:
     void withoutALinkTheChannelIsNotOpen()
     {
         AppState state;
-        state.channel = ChannelKind::tcpClient;
+        state.settings.channel = ChannelKind::tcpClient;
         state.writeToLink("x");
         QCOMPARE(sysTexts(state).last(), QStringLiteral("通道未打开"));
     }

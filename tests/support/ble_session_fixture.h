@@ -43,7 +43,7 @@ struct BleSession {
         central = fake.get();
         central->services = gatt::sensorServices();
         state.setBleCentral(std::move(fake));
-        state.channel = ChannelKind::ble;
+        state.settings.channel = ChannelKind::ble;
     }
 
     static BleDevice device(const QString &id = QStringLiteral("C4:7C:8D:6A:12:34"),

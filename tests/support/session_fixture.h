@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/config_file.h"
+#include "config/config_file.h"
 #include "session/app_state.h"
 
 #include <QFile>
@@ -50,9 +50,9 @@ inline void scanFinds(AppState &state, const QList<SerialPortInfo> &ports = {})
 // A session pointed at a loopback TCP peer, never at the default host.
 inline void useTcpClient(AppState &state, quint16 port)
 {
-    state.channel = ChannelKind::tcpClient;
-    state.host = QStringLiteral("127.0.0.1");
-    state.port = port;
+    state.settings.channel = ChannelKind::tcpClient;
+    state.settings.network.host = QStringLiteral("127.0.0.1");
+    state.settings.network.port = port;
 }
 
 // A session saves its settings 900 ms after a change and the next session

@@ -103,11 +103,11 @@ private Q_SLOTS:
         QVERIFY(!f.tab.txLock()->isLocked());
 
         f.state.bleScanning = true;
-        f.state.onlyConnectable = true;
-        f.state.dedup = false;
-        f.state.filterName = true;
-        f.state.namePrefix = u"Z-"_qs;
-        f.state.manufacturerFilter = u"4C 00 02 15"_qs;
+        f.state.settings.ble.onlyConnectable = true;
+        f.state.settings.ble.dedup = false;
+        f.state.settings.ble.filterName = true;
+        f.state.settings.ble.namePrefix = u"Z-"_qs;
+        f.state.settings.ble.manufacturerFilter = u"4C 00 02 15"_qs;
         f.state.notifyListeners();
         f.settle();
         QCOMPARE(f.text("scanCount"), u"扫描中…"_qs);
@@ -158,42 +158,42 @@ private Q_SLOTS:
         QTest::addColumn<SessionCheck>("stored");
 
         QTest::newRow("only connectable") << TabAction([](TabFixture &f) { f.chip(u"可连接"_qs)->click(); })
-                                          << SessionCheck([](const AppState &s) { return s.onlyConnectable; });
+                                          << SessionCheck([](const AppState &s) { return s.settings.ble.onlyConnectable; });
         QTest::newRow("dedup") << TabAction([](TabFixture &f) { f.chip(u"同一设备去重"_qs)->click(); })
-                               << SessionCheck([](const AppState &s) { return !s.dedup; });
+                               << SessionCheck([](const AppState &s) { return !s.settings.ble.dedup; });
         QTest::newRow("name switch") << TabAction([](TabFixture &f) { f.tab.nameFilter()->toggle()->click(); })
-                                     << SessionCheck([](const AppState &s) { return s.filterName; });
+                                     << SessionCheck([](const AppState &s) { return s.settings.ble.filterName; });
         QTest::newRow("name prefix") << TabAction([](TabFixture &f) {
             f.tab.nameFilter()->toggle()->click();
             f.settle();
             f.typeInto(f.tab.nameFilter(), u"ab"_qs);
-        }) << SessionCheck([](const AppState &s) { return s.namePrefix == u"Zab"_qs; });
+        }) << SessionCheck([](const AppState &s) { return s.settings.ble.namePrefix == u"Zab"_qs; });
         QTest::newRow("service switch on")
             << TabAction([](TabFixture &f) { f.tab.serviceFilter()->toggle()->click(); })
-            << SessionCheck([](const AppState &s) { return s.serviceFilter == u"6E400001"_qs; });
+            << SessionCheck([](const AppState &s) { return s.settings.ble.serviceFilter == u"6E400001"_qs; });
         QTest::newRow("manufacturer switch on")
             << TabAction([](TabFixture &f) { f.tab.manufacturerFilter()->toggle()->click(); })
-            << SessionCheck([](const AppState &s) { return s.manufacturerFilter == u"4C 00"_qs; });
+            << SessionCheck([](const AppState &s) { return s.settings.ble.manufacturerFilter == u"4C 00"_qs; });
         QTest::newRow("manufacturer text") << TabAction([](TabFixture &f) {
             f.tab.manufacturerFilter()->toggle()->click();
             f.settle();
             f.typeInto(f.tab.manufacturerFilter(), u" 02"_qs);
-        }) << SessionCheck([](const AppState &s) { return s.manufacturerFilter == u"4C 00 02"_qs; });
+        }) << SessionCheck([](const AppState &s) { return s.settings.ble.manufacturerFilter == u"4C 00 02"_qs; });
         QTest::newRow("MTU 517") << TabAction([](TabFixture &f) { f.tab.mtuChips().at(2)->click(); })
-                                 << SessionCheck([](const AppState &s) { return s.mtu == 517.0; });
+                                 << SessionCheck([](const AppState &s) { return s.settings.ble.mtu == 517.0; });
         QTest::newRow("write mode") << TabAction([](TabFixture &f) {
             auto *modes = f.tab.findChild<MiniDropdown *>();
             Q_EMIT modes->activated(modes->findData(static_cast<int>(BleWriteMode::withoutResponse)));
-        }) << SessionCheck([](const AppState &s) { return s.writeMode == BleWriteMode::withoutResponse; });
+        }) << SessionCheck([](const AppState &s) { return s.settings.ble.writeMode == BleWriteMode::withoutResponse; });
         QTest::newRow("packet gap") << TabAction([](TabFixture &f) {
             enterNumber(f.tab.findChild<NumBox *>(), u"250"_qs);
-        }) << SessionCheck([](const AppState &s) { return s.writeGapMs == 250; });
+        }) << SessionCheck([](const AppState &s) { return s.settings.ble.writeGapMs == 250; });
         QTest::newRow("packet gap above 500") << TabAction([](TabFixture &f) {
             enterNumber(f.tab.findChild<NumBox *>(), u"999"_qs);
-        }) << SessionCheck([](const AppState &s) { return s.writeGapMs == 500; });
+        }) << SessionCheck([](const AppState &s) { return s.settings.ble.writeGapMs == 500; });
         QTest::newRow("auto-reconnect") << TabAction([](TabFixture &f) {
             f.tab.findChild<MiniSwitch *>(u"autoReconnect"_qs)->click();
-        }) << SessionCheck([](const AppState &s) { return !s.autoReconnect; });
+        }) << SessionCheck([](const AppState &s) { return !s.settings.ble.autoReconnect; });
         QTest::newRow("clear list")
             << TabAction([](TabFixture &f) { f.tab.findChild<IconAction *>(u"clearDevices"_qs)->click(); })
             << SessionCheck([](const AppState &s) { return s.bleDevices.isEmpty(); });
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QFETCH(int, activeChip);
         TabFixture f;
         f.state.selectedDevice = f.state.bleDevices.first();
-        f.state.mtu = mtu;
+        f.state.settings.ble.mtu = mtu;
         f.state.notifyListeners();
         f.settle();
         QTEST(f.text("mtuNow"), "current");
@@ -285,7 +285,7 @@ private Q_SLOTS:
 
         // Emptying the text turns the row off.
         f.clear(service);
-        QCOMPARE(f.state.serviceFilter, QString());
+        QCOMPARE(f.state.settings.ble.serviceFilter, QString());
         f.settle();
         QVERIFY(!service->toggle()->isChecked());
         QVERIFY(!TabFixture::editable(service));
@@ -304,14 +304,14 @@ private Q_SLOTS:
         f.clear(name);
         f.settle();
         QVERIFY(name->toggle()->isChecked());
-        QVERIFY(f.state.filterName);
+        QVERIFY(f.state.settings.ble.filterName);
 
         // The manufacturer text reaches neither the scan nor the list.
         FilterField *manufacturer = f.tab.manufacturerFilter();
         manufacturer->toggle()->click();
         f.settle();
         f.typeInto(manufacturer, u" 02 15"_qs);
-        QCOMPARE(f.state.manufacturerFilter, u"4C 00 02 15"_qs);
+        QCOMPARE(f.state.settings.ble.manufacturerFilter, u"4C 00 02 15"_qs);
         QCOMPARE(f.tab.deviceTiles().size(), 2);
         f.state.scanBle();
         QTRY_COMPARE(f.session.central->scans.size(), 1);
@@ -324,8 +324,8 @@ private Q_SLOTS:
     void typingSurvivesAFloodOfReports()
     {
         TabFixture f;
-        f.state.filterName = true;
-        f.state.dedup = false;
+        f.state.settings.ble.filterName = true;
+        f.state.settings.ble.dedup = false;
         f.state.notifyListeners();
         f.settle();
         f.state.scanBle();
@@ -351,7 +351,7 @@ private Q_SLOTS:
         }
         QCOMPARE(editor->text(), u"Zabc"_qs);
         QCOMPARE(editor->cursorPosition(), 4);
-        QCOMPARE(f.state.namePrefix, u"Zabc"_qs);
+        QCOMPARE(f.state.settings.ble.namePrefix, u"Zabc"_qs);
         QCOMPARE(f.tab.deviceTiles().size(), 40);
         QCOMPARE(f.tab.deviceTiles().last()->device(), f.state.bleDevices.last());
     }

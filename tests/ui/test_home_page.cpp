@@ -75,9 +75,9 @@ private Q_SLOTS:
         PageFixture fixture({1440, 700});
         AppState &state = fixture.state;
         // Both checksums chosen, the offset shown: the widest option rows.
-        state.txCrc = CrcMode::crc16Modbus;
-        state.crcPlacement = CrcPlacement::insert;
-        state.rxCrc = CrcMode::crc16Modbus;
+        state.settings.send.txCrc = CrcMode::crc16Modbus;
+        state.settings.send.crcPlacement = CrcPlacement::insert;
+        state.settings.receive.rxCrc = CrcMode::crc16Modbus;
         state.notifyListeners();
         HomePage &page = fixture.page;
         page.resize(width > 0 ? width : page.minimumSizeHint().width(), 700);
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(tabs.size(), 5);
         QVERIFY(tabs.at(0)->isSelected());
         QTest::mouseClick(tabs.at(3), Qt::LeftButton);
-        QCOMPARE(fixture.state.channel, ChannelKind::tcpServer);
+        QCOMPARE(fixture.state.settings.channel, ChannelKind::tcpServer);
         QTRY_VERIFY(tabs.at(3)->isSelected());
         QVERIFY(!tabs.at(0)->isSelected());
         QCOMPARE(tabs.at(3)->width(), ChannelTab::tabWidth());
@@ -350,7 +350,7 @@ private Q_SLOTS:
         ChannelTab *tab = fixture.page.topBar()->tabs().at(1);
         const QPoint onTab = tab->mapTo(&fixture.page, tab->rect().center());
         QTest::mouseClick(window, Qt::LeftButton, {}, onTab);
-        QTRY_COMPARE(fixture.state.channel, ChannelKind::ble);
+        QTRY_COMPARE(fixture.state.settings.channel, ChannelKind::ble);
         QTest::qWait(50);
         QVERIFY(fixture.calls.isEmpty());
     }
@@ -403,9 +403,9 @@ private Q_SLOTS:
     {
         PageFixture fixture;
         AppState &state = fixture.state;
-        state.channel = ChannelKind::tcpClient;
-        state.host = QStringLiteral("127.0.0.1");
-        state.port = 7000;
+        state.settings.channel = ChannelKind::tcpClient;
+        state.settings.network.host = QStringLiteral("127.0.0.1");
+        state.settings.network.port = 7000;
         state.txBytes = 12;
         state.rxBytes = 345678;
         state.rxRate = 1536;
@@ -443,7 +443,7 @@ private Q_SLOTS:
     void bleCountsAsConnectedWithASelectedDevice()
     {
         PageFixture fixture;
-        fixture.state.channel = ChannelKind::ble;
+        fixture.state.settings.channel = ChannelKind::ble;
         fixture.state.connected = false;
         fixture.state.selectedDevice = BleDevice{.id = QStringLiteral("AA:BB"), .name = QStringLiteral("Sensor")};
         fixture.state.notifyListeners();

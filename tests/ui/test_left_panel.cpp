@@ -64,7 +64,7 @@ private Q_SLOTS:
         state.dirty = false;
         for (int notch = 0; notch < 3; ++notch)
             turnWheelOver(parity);
-        QCOMPARE(state.serial.parity, u"none"_qs);
+        QCOMPARE(state.settings.serial.parity, u"none"_qs);
         QVERIFY(!state.dirty);
         QVERIFY(scroller->verticalScrollBar()->value() > scrolled);
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         auto *bar = new ConnectBar(session.state);
         ThemedWindow window(session.state, bar, {360, 50});
         AppState &state = session.state;
-        state.channel = kind;
+        state.settings.channel = kind;
         state.connected = connected;
         state.bleConnecting = connecting;
         if (device)

@@ -114,7 +114,7 @@ private Q_SLOTS:
     void commandTilesShowNameDataAndTags()
     {
         Commands f;
-        f.state.quickCommands = {{u"读寄存器"_qs, u"01 03"_qs, true, true, 1000}, {u"AT"_qs, u"AT\\r\\n"_qs}};
+        f.state.settings.quickCommands = {{u"读寄存器"_qs, u"01 03"_qs, true, true, 1000}, {u"AT"_qs, u"AT\\r\\n"_qs}};
         f.show();
         const QStringList texts = labelTexts(f.dialog);
         for (const QString &expected : {u"快捷指令"_qs, u"读寄存器"_qs, u"HEX"_qs, u"循环 1000ms"_qs, u"AT"_qs,
@@ -140,14 +140,14 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         Commands f;
         f.show();
-        const auto before = f.state.quickCommands.size();
+        const auto before = f.state.settings.quickCommands.size();
         EditForm *form = f.openForm(std::nullopt);
         QVERIFY(labelTexts(form).contains(u"新增快捷指令"_qs));
         f.fill(form, "name", typed);
         f.fill(form, "data", u" AT\\r\\n "_qs);
         f.confirm(form);
-        QCOMPARE(f.state.quickCommands.size(), before + 1);
-        const QuickCommand added = f.state.quickCommands.last();
+        QCOMPARE(f.state.settings.quickCommands.size(), before + 1);
+        const QuickCommand added = f.state.settings.quickCommands.last();
         QCOMPARE(added, (QuickCommand{stored, u" AT\\r\\n "_qs, false, false, 1000}));
         QVERIFY(f.state.dirty);
         f.settle();
@@ -157,9 +157,9 @@ private Q_SLOTS:
     void addedEntryIsScrolledIntoView()
     {
         Commands f;
-        f.state.quickCommands.clear();
+        f.state.settings.quickCommands.clear();
         for (int i = 0; i < 12; ++i)
-            f.state.quickCommands << QuickCommand{u"cmd "_qs + QString::number(i), u"AT"_qs, false, false, 1000};
+            f.state.settings.quickCommands << QuickCommand{u"cmd "_qs + QString::number(i), u"AT"_qs, false, false, 1000};
         f.show();
         auto *scroller = f.dialog->findChild<QScrollArea *>();
         QTRY_VERIFY(scroller->verticalScrollBar()->maximum() > 0);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         EditForm *form = f.openForm(std::nullopt);
         f.fill(form, "name", u"新加的指令"_qs);
         f.confirm(form);
-        QCOMPARE(f.state.quickCommands.size(), 13);
+        QCOMPARE(f.state.settings.quickCommands.size(), 13);
         QLabel *added = nullptr;
         QTRY_VERIFY((added = labelNamed(f.dialog, u"新加的指令"_qs)));
         const auto inView = [&] {
@@ -181,7 +181,7 @@ private Q_SLOTS:
     void editingCommandFlagsAndInterval()
     {
         Commands f;
-        f.state.quickCommands = {{u"a"_qs, u"1"_qs, false, false, 3000}};
+        f.state.settings.quickCommands = {{u"a"_qs, u"1"_qs, false, false, 3000}};
         f.show();
         EditForm *form = f.openForm(0);
         QVERIFY(labelTexts(form).contains(u"编辑快捷指令"_qs));
@@ -194,31 +194,31 @@ private Q_SLOTS:
         QTest::keyClicks(interval->editor(), u"250"_qs);
         QTest::mouseClick(chipIn(form, u"HEX"_qs), Qt::LeftButton);
         f.confirm(form);
-        QCOMPARE(f.state.quickCommands.at(0), (QuickCommand{u"a"_qs, u"1"_qs, true, true, 250}));
+        QCOMPARE(f.state.settings.quickCommands.at(0), (QuickCommand{u"a"_qs, u"1"_qs, true, true, 250}));
     }
 
     void cancelledFormChangesNothing()
     {
         Commands f;
         f.show();
-        const QList<QuickCommand> before = f.state.quickCommands;
+        const QList<QuickCommand> before = f.state.settings.quickCommands;
         EditForm *form = f.openForm(0);
         f.fill(form, "name", u"x"_qs);
         QTest::mouseClick(chipIn(form, u"HEX"_qs), Qt::LeftButton);
         QTest::mouseClick(buttonIn(form, u"取消"_qs), Qt::LeftButton);
-        QCOMPARE(f.state.quickCommands, before);
+        QCOMPARE(f.state.settings.quickCommands, before);
         QVERIFY(!f.state.dirty);
     }
 
     void deletingTheLastEntryShowsTheEmptyNote()
     {
         Commands commands;
-        commands.state.quickCommands = {{u"only"_qs, u"x"_qs}};
+        commands.state.settings.quickCommands = {{u"only"_qs, u"x"_qs}};
         commands.show();
         auto *note = commands.dialog->findChild<QLabel *>(QStringLiteral("emptyNote"));
         QVERIFY(!note->isVisibleTo(commands.dialog));
         QTest::mouseClick(actionsIn(commands.dialog, u"删除"_qs).first(), Qt::LeftButton);
-        QVERIFY(commands.state.quickCommands.isEmpty());
+        QVERIFY(commands.state.settings.quickCommands.isEmpty());
         commands.settle();
         QVERIFY(note->isVisibleTo(commands.dialog));
         QCOMPARE(note->text(), u"还没有快捷指令，点右上角「新增」。"_qs);
@@ -261,9 +261,9 @@ private Q_SLOTS:
         Commands f;
         QVERIFY(f.link.open());
         f.link.collect();
-        f.state.quickCommands = {{u"c"_qs, data, commandHex, false, 1000}};
-        f.state.hexSend = globalHex;
-        f.state.lineEnding = ending;
+        f.state.settings.quickCommands = {{u"c"_qs, data, commandHex, false, 1000}};
+        f.state.settings.send.hexSend = globalHex;
+        f.state.settings.send.lineEnding = ending;
         f.show();
         QTest::mouseClick(buttonIn(f.dialog, u"发送"_qs), Qt::LeftButton);
         QCOMPARE(f.link.receive(expected.size()), expected);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         Commands f;
         QVERIFY(f.link.open());
         f.link.collect();
-        f.state.quickCommands = {{u"tick"_qs, u"T"_qs, false, true, 30}};
+        f.state.settings.quickCommands = {{u"tick"_qs, u"T"_qs, false, true, 30}};
         f.show();
         QTest::mouseClick(actionsIn(f.dialog, u"开始循环"_qs).first(), Qt::LeftButton);
         QVERIFY(f.state.isQuickLoopRunning(0));
@@ -299,20 +299,20 @@ private Q_SLOTS:
     void newRuleDefaults()
     {
         Rules f;
-        f.state.autoReplies.clear();
+        f.state.settings.autoReplies.clear();
         f.show();
         EditForm *form = f.openForm(std::nullopt);
         QVERIFY(labelTexts(form).contains(u"新增应答规则"_qs));
         QVERIFY(chipIn(form, u"精确相等"_qs)->isSelected());
         QVERIFY(!chipIn(form, u"匹配 HEX"_qs)->isSelected());
         f.confirm(form);
-        QCOMPARE(f.state.autoReplies, (QList<AutoReplyRule>{{QString(), QString(), false, false, true, true}}));
+        QCOMPARE(f.state.settings.autoReplies, (QList<AutoReplyRule>{{QString(), QString(), false, false, true, true}}));
     }
 
     void editingADisabledRuleKeepsItDisabled()
     {
         Rules f;
-        f.state.autoReplies = {{u"PING"_qs, u"PONG"_qs, false, false, true, false}};
+        f.state.settings.autoReplies = {{u"PING"_qs, u"PONG"_qs, false, false, true, false}};
         f.show();
         EditForm *form = f.openForm(0);
         QVERIFY(labelTexts(form).contains(u"编辑应答规则"_qs));
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QTest::mouseClick(chipIn(form, u"精确相等"_qs), Qt::LeftButton);
         QTest::mouseClick(chipIn(form, u"回复 HEX"_qs), Qt::LeftButton);
         f.confirm(form);
-        QCOMPARE(f.state.autoReplies.at(0), (AutoReplyRule{u"OK"_qs, u"PONG"_qs, false, true, false, false}));
+        QCOMPARE(f.state.settings.autoReplies.at(0), (AutoReplyRule{u"OK"_qs, u"PONG"_qs, false, true, false, false}));
         f.settle();
         QVERIFY(labelTexts(f.dialog).contains(u"包含"_qs));
     }
@@ -331,7 +331,7 @@ private Q_SLOTS:
         f.show();
         QVERIFY(labelTexts(f.dialog).contains(u"等于"_qs));
         QTest::mouseClick(f.dialog->template findChild<MiniSwitch *>(), Qt::LeftButton);
-        QVERIFY(!f.state.autoReplies.at(0).enabled);
+        QVERIFY(!f.state.settings.autoReplies.at(0).enabled);
         QVERIFY(f.state.dirty);
         f.settle();
         QVERIFY(!f.dialog->template findChild<MiniSwitch *>()->isChecked());

@@ -50,9 +50,9 @@ struct OpenServer {
     OpenServer()
     {
         AppState &state = session.state;
-        state.channel = ChannelKind::tcpServer;
-        state.serverBind = QStringLiteral("127.0.0.1");
-        state.serverPort = 0;
+        state.settings.channel = ChannelKind::tcpServer;
+        state.settings.network.serverBind = QStringLiteral("127.0.0.1");
+        state.settings.network.serverPort = 0;
         state.toggleConnection();
         QVERIFY(QTest::qWaitFor([&state] { return state.connected; }, 5000));
     }
@@ -111,10 +111,10 @@ private Q_SLOTS:
     {
         UiSession session;
         AppState &state = session.state;
-        state.host = u"10.1.2.3"_qs;
-        state.port = 502;
-        state.timeoutMs = 3000;
-        state.heartbeatMs = 15000;
+        state.settings.network.host = u"10.1.2.3"_qs;
+        state.settings.network.port = 502;
+        state.settings.network.timeoutMs = 3000;
+        state.settings.network.heartbeatMs = 15000;
         state.txBytes = 12;
         state.rxBytes = 345;
         auto *tab = new TcpClientTab(state);
@@ -138,16 +138,16 @@ private Q_SLOTS:
         ThemedWindow window(state, tab);
 
         typeInto(tab->hostInput()->editor(), u"device.local"_qs);
-        QCOMPARE(state.host, u"device.local"_qs);
+        QCOMPARE(state.settings.network.host, u"device.local"_qs);
         QVERIFY(state.dirty);
         QVERIFY(state.autoSaveTimer.isActive());
 
         enterNumber(tab->portBox(), u"70000"_qs);
-        QCOMPARE(state.port, 65535);
+        QCOMPARE(state.settings.network.port, 65535);
         enterNumber(tab->timeoutBox(), u"1500"_qs);
-        QCOMPARE(state.timeoutMs, 1500);
+        QCOMPARE(state.settings.network.timeoutMs, 1500);
         enterNumber(tab->timeoutBox(), u"900000"_qs);
-        QCOMPARE(state.timeoutMs, 600000);
+        QCOMPARE(state.settings.network.timeoutMs, 600000);
         QTRY_COMPARE(tab->statusRow(u"远端"_qs)->value(), u"device.local:65535"_qs);
         QTRY_COMPARE(tab->portBox()->editor()->text(), u"65535"_qs);
     }
@@ -156,36 +156,36 @@ private Q_SLOTS:
     {
         UiSession session;
         AppState &state = session.state;
-        state.heartbeatMs = 4000;
+        state.settings.network.heartbeatMs = 4000;
         auto *tab = new TcpClientTab(state);
         ThemedWindow window(state, tab);
         QVERIFY(!tab->heartbeatSwitch()->isChecked());
         QVERIFY(!tab->showsHeartbeatInterval());
 
         QTest::mouseClick(tab->heartbeatSwitch(), Qt::LeftButton);
-        QVERIFY(state.heartbeat);
+        QVERIFY(state.settings.network.heartbeat);
         QVERIFY(state.dirty);
         QTRY_VERIFY(tab->showsHeartbeatInterval());
         QVERIFY(tab->heartbeatBox()->isVisible());
         QCOMPARE(tab->heartbeatBox()->editor()->text(), u"4000"_qs);
         enterNumber(tab->heartbeatBox(), u"2500"_qs);
-        QCOMPARE(state.heartbeatMs, 2500);
+        QCOMPARE(state.settings.network.heartbeatMs, 2500);
 
         QTest::mouseClick(tab->heartbeatSwitch(), Qt::LeftButton);
-        QVERIFY(!state.heartbeat);
+        QVERIFY(!state.settings.network.heartbeat);
         QTRY_VERIFY(!tab->showsHeartbeatInterval());
-        QCOMPARE(state.heartbeatMs, 2500);
+        QCOMPARE(state.settings.network.heartbeatMs, 2500);
     }
 
     void localBindStartsEmptyAndIsStoredUnmarked()
     {
         UiSession session;
         AppState &state = session.state;
-        state.channel = ChannelKind::tcpClient;
+        state.settings.channel = ChannelKind::tcpClient;
         auto *panel = new LeftPanel(state);
         ThemedWindow window(state, panel, {360, 900});
         // The start-up refresh seeded the stored bind address; the field does not show it.
-        QTRY_COMPARE(state.localBind, u"192.168.1.20"_qs);
+        QTRY_COMPARE(state.settings.network.localBind, u"192.168.1.20"_qs);
         auto *tab = qobject_cast<TcpClientTab *>(panel->tab());
         QVERIFY(tab);
         QLineEdit *field = tab->localBindField();
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(field->height(), 30);
 
         typeInto(field, u"10.0.0.9"_qs);
-        QCOMPARE(state.localBind, u"10.0.0.9"_qs);
+        QCOMPARE(state.settings.network.localBind, u"10.0.0.9"_qs);
         QVERIFY(!state.dirty);
 
         // Built anew after a channel switch, it is empty again.
@@ -203,7 +203,7 @@ private Q_SLOTS:
         state.setChannel(ChannelKind::tcpClient);
         QTRY_COMPARE(panel->tabKind(), ChannelKind::tcpClient);
         QCOMPARE(qobject_cast<TcpClientTab *>(panel->tab())->localBindField()->text(), QString());
-        QCOMPARE(state.localBind, u"10.0.0.9"_qs);
+        QCOMPARE(state.settings.network.localBind, u"10.0.0.9"_qs);
     }
 
     void clientStatusFollowsTheConnection()
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(host->cursorPosition(), 7);
         QVERIFY(host->hasFocus());
         QTest::keyClicks(host, u"7"_qs);
-        QCOMPARE(state.host, u"10.0.0.7"_qs);
+        QCOMPARE(state.settings.network.host, u"10.0.0.7"_qs);
     }
 
     // --- TCP server ----------------------------------------------------------
@@ -254,8 +254,8 @@ private Q_SLOTS:
     {
         UiSession session;
         AppState &state = session.state;
-        state.serverBind = u"0.0.0.0"_qs;
-        state.serverPort = 8080;
+        state.settings.network.serverBind = u"0.0.0.0"_qs;
+        state.settings.network.serverPort = 8080;
         auto *tab = new TcpServerTab(state);
         ThemedWindow window(state, tab);
         QCOMPARE(tab->countText(), u"0 个"_qs);
@@ -279,14 +279,14 @@ private Q_SLOTS:
         settleRefreshes();
 
         typeInto(tab->bindInput()->editor(), u"127.0.0.1"_qs);
-        QCOMPARE(state.serverBind, u"127.0.0.1"_qs);
+        QCOMPARE(state.settings.network.serverBind, u"127.0.0.1"_qs);
         QVERIFY(state.dirty);
         enterNumber(tab->portBox(), u"9100"_qs);
-        QCOMPARE(state.serverPort, 9100);
+        QCOMPARE(state.settings.network.serverPort, 9100);
         QTest::mouseClick(tab->autoAcceptSwitch(), Qt::LeftButton);
-        QVERIFY(!state.serverAutoAccept);
+        QVERIFY(!state.settings.network.serverAutoAccept);
         QTest::mouseClick(tab->prefixChip(), Qt::LeftButton);
-        QVERIFY(!state.showSourcePrefix);
+        QVERIFY(!state.settings.app.showSourcePrefix);
         QTRY_VERIFY(!tab->prefixChip()->isSelected());
         QVERIFY(!tab->autoAcceptSwitch()->isChecked());
     }
@@ -323,7 +323,7 @@ private Q_SLOTS:
 
         // The second client only.
         Q_EMIT tab->targetBox()->activated(2);
-        QCOMPARE(server.state().serverTarget, server.secondPeer);
+        QCOMPARE(server.state().settings.network.serverTarget, server.secondPeer);
         QVERIFY(server.state().dirty);
         server.state().sendNow(u"to-second"_qs);
         QTRY_COMPARE(second->bytesAvailable(), 9);
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
         // Everyone again.
         Q_EMIT tab->targetBox()->activated(0);
-        QCOMPARE(server.state().serverTarget, u"ALL"_qs);
+        QCOMPARE(server.state().settings.network.serverTarget, u"ALL"_qs);
         server.state().sendNow(u"all"_qs);
         QTRY_COMPARE(first->bytesAvailable(), 3);
         QTRY_COMPARE(second->bytesAvailable(), 3);
@@ -397,7 +397,7 @@ private Q_SLOTS:
     void aTargetNoLongerConnectedIsShownAsGone()
     {
         OpenServer server;
-        server.state().serverTarget = u"127.0.0.1:1"_qs;
+        server.state().settings.network.serverTarget = u"127.0.0.1:1"_qs;
         auto *tab = new TcpServerTab(server.state());
         ThemedWindow window(server.state(), tab);
         auto client = server.connectClient();
@@ -453,7 +453,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         UiSession session;
-        session.state.udpLocalPort = stored;
+        session.state.settings.network.udpLocalPort = stored;
         auto *tab = new UdpTab(session.state);
         ThemedWindow window(session.state, tab);
         QCOMPARE(tab->statusRow(u"本地端口"_qs)->value(), shown);
@@ -470,7 +470,7 @@ private Q_SLOTS:
         QCOMPARE(tab->statusRow(u"连接状态"_qs)->value(), u"未连接"_qs);
 
         typeInto(tab->localPortInput()->editor(), u"00"_qs);
-        QCOMPARE(state.udpLocalPort, u"00"_qs);
+        QCOMPARE(state.settings.network.udpLocalPort, u"00"_qs);
         QVERIFY(state.dirty);
         QTRY_COMPARE(tab->statusRow(u"本地端口"_qs)->value(), u"00"_qs);
         typeInto(tab->localPortInput()->editor(), u"0"_qs);
@@ -478,12 +478,12 @@ private Q_SLOTS:
 
         typeInto(tab->hostInput()->editor(), u"127.0.0.1"_qs);
         enterNumber(tab->portBox(), u"7000"_qs);
-        QCOMPARE(state.udpHost, u"127.0.0.1"_qs);
-        QCOMPARE(state.udpPort, 7000);
+        QCOMPARE(state.settings.network.udpHost, u"127.0.0.1"_qs);
+        QCOMPARE(state.settings.network.udpPort, 7000);
         QTRY_COMPARE(tab->statusRow(u"目标"_qs)->value(), u"127.0.0.1:7000"_qs);
 
         QTest::mouseClick(tab->broadcastSwitch(), Qt::LeftButton);
-        QVERIFY(state.udpBroadcast);
+        QVERIFY(state.settings.network.udpBroadcast);
         QTRY_VERIFY(tab->broadcastSwitch()->isChecked());
     }
 
@@ -491,20 +491,20 @@ private Q_SLOTS:
     {
         UiSession session;
         AppState &state = session.state;
-        state.udpGroup = u"239.1.2.3"_qs;
+        state.settings.network.udpGroup = u"239.1.2.3"_qs;
         auto *tab = new UdpTab(state);
         ThemedWindow window(state, tab);
         QVERIFY(!tab->showsGroupRow());
         QTest::mouseClick(tab->multicastSwitch(), Qt::LeftButton);
-        QVERIFY(state.udpMulticast);
+        QVERIFY(state.settings.network.udpMulticast);
         QTRY_VERIFY(tab->showsGroupRow());
         QCOMPARE(tab->groupInput()->text(), u"239.1.2.3"_qs);
         typeInto(tab->groupInput()->editor(), u"239.9.9.9"_qs);
-        QCOMPARE(state.udpGroup, u"239.9.9.9"_qs);
+        QCOMPARE(state.settings.network.udpGroup, u"239.9.9.9"_qs);
 
         QTest::mouseClick(tab->multicastSwitch(), Qt::LeftButton);
         QTRY_VERIFY(!tab->showsGroupRow());
-        QCOMPARE(state.udpGroup, u"239.9.9.9"_qs);
+        QCOMPARE(state.settings.network.udpGroup, u"239.9.9.9"_qs);
         QTest::mouseClick(tab->multicastSwitch(), Qt::LeftButton);
         QTRY_VERIFY(tab->showsGroupRow());
         QCOMPARE(tab->groupInput()->text(), u"239.9.9.9"_qs);
@@ -514,8 +514,8 @@ private Q_SLOTS:
     {
         UiSession session;
         AppState &state = session.state;
-        state.channel = ChannelKind::udp;
-        state.udpHost = u"127.0.0.1"_qs;
+        state.settings.channel = ChannelKind::udp;
+        state.settings.network.udpHost = u"127.0.0.1"_qs;
         auto *tab = new UdpTab(state);
         ThemedWindow window(state, tab);
         state.toggleConnection();
@@ -541,10 +541,10 @@ private Q_SLOTS:
         QVERIFY(udp->prefixSwitch()->isChecked());
 
         QTest::mouseClick(udp->prefixSwitch(), Qt::LeftButton);
-        QVERIFY(!state.showSourcePrefix);
+        QVERIFY(!state.settings.app.showSourcePrefix);
         QTRY_VERIFY(!server->prefixChip()->isSelected());
         QTest::mouseClick(server->prefixChip(), Qt::LeftButton);
-        QVERIFY(state.showSourcePrefix);
+        QVERIFY(state.settings.app.showSourcePrefix);
         QTRY_VERIFY(udp->prefixSwitch()->isChecked());
     }
 };

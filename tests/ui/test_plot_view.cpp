@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         PlotFixture fixture;
         AppState &state = fixture.link.state;
-        QVERIFY(state.plotShown);
+        QVERIFY(state.settings.receive.plotShown);
         QVERIFY(fixture.panel->logView()->isVisible());
         click(fixture.plot()->besideChip());
         QTRY_VERIFY(!fixture.panel->logView()->isVisible());
@@ -102,10 +102,10 @@ private Q_SLOTS:
 
         state.saveConfig();
         AppState reread;
-        QCOMPARE(reread.plotShown, true);
-        QCOMPARE(reread.plotBeside, false);
-        QCOMPARE(reread.plotTimeAxis, true);
-        QCOMPARE(reread.plotWindow, 500);
+        QCOMPARE(reread.settings.receive.plotShown, true);
+        QCOMPARE(reread.settings.receive.plotBeside, false);
+        QCOMPARE(reread.settings.receive.plotTimeAxis, true);
+        QCOMPARE(reread.settings.receive.plotWindow, 500);
 
         click(fixture.panel->configBar()->plotChip());
         QTRY_VERIFY(!fixture.plot()->isVisible());

@@ -117,15 +117,15 @@ private Q_SLOTS:
         PanelFixture fixture;
         AppState &state = fixture.state;
         fixture.click(fixture.bar()->hexChip());
-        QVERIFY(state.hexView && !state.mixedView);
+        QVERIFY(state.settings.receive.hexView && !state.settings.receive.mixedView);
         QVERIFY(state.dirty);
         fixture.click(fixture.bar()->mixedChip());
-        QVERIFY(state.mixedView && !state.hexView);
+        QVERIFY(state.settings.receive.mixedView && !state.settings.receive.hexView);
         fixture.click(fixture.bar()->hexChip());
-        QVERIFY(state.hexView && !state.mixedView);
+        QVERIFY(state.settings.receive.hexView && !state.settings.receive.mixedView);
         // Turning one off leaves the other off.
         fixture.click(fixture.bar()->hexChip());
-        QVERIFY(!state.hexView && !state.mixedView);
+        QVERIFY(!state.settings.receive.hexView && !state.settings.receive.mixedView);
         QTRY_VERIFY(!fixture.bar()->hexChip()->isSelected() && !fixture.bar()->mixedChip()->isSelected());
     }
 
@@ -143,17 +143,17 @@ private Q_SLOTS:
         QFETCH(int, index);
         PanelFixture fixture;
         AppState &state = fixture.state;
-        const std::array<std::pair<ChipButton *, bool AppState::*>, 4> chips{{
-            {fixture.bar()->clearOnReceiveChip(), &AppState::clearOnReceive},
-            {fixture.bar()->timestampChip(), &AppState::showTimestamp},
-            {fixture.bar()->delayedClearChip(), &AppState::delayedClear},
-            {fixture.bar()->crcSwapChip(), &AppState::rxCrcSwap},
+        const std::array<std::pair<ChipButton *, bool Settings::Receive::*>, 4> chips{{
+            {fixture.bar()->clearOnReceiveChip(), &Settings::Receive::clearOnReceive},
+            {fixture.bar()->timestampChip(), &Settings::Receive::showTimestamp},
+            {fixture.bar()->delayedClearChip(), &Settings::Receive::delayedClear},
+            {fixture.bar()->crcSwapChip(), &Settings::Receive::rxCrcSwap},
         }};
         const auto [chip, field] = chips.at(index);
-        const bool before = state.*field;
+        const bool before = state.settings.receive.*field;
         QCOMPARE(chip->isSelected(), before);
         fixture.click(chip);
-        QCOMPARE(state.*field, !before);
+        QCOMPARE(state.settings.receive.*field, !before);
         QVERIFY(state.dirty);
         QTRY_COMPARE(chip->isSelected(), !before);
     }
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QFETCH(int, stored);
         PanelFixture fixture;
         enterNumber(fixture.bar()->delayedClearBox(), typed);
-        QCOMPARE(fixture.state.delayedClearMs, stored);
+        QCOMPARE(fixture.state.settings.receive.delayedClearMs, stored);
     }
 
     void checksumAndMarkerReachTheSessionAndTheFooter()
@@ -186,18 +186,18 @@ private Q_SLOTS:
         QCOMPARE(crc->itemText(6), u"CRC32"_qs);
         QVERIFY(fixture.footer()->crcText().isEmpty());
         Q_EMIT crc->activated(crc->findData(static_cast<int>(CrcMode::crc16Modbus)));
-        QCOMPARE(state.rxCrc, CrcMode::crc16Modbus);
+        QCOMPARE(state.settings.receive.rxCrc, CrcMode::crc16Modbus);
         QTRY_COMPARE(fixture.footer()->crcText(), u"CRC16/MODBUS"_qs);
         fixture.click(fixture.bar()->crcSwapChip());
         QTRY_COMPARE(fixture.footer()->crcText(), u"CRC16/MODBUS ↔"_qs);
 
         // The marker is kept as typed, blanks included; blanks alone hide it.
         QTest::keyClicks(fixture.bar()->markerInput()->editor(), u"  "_qs);
-        QCOMPARE(state.frameMarker, u"  "_qs);
+        QCOMPARE(state.settings.receive.frameMarker, u"  "_qs);
         settleRefreshes();
         QVERIFY(fixture.footer()->markerText().isEmpty());
         QTest::keyClicks(fixture.bar()->markerInput()->editor(), u"0D 0A"_qs);
-        QCOMPARE(state.frameMarker, u"  0D 0A"_qs);
+        QCOMPARE(state.settings.receive.frameMarker, u"  0D 0A"_qs);
         QTRY_COMPARE(fixture.footer()->markerText(), u"帧尾   0D 0A"_qs);
     }
 
@@ -211,15 +211,15 @@ private Q_SLOTS:
         QCOMPARE(encoding->itemText(1), u"GB18030"_qs);
         QCOMPARE(encoding->itemText(2), u"ASCII"_qs);
         Q_EMIT encoding->activated(encoding->findData(static_cast<int>(TextEncoding::gb18030)));
-        QCOMPARE(state.encoding, TextEncoding::gb18030);
+        QCOMPARE(state.settings.receive.encoding, TextEncoding::gb18030);
         QVERIFY(state.dirty);
-        QVERIFY(!state.lineRows);
+        QVERIFY(!state.settings.receive.lineRows);
         QVERIFY(!fixture.bar()->lineRowsChip()->isSelected());
         fixture.click(fixture.bar()->lineRowsChip());
-        QVERIFY(state.lineRows);
+        QVERIFY(state.settings.receive.lineRows);
         QTRY_VERIFY(fixture.bar()->lineRowsChip()->isSelected());
 
-        state.showTimestamp = false;
+        state.settings.receive.showTimestamp = false;
         state.onRxRaw(QByteArray::fromHex("CEC2B6C80D0ACAAAB6C80D0A"));
         QCOMPARE(state.rxFrames, 2);
         fixture.view()->selectAll();
@@ -257,7 +257,7 @@ private Q_SLOTS:
     {
         PanelFixture fixture;
         AppState &state = fixture.state;
-        state.maxLines = 500;
+        state.settings.app.maxLines = 500;
         state.injectDemoRx();
         state.injectDemoRx();
         state.txBytes = 12;
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(action->toolTip(), u"自动滚动：开"_qs);
         QCOMPARE(action->glyph(), Icon::verticalAlignBottom);
         fixture.click(action);
-        QVERIFY(!fixture.state.autoScroll);
+        QVERIFY(!fixture.state.settings.receive.autoScroll);
         QVERIFY(fixture.state.dirty);
         QTRY_COMPARE(action->toolTip(), u"自动滚动：关"_qs);
         QCOMPARE(action->glyph(), Icon::verticalAlignCenter);
@@ -328,7 +328,7 @@ private Q_SLOTS:
     {
         PanelFixture fixture;
         AppState &state = fixture.state;
-        state.maxLines = 100;
+        state.settings.app.maxLines = 100;
         fixture.addLines(300);
         QCOMPARE(state.logs.size(), 100u);
         QTRY_VERIFY(fixture.view()->isAtEnd());
@@ -342,10 +342,10 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.view()->isAtEnd());
 
         // Paused or with auto-scroll off, new lines leave the view where it is.
-        for (bool AppState::*stop : {&AppState::paused, &AppState::autoScroll}) {
+        for (bool *stop : {&state.paused, &state.settings.receive.autoScroll}) {
             state.paused = false;
-            state.autoScroll = true;
-            state.*stop = !(state.*stop);
+            state.settings.receive.autoScroll = true;
+            *stop = !*stop;
             fixture.view()->scrollBy(-500);
             const quint64 top = fixture.view()->topLine();
             fixture.addLines(1);
@@ -358,7 +358,7 @@ private Q_SLOTS:
     {
         PanelFixture fixture;
         AppState &state = fixture.state;
-        state.maxLines = 20;
+        state.settings.app.maxLines = 20;
         fixture.addLines(20);
         QTRY_VERIFY(fixture.view()->isAtEnd());
         fixture.view()->scrollBy(-10000);
@@ -406,7 +406,7 @@ private Q_SLOTS:
     void dragSelectsAcrossRowsAndCopies()
     {
         PanelFixture fixture;
-        fixture.state.showTimestamp = false;
+        fixture.state.settings.receive.showTimestamp = false;
         fixture.addLines(5);
         settleRefreshes(); // the view takes in the options with its next refresh
         QWidget *area = fixture.view()->viewport();
@@ -436,7 +436,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, start);
         PanelFixture fixture;
-        fixture.state.hexView = true;
+        fixture.state.settings.receive.hexView = true;
         fixture.state.injectDemoRx();
         fixture.state.addSys(u"完"_qs);
         QTemporaryDir dir;

@@ -110,9 +110,9 @@ private Q_SLOTS:
         QFETCH(CrcMode, crc);
         QFETCH(QByteArray, expected);
         PanelFixture f;
-        f.state.hexSend = hex;
-        f.state.lineEnding = ending;
-        f.state.txCrc = crc;
+        f.state.settings.send.hexSend = hex;
+        f.state.settings.send.lineEnding = ending;
+        f.state.settings.send.txCrc = crc;
         f.type(typed);
         const auto linesBefore = f.state.logs.size();
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(bool, hex);
         QFETCH(QByteArray, expected);
         PanelFixture f;
-        f.state.hexSend = hex;
+        f.state.settings.send.hexSend = hex;
         f.type(hex ? u"AA"_qs : u"AT"_qs);
         QTest::keyClick(f.editor(), Qt::Key_Return);
         f.type(hex ? u"55"_qs : u"X"_qs);
@@ -153,11 +153,11 @@ private Q_SLOTS:
         PanelFixture f(false);
         QVERIFY(!f.state.dirty);
         f.type(u"AB"_qs);
-        QCOMPARE(f.state.sendText, u"AB"_qs);
+        QCOMPARE(f.state.settings.send.sendText, u"AB"_qs);
         QVERIFY(!f.state.dirty);
         QVERIFY(!f.state.autoSaveTimer.isActive());
         // Something else changing the stored text does not reach the editor.
-        f.state.sendText = u"other"_qs;
+        f.state.settings.send.sendText = u"other"_qs;
         f.state.notifyListeners();
         f.settle();
         QCOMPARE(f.editor()->toPlainText(), u"AB"_qs);
@@ -166,7 +166,7 @@ private Q_SLOTS:
     void editorIsSeededOnce()
     {
         PanelFixture f(false);
-        f.state.sendText = u"seed"_qs;
+        f.state.settings.send.sendText = u"seed"_qs;
         delete f.panel;
         f.build();
         QCOMPARE(f.editor()->toPlainText(), u"seed"_qs);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         f.type(u"AB"_qs);
         QTest::mouseClick(f.button("clearEditor"), Qt::LeftButton);
         QCOMPARE(f.editor()->toPlainText(), QString());
-        QCOMPARE(f.state.sendText, QString());
+        QCOMPARE(f.state.settings.send.sendText, QString());
         QVERIFY(f.state.dirty);
     }
 
@@ -232,9 +232,9 @@ private Q_SLOTS:
         QCOMPARE(previewPayload(text, hex, ending), bytes);
 
         PanelFixture f(false);
-        f.state.hexSend = hex;
-        f.state.lineEnding = ending;
-        f.state.txCrcSwap = swap;
+        f.state.settings.send.hexSend = hex;
+        f.state.settings.send.lineEnding = ending;
+        f.state.settings.send.txCrcSwap = swap;
         f.choose("crcMode", static_cast<int>(crc));
         f.type(text);
         f.settle();
@@ -249,14 +249,14 @@ private Q_SLOTS:
     void swapChipReversesThePreview()
     {
         PanelFixture f(false);
-        f.state.hexSend = true;
+        f.state.settings.send.hexSend = true;
         f.choose("crcMode", static_cast<int>(CrcMode::crc16Ccitt));
         f.type(u"31 32 33 34 35 36 37 38 39"_qs);
         f.settle();
         QCOMPARE(f.named<CrcPreview>("crcPreview")->text(), u"CRC16/CCITT = 0x29B1"_qs);
         QTest::mouseClick(f.chip(u"高低互换"_qs), Qt::LeftButton);
         f.settle();
-        QVERIFY(f.state.txCrcSwap);
+        QVERIFY(f.state.settings.send.txCrcSwap);
         QVERIFY(f.chip(u"高低互换"_qs)->isSelected());
         QCOMPARE(f.named<CrcPreview>("crcPreview")->text(), u"CRC16/CCITT = 0xB129"_qs);
     }
@@ -264,23 +264,23 @@ private Q_SLOTS:
     void placementShowsTheOffsetAndKeepsIt()
     {
         PanelFixture f(false);
-        f.state.crcOffset = 7;
+        f.state.settings.send.crcOffset = 7;
         auto *offset = f.named<NumBox>("crcOffset");
         QVERIFY(!offset->isVisibleTo(f.panel));
         f.choose("crcPlacement", static_cast<int>(CrcPlacement::insert));
         f.settle();
-        QCOMPARE(f.state.crcPlacement, CrcPlacement::insert);
+        QCOMPARE(f.state.settings.send.crcPlacement, CrcPlacement::insert);
         QVERIFY(offset->isVisibleTo(f.panel));
         QCOMPARE(offset->editor()->text(), u"7"_qs);
         offset->editor()->setFocus();
         offset->editor()->end(false);
         QTest::keyClicks(offset->editor(), u"3"_qs);
         QTest::keyClick(offset->editor(), Qt::Key_Return);
-        QCOMPARE(f.state.crcOffset, 73);
+        QCOMPARE(f.state.settings.send.crcOffset, 73);
         f.choose("crcPlacement", static_cast<int>(CrcPlacement::append));
         f.settle();
         QVERIFY(!offset->isVisibleTo(f.panel));
-        QCOMPARE(f.state.crcOffset, 73);
+        QCOMPARE(f.state.settings.send.crcOffset, 73);
     }
 
     void hexChipSwitchesHintAndLabel()
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(f.button("sendButton")->text(), u"发送"_qs);
         QTest::mouseClick(f.chip(u"HEX 发送"_qs), Qt::LeftButton);
         f.settle();
-        QVERIFY(f.state.hexSend);
+        QVERIFY(f.state.settings.send.hexSend);
         QVERIFY(f.state.dirty);
         QCOMPARE(f.editor()->placeholderText(), u"HEX 模式：输入 16 进制，如 AA 55 01 0D 0A"_qs);
         QCOMPARE(f.button("sendButton")->text(), u"发送 HEX"_qs);
@@ -299,7 +299,7 @@ private Q_SLOTS:
     void ctrlEnterSendsFromTheEditor()
     {
         PanelFixture f;
-        f.state.lineEnding = LineEnding::none;
+        f.state.settings.send.lineEnding = LineEnding::none;
         f.type(u"AT"_qs);
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.editor()->setFocus();
@@ -321,7 +321,7 @@ private Q_SLOTS:
             items << list->itemText(i);
         QCOMPARE(items, (QStringList{u"不加"_qs, u"CR"_qs, u"LF"_qs, u"CRLF"_qs}));
         f.choose("lineEnding", static_cast<int>(LineEnding::lf));
-        QCOMPARE(f.state.lineEnding, LineEnding::lf);
+        QCOMPARE(f.state.settings.send.lineEnding, LineEnding::lf);
         QVERIFY(f.state.dirty);
     }
 
@@ -331,26 +331,26 @@ private Q_SLOTS:
         f.type(u"T"_qs);
         auto *interval = f.named<NumBox>("interval");
         QLineEdit *box = interval->editor();
-        const int before = f.state.intervalMs;
+        const int before = f.state.settings.send.intervalMs;
         box->setFocus();
         box->selectAll();
         // Key by key: the 5 is below the minimum of 20 but is left as typed.
         for (const QChar digit : u"500"_qs) {
             QTest::keyClicks(box, digit);
-            QCOMPARE(f.state.intervalMs, before);
+            QCOMPARE(f.state.settings.send.intervalMs, before);
         }
         QCOMPARE(box->text(), u"500"_qs);
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(f.state.intervalMs, 500);
+        QCOMPARE(f.state.settings.send.intervalMs, 500);
         // Below the bounds: Enter commits the minimum and the box shows it.
         enterNumber(interval, u"5"_qs);
-        QCOMPARE(f.state.intervalMs, 20);
+        QCOMPARE(f.state.settings.send.intervalMs, 20);
         QCOMPARE(box->text(), u"20"_qs);
         QTest::mouseClick(f.chip(u"定时发送"_qs), Qt::LeftButton);
-        QVERIFY(f.state.timedSend);
+        QVERIFY(f.state.settings.send.timedSend);
         QTRY_VERIFY(f.link.received.count('T') >= 3);
         QTest::mouseClick(f.chip(u"定时发送"_qs), Qt::LeftButton);
-        QVERIFY(!f.state.timedSend);
+        QVERIFY(!f.state.settings.send.timedSend);
     }
 
     void runningLoopShowsUntilStopped()
@@ -358,7 +358,7 @@ private Q_SLOTS:
         PanelFixture f;
         auto *strip = f.named<LoopStrip>("loopStrip");
         QVERIFY(!strip->isVisibleTo(f.panel));
-        f.state.quickCommands = {{u"a"_qs, u"A"_qs, false, true, 30},
+        f.state.settings.quickCommands = {{u"a"_qs, u"A"_qs, false, true, 30},
                                  {u"查询状态"_qs, u"Q"_qs, false, true, 30}};
         f.state.toggleQuickLoop(1);
         QTRY_VERIFY(strip->isVisibleTo(f.panel));
@@ -375,7 +375,7 @@ private Q_SLOTS:
     {
         PanelFixture f;
         auto *strip = f.named<LoopStrip>("loopStrip");
-        f.state.quickCommands = {{u"a"_qs, u"A"_qs, false, true, 30}};
+        f.state.settings.quickCommands = {{u"a"_qs, u"A"_qs, false, true, 30}};
         f.state.toggleQuickLoop(0);
         QTRY_COMPARE(strip->names(), QStringList{u"a"_qs});
         f.link.peer->close();

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.tab->countText(), u"3 个"_qs);
         QVERIFY(!fixture.tab->showsEmptyLine());
         // The scan chose the first port.
-        QCOMPARE(fixture.state().selectedPort, u"/dev/ttyUSB0"_qs);
+        QCOMPARE(fixture.state().settings.serialChoice.selectedPort, u"/dev/ttyUSB0"_qs);
         QCOMPARE(fixture.tab->portBox()->currentIndex(), 0);
         QCOMPARE(fixture.tab->portBox()->itemData(2, PortDropdown::displayNameRole).toString(), u"CH340 Serial"_qs);
         QCOMPARE(PortItem::text(u"/dev/ttyUSB0"_qs, u"CP2102 USB to UART"_qs), u"/dev/ttyUSB0 · CP2102 USB to UART"_qs);
@@ -119,8 +119,8 @@ private Q_SLOTS:
         const QModelIndex second = list->model()->index(1, 0);
         QCOMPARE(list->visualRect(second).height(), PortDropdown::itemHeight);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
-        QTRY_COMPARE(fixture.state().selectedPort, u"/dev/ttyS1"_qs);
-        QCOMPARE(fixture.state().serial.port, u"/dev/ttyS1"_qs);
+        QTRY_COMPARE(fixture.state().settings.serialChoice.selectedPort, u"/dev/ttyS1"_qs);
+        QCOMPARE(fixture.state().settings.serial.port, u"/dev/ttyS1"_qs);
         QVERIFY(fixture.state().dirty);
         QTRY_COMPARE(fixture.tab->detail(u"系统路径"_qs), u"/dev/ttyS1"_qs);
         QCOMPARE(box->currentIndex(), 1);
@@ -159,8 +159,8 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.tab->portBox()->isEditing());
         typeInto(editor, pty.path());
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(fixture.state().selectedPort, pty.path());
-        QCOMPARE(fixture.state().serial.port, pty.path());
+        QCOMPARE(fixture.state().settings.serialChoice.selectedPort, pty.path());
+        QCOMPARE(fixture.state().settings.serial.port, pty.path());
         QVERIFY(fixture.state().selectedPortInfo().has_value());
         QVERIFY(fixture.state().dirty);
         QVERIFY(!fixture.tab->portBox()->isEditing());
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QSignalSpy typed(fixture.tab->portBox(), &PortDropdown::pathTyped);
         typeInto(editor, u"/dev/ttyS1"_qs);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(fixture.state().selectedPort, u"/dev/ttyS1"_qs);
+        QCOMPARE(fixture.state().settings.serialChoice.selectedPort, u"/dev/ttyS1"_qs);
         QCOMPARE(typed.size(), 0);
     }
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
         fixture.tab->rootCheck()->setFocus();
         QTRY_VERIFY(!fixture.tab->portBox()->isEditing());
         QCOMPARE(editor->text(), u"/dev/ttyUSB0"_qs);
-        QCOMPARE(fixture.state().selectedPort, u"/dev/ttyUSB0"_qs);
+        QCOMPARE(fixture.state().settings.serialChoice.selectedPort, u"/dev/ttyUSB0"_qs);
         QVERIFY(!fixture.state().dirty);
     }
 
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(fixture.tab->rootCheck()->isVisible());
         QCOMPARE(fixture.tab->rootCheck()->text(), u"检测 root"_qs);
         QTest::mouseClick(fixture.tab->rootCheck(), Qt::LeftButton);
-        QVERIFY(fixture.state().rootChecked);
+        QVERIFY(fixture.state().settings.serialChoice.rootChecked);
         QVERIFY(!fixture.state().dirty); // stored with the next save, not marked
         QTRY_VERIFY(hasSysLineStartingWith(fixture.state(), u"端口扫描：共 3 个"_qs));
         QTRY_VERIFY(!fixture.tab->rootCheck()->isVisible());
@@ -275,9 +275,9 @@ private Q_SLOTS:
         QCOMPARE(editor->baudMenuButton()->toolTip(), u"常用波特率"_qs);
 
         // A session change (a reset, a loaded file) shows at once.
-        fixture.state().serial.baud = 9600;
-        fixture.state().serial.parity = u"even"_qs;
-        fixture.state().serial.rts = true;
+        fixture.state().settings.serial.baud = 9600;
+        fixture.state().settings.serial.parity = u"even"_qs;
+        fixture.state().settings.serial.rts = true;
         fixture.state().notifyListeners();
         QTRY_COMPARE(editor->baudBox()->editor()->text(), u"9600"_qs);
         QCOMPARE(editor->parityBox()->currentText(), u"偶校验 Even"_qs);
@@ -294,17 +294,17 @@ private Q_SLOTS:
         // raised or stored under the cursor while the number is being typed.
         for (const QChar digit : u"9600"_qs) {
             QTest::keyClicks(baud, digit);
-            QCOMPARE(fixture.state().serial.baud, 115200);
+            QCOMPARE(fixture.state().settings.serial.baud, 115200);
         }
         QCOMPARE(baud->text(), u"9600"_qs);
         QTest::keyClick(baud, Qt::Key_Return);
-        QCOMPARE(fixture.state().serial.baud, 9600);
+        QCOMPARE(fixture.state().settings.serial.baud, 9600);
         QCOMPARE(baud->text(), u"9600"_qs);
         QVERIFY(fixture.state().dirty);
         QVERIFY(fixture.state().autoSaveTimer.isActive());
         // The other fields stay as they were.
-        QCOMPARE(fixture.state().serial.port, u"/dev/ttyUSB0"_qs);
-        QCOMPARE(fixture.state().serial.dataBits, 8);
+        QCOMPARE(fixture.state().settings.serial.port, u"/dev/ttyUSB0"_qs);
+        QCOMPARE(fixture.state().settings.serial.dataBits, 8);
     }
 
     void commonBaudMenuSetsTheRate()
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QTest::mouseClick(fixture.editor()->baudMenuButton(), Qt::LeftButton);
         QTRY_VERIFY(menu->isVisible());
         menu->actions().at(14)->trigger(); // 921600
-        QCOMPARE(fixture.state().serial.baud, 921600);
+        QCOMPARE(fixture.state().settings.serial.baud, 921600);
         QVERIFY(fixture.state().dirty);
         QTRY_COMPARE(fixture.editor()->baudBox()->editor()->text(), u"921600"_qs);
         menu->close();
@@ -330,7 +330,7 @@ private Q_SLOTS:
     {
         SerialTabFixture fixture;
         enterNumber(fixture.editor()->baudBox(), u"99999999"_qs);
-        QCOMPARE(fixture.state().serial.baud, SerialParamsEditor::maxBaud);
+        QCOMPARE(fixture.state().settings.serial.baud, SerialParamsEditor::maxBaud);
         QTRY_COMPARE(fixture.editor()->baudBox()->editor()->text(), u"20000000"_qs);
     }
 
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(index >= 0);
         Q_EMIT dropdown->activated(index);
         QVERIFY(fixture.state().dirty);
-        QCOMPARE(fixture.state().serial.summary(), summary);
+        QCOMPARE(fixture.state().settings.serial.summary(), summary);
         QCOMPARE(fixture.state().channelSummary(), u"/dev/ttyUSB0 · "_qs + summary);
         QTRY_COMPARE(dropdown->currentText(), label);
     }
@@ -375,8 +375,8 @@ private Q_SLOTS:
         MiniDropdown *stopBits = fixture.editor()->stopBitsBox();
         QCOMPARE(stopBits->count(), 3);
         Q_EMIT stopBits->activated(stopBits->findText(u"1.5"_qs));
-        QCOMPARE(fixture.state().serial.stopBits, 3);
-        QVERIFY(fixture.state().serial.summary().endsWith(u"1.5"_qs));
+        QCOMPARE(fixture.state().settings.serial.stopBits, 3);
+        QVERIFY(fixture.state().settings.serial.summary().endsWith(u"1.5"_qs));
         QCOMPARE(fixture.editor()->flowBox()->itemData(2).toString(), u"xonxoff"_qs);
     }
 
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         SerialTabFixture fixture;
         enterNumber(fixture.editor()->readTimeoutBox(), typed);
-        QCOMPARE(fixture.state().serial.readTimeoutMs, stored);
+        QCOMPARE(fixture.state().settings.serial.readTimeoutMs, stored);
         QVERIFY(fixture.state().dirty);
         QTRY_COMPARE(fixture.editor()->readTimeoutBox()->editor()->text(), shown);
     }
@@ -406,10 +406,10 @@ private Q_SLOTS:
     {
         SerialTabFixture fixture;
         QTest::mouseClick(fixture.editor()->dtrSwitch(), Qt::LeftButton);
-        QCOMPARE(fixture.state().serial.dtr, false);
+        QCOMPARE(fixture.state().settings.serial.dtr, false);
         QVERIFY(fixture.state().dirty);
         QTest::mouseClick(fixture.editor()->rtsSwitch(), Qt::LeftButton);
-        QCOMPARE(fixture.state().serial.rts, true);
+        QCOMPARE(fixture.state().settings.serial.rts, true);
         QTRY_VERIFY(fixture.editor()->rtsSwitch()->isChecked());
         QVERIFY(!fixture.editor()->dtrSwitch()->isChecked());
     }
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QVERIFY(baud->hasFocus());
         QTest::keyClicks(baud, u"00"_qs);
         QTest::keyClick(baud, Qt::Key_Return);
-        QCOMPARE(fixture.state().serial.baud, 230400);
+        QCOMPARE(fixture.state().settings.serial.baud, 230400);
     }
 };
 

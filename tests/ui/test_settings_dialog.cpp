@@ -89,10 +89,10 @@ private Q_SLOTS:
         QFETCH(QString, chip);
         QFETCH(bool, startDark);
         QFETCH(bool, changes);
-        OpenSettings open([&](AppState &state) { state.dark = startDark; });
+        OpenSettings open([&](AppState &state) { state.settings.app.dark = startDark; });
         const int revision = open.state.themeRevision;
         open.click(chip);
-        QCOMPARE(open.state.dark, changes ? !startDark : startDark);
+        QCOMPARE(open.state.settings.app.dark, changes ? !startDark : startDark);
         QCOMPARE(open.state.themeRevision, revision + (changes ? 1 : 0));
         QCOMPARE(open.state.dirty, changes);
         QCOMPARE(open.state.autoSaveTimer.isActive(), changes);
@@ -110,10 +110,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, name);
         OpenSettings open;
-        const QHash<QByteArray, bool AppState::*> fields{{"autoSave", &AppState::autoSave},
-                                                         {"showSourcePrefix", &AppState::showSourcePrefix},
-                                                         {"logToFile", &AppState::logToFile}};
-        bool &field = open.state.*fields.value(name);
+        const QHash<QByteArray, bool Settings::App::*> fields{{"autoSave", &Settings::App::autoSave},
+                                                              {"showSourcePrefix", &Settings::App::showSourcePrefix},
+                                                              {"logToFile", &Settings::App::logToFile}};
+        bool &field = open.state.settings.app.*fields.value(name);
         const bool before = field;
         MiniSwitch *toggle = open.toggle(name.constData());
         QCOMPARE(toggle->isChecked(), before);
@@ -126,10 +126,10 @@ private Q_SLOTS:
     void autoSaveOffStillMarksDirtyButSavesNoMore()
     {
         OpenSettings open;
-        open.state.maxLines = 30000;
+        open.state.settings.app.maxLines = 30000;
         open.state.touch(); // an earlier change: its save is on its way
         QTest::mouseClick(open.toggle("autoSave"), Qt::LeftButton);
-        QVERIFY(!open.state.autoSave);
+        QVERIFY(!open.state.settings.app.autoSave);
         QVERIFY(open.state.dirty);
         // The save scheduled before still happens, and stores auto-save off.
         QTRY_VERIFY_WITH_TIMEOUT(!open.state.dirty, 5000);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(open.slider()->minimum(), SettingsDialog::maxLinesMin);
         QCOMPARE(open.slider()->maximum(), SettingsDialog::maxLinesMax);
         open.slider()->setValue(position);
-        QCOMPARE(open.state.maxLines, stored);
+        QCOMPARE(open.state.settings.app.maxLines, stored);
         QVERIFY(open.state.dirty);
         QTRY_COMPARE_WITH_TIMEOUT(open.shown("maxLines"), QString::number(stored), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(open.slider()->value(), stored, 5000);
@@ -186,13 +186,13 @@ private Q_SLOTS:
     {
         QFETCH(int, stored);
         QFETCH(int, sliderAt);
-        OpenSettings open([&](AppState &state) { state.maxLines = stored; });
+        OpenSettings open([&](AppState &state) { state.settings.app.maxLines = stored; });
         QCOMPARE(open.shown("maxLines"), QString::number(stored));
         QCOMPARE(open.slider()->value(), sliderAt);
-        QCOMPARE(open.state.maxLines, stored);
+        QCOMPARE(open.state.settings.app.maxLines, stored);
         QVERIFY(!open.state.dirty);
         open.slider()->setValue(60000);
-        QCOMPARE(open.state.maxLines, 60000);
+        QCOMPARE(open.state.settings.app.maxLines, 60000);
     }
 
     void emptyLogFolderShowsNotSet()
@@ -201,7 +201,7 @@ private Q_SLOTS:
         auto *field = open.dialog->findChild<AppInput *>();
         QVERIFY(!field->isEnabled());
         QCOMPARE(field->text(), u"（未设置）"_qs);
-        open.state.logDir = u"/var/log/quorvix"_qs;
+        open.state.settings.app.logDir = u"/var/log/quorvix"_qs;
         open.state.touch();
         QTRY_COMPARE_WITH_TIMEOUT(field->text(), u"/var/log/quorvix"_qs, 5000);
     }
@@ -231,7 +231,7 @@ private Q_SLOTS:
             static_cast<QDialog *>(picker)->accept(); // QFileDialog::accept checks the choice
         });
         open.click(u"选择"_qs);
-        QCOMPARE(open.state.logDir, accept ? folder.path() : QString());
+        QCOMPARE(open.state.settings.app.logDir, accept ? folder.path() : QString());
         QCOMPARE(open.state.dirty, accept);
     }
 
@@ -243,7 +243,7 @@ private Q_SLOTS:
         auto *language = open.dialog->findChild<MiniDropdown *>();
         QCOMPARE(language->currentText(), u"简体中文"_qs);
         Q_EMIT language->activated(language->findData(u"en"_qs));
-        QCOMPARE(open.state.language, u"en"_qs);
+        QCOMPARE(open.state.settings.app.language, u"en"_qs);
         QVERIFY(open.state.dirty);
         QTRY_COMPARE_WITH_TIMEOUT(language->currentText(), u"English"_qs, 5000);
         const auto *notice = open.window.findChild<SnackBar *>();
@@ -281,9 +281,9 @@ private Q_SLOTS:
     void restoreDefaultsAsksFirst()
     {
         OpenSettings open([](AppState &state) {
-            state.maxLines = 50000;
-            state.dark = false;
-            state.language = u"en"_qs;
+            state.settings.app.maxLines = 50000;
+            state.settings.app.dark = false;
+            state.settings.app.language = u"en"_qs;
         });
         const auto confirmation = [&open] {
             open.click(u"恢复默认"_qs);
@@ -293,18 +293,18 @@ private Q_SLOTS:
         QPointer<EditForm> form = confirmation();
         QVERIFY(form);
         QTRY_VERIFY(form->isVisible());
-        QCOMPARE(open.state.maxLines, 50000);
+        QCOMPARE(open.state.settings.app.maxLines, 50000);
         QTest::mouseClick(buttonWithText(form, u"取消"_qs), Qt::LeftButton);
         QTRY_VERIFY(form.isNull());
-        QCOMPARE(open.state.maxLines, 50000);
-        QVERIFY(!open.state.dark);
+        QCOMPARE(open.state.settings.app.maxLines, 50000);
+        QVERIFY(!open.state.settings.app.dark);
 
         form = confirmation();
         QVERIFY(form);
         QTest::mouseClick(buttonWithText(form, u"确定"_qs), Qt::LeftButton);
-        QCOMPARE(open.state.maxLines, 20000);
-        QVERIFY(open.state.dark);
-        QCOMPARE(open.state.language, u"zh"_qs);
+        QCOMPARE(open.state.settings.app.maxLines, 20000);
+        QVERIFY(open.state.settings.app.dark);
+        QCOMPARE(open.state.settings.app.language, u"zh"_qs);
         QVERIFY(open.state.dirty);
         QTRY_COMPARE_WITH_TIMEOUT(open.shown("maxLines"), u"20000"_qs, 5000);
         QVERIFY(open.dialog->isVisible());

@@ -39,29 +39,29 @@ AutoReplyDialog::AutoReplyDialog(AppState &state, QWidget *parent)
 
 int AutoReplyDialog::count() const
 {
-    return static_cast<int>(state_.autoReplies.size());
+    return static_cast<int>(state_.settings.autoReplies.size());
 }
 
 bool AutoReplyDialog::stale() const
 {
-    return shown_ != state_.autoReplies;
+    return shown_ != state_.settings.autoReplies;
 }
 
 QWidget *AutoReplyDialog::tile(int index)
 {
     if (index == 0)
-        shown_ = state_.autoReplies;
+        shown_ = state_.settings.autoReplies;
     return ruleTile(index);
 }
 
 QWidget *AutoReplyDialog::ruleTile(int index)
 {
-    const AutoReplyRule &rule = state_.autoReplies.at(index);
+    const AutoReplyRule &rule = state_.settings.autoReplies.at(index);
     auto *box = new InsetBox(QMargins(10, 6, 6, 6));
 
     auto *enabled = new MiniSwitch(rule.enabled);
     connect(enabled, &MiniSwitch::changed, this, [this, index](bool on) {
-        state_.autoReplies[index] = state_.autoReplies.at(index).copyWith(on);
+        state_.settings.autoReplies[index] = state_.settings.autoReplies.at(index).copyWith(on);
         state_.touch();
     });
 
@@ -85,7 +85,7 @@ QWidget *AutoReplyDialog::ruleTile(int index)
     connect(editAction, &QAbstractButton::clicked, this, [this, index] { edit(index); });
     auto *remove = new IconAction(Icon::deleteOutline, tr("删除"));
     connect(remove, &QAbstractButton::clicked, this, [this, index] {
-        state_.autoReplies.removeAt(index);
+        state_.settings.autoReplies.removeAt(index);
         state_.touch();
     });
 
@@ -102,7 +102,7 @@ QWidget *AutoReplyDialog::ruleTile(int index)
 
 void AutoReplyDialog::edit(std::optional<int> index)
 {
-    const AutoReplyRule start = index ? state_.autoReplies.at(*index) : AutoReplyRule{};
+    const AutoReplyRule start = index ? state_.settings.autoReplies.at(*index) : AutoReplyRule{};
     auto *form = new EditForm(index ? tr("编辑应答规则") : tr("新增应答规则"), formWidth, this);
 
     auto *match = new AppInput(start.match);
@@ -137,9 +137,9 @@ void AutoReplyDialog::edit(std::optional<int> index)
         stored.reply = reply->text();
         // The switch on the tile decides `enabled`; a new rule starts on.
         if (index)
-            state_.autoReplies[*index] = stored;
+            state_.settings.autoReplies[*index] = stored;
         else
-            state_.autoReplies.append(stored);
+            state_.settings.autoReplies.append(stored);
         state_.touch();
     });
     form->present();

@@ -102,13 +102,13 @@ QuickSendDialog::QuickSendDialog(AppState &state, QWidget *parent)
 
 int QuickSendDialog::count() const
 {
-    return static_cast<int>(state_.quickCommands.size());
+    return static_cast<int>(state_.settings.quickCommands.size());
 }
 
 bool QuickSendDialog::stale() const
 {
     // The snapshot is taken with the first tile, so an empty list shows as is.
-    if (shown_ != state_.quickCommands && !(state_.quickCommands.isEmpty() && shownLoops_.isEmpty()))
+    if (shown_ != state_.settings.quickCommands && !(state_.settings.quickCommands.isEmpty() && shownLoops_.isEmpty()))
         return true;
     for (int i = 0; i < shownLoops_.size(); ++i) {
         if (shownLoops_.at(i) != state_.isQuickLoopRunning(i))
@@ -120,7 +120,7 @@ bool QuickSendDialog::stale() const
 QWidget *QuickSendDialog::tile(int index)
 {
     if (index == 0) {
-        shown_ = state_.quickCommands;
+        shown_ = state_.settings.quickCommands;
         shownLoops_.clear();
     }
     shownLoops_.append(state_.isQuickLoopRunning(index));
@@ -129,7 +129,7 @@ QWidget *QuickSendDialog::tile(int index)
 
 QWidget *QuickSendDialog::cmdTile(int index)
 {
-    const QuickCommand &command = state_.quickCommands.at(index);
+    const QuickCommand &command = state_.settings.quickCommands.at(index);
     auto *box = new InsetBox(QMargins(10, 6, 6, 6));
     box->column()->setSpacing(4);
 
@@ -172,7 +172,7 @@ QWidget *QuickSendDialog::cmdTile(int index)
 
 void QuickSendDialog::edit(std::optional<int> index)
 {
-    const QuickCommand start = index ? state_.quickCommands.at(*index) : QuickCommand{};
+    const QuickCommand start = index ? state_.settings.quickCommands.at(*index) : QuickCommand{};
     auto *form = new EditForm(index ? tr("编辑快捷指令") : tr("新增快捷指令"), formWidth, this);
 
     auto *name = new AppInput(start.name);

@@ -106,26 +106,26 @@ QWidget *SettingsDialog::body()
     auto *themes = spreadRow({darkChip_, lightChip_}, {}, 4);
     themes->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
-    const auto storeSwitch = [this](MiniSwitch *control, bool AppState::*field) {
+    const auto storeSwitch = [this](MiniSwitch *control, bool *field) {
         connect(control, &MiniSwitch::changed, this, [this, field](bool on) {
-            state_.*field = on;
+            *field = on;
             state_.touch();
         });
     };
-    storeSwitch(autoSave_, &AppState::autoSave);
-    storeSwitch(sourcePrefix_, &AppState::showSourcePrefix);
-    storeSwitch(logToFile_, &AppState::logToFile);
+    storeSwitch(autoSave_, &state_.settings.app.autoSave);
+    storeSwitch(sourcePrefix_, &state_.settings.app.showSourcePrefix);
+    storeSwitch(logToFile_, &state_.settings.app.logToFile);
 
     language_->setLeastWidth(languageWidth);
     language_->addItem(QStringLiteral("简体中文"), QStringLiteral("zh"));
     language_->addItem(QStringLiteral("English"), QStringLiteral("en"));
     connect(language_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         const QString chosen = value.toString();
-        state_.language = chosen.isEmpty() ? QStringLiteral("zh") : chosen;
+        state_.settings.app.language = chosen.isEmpty() ? QStringLiteral("zh") : chosen;
         state_.touch();
         // Said in the language chosen, which is the one its reader expects.
-        if (state_.language != Language::current())
-            showSnackBar(this, state_.language == Language::english
+        if (state_.settings.app.language != Language::current())
+            showSnackBar(this, state_.settings.app.language == Language::english
                                    ? QStringLiteral("Quorvix will show English after it starts again.")
                                    : QStringLiteral("Quorvix 重新启动后将显示简体中文。"));
     });
@@ -136,9 +136,9 @@ QWidget *SettingsDialog::body()
     guardWheel(slider_);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         const int lines = maxLinesAt(position);
-        if (lines == state_.maxLines)
+        if (lines == state_.settings.app.maxLines)
             return;
-        state_.maxLines = lines;
+        state_.settings.app.maxLines = lines;
         state_.touch();
         if (slider_->isSliderDown())
             showSliderValue();
@@ -226,20 +226,20 @@ int SettingsDialog::maxLinesAt(int sliderPosition)
 
 void SettingsDialog::refresh()
 {
-    darkChip_->setSelected(state_.dark);
-    lightChip_->setSelected(!state_.dark);
-    autoSave_->setChecked(state_.autoSave);
-    sourcePrefix_->setChecked(state_.showSourcePrefix);
-    logToFile_->setChecked(state_.logToFile);
-    language_->setValue(state_.language);
+    darkChip_->setSelected(state_.settings.app.dark);
+    lightChip_->setSelected(!state_.settings.app.dark);
+    autoSave_->setChecked(state_.settings.app.autoSave);
+    sourcePrefix_->setChecked(state_.settings.app.showSourcePrefix);
+    logToFile_->setChecked(state_.settings.app.logToFile);
+    language_->setValue(state_.settings.app.language);
     // A stored length outside the slider's range is shown as it is; the slider
     // waits at the nearest end until it is moved.
-    maxLines_->setText(QString::number(state_.maxLines));
+    maxLines_->setText(QString::number(state_.settings.app.maxLines));
     {
         const QSignalBlocker quiet(slider_);
-        slider_->setValue(std::clamp(state_.maxLines, maxLinesMin, maxLinesMax));
+        slider_->setValue(std::clamp(state_.settings.app.maxLines, maxLinesMin, maxLinesMax));
     }
-    logDir_->setValue(state_.logDir.isEmpty() ? tr("（未设置）") : state_.logDir);
+    logDir_->setValue(state_.settings.app.logDir.isEmpty() ? tr("（未设置）") : state_.settings.app.logDir);
     configPath_->setText(state_.configPath);
     saveStatus_->setText(state_.lastSaved ? tr("上次保存 ") + *state_.lastSaved
                                           : tr("尚未保存"));
@@ -256,7 +256,7 @@ void SettingsDialog::showSliderValue()
     option.sliderValue = slider_->value();
     const QRect handle = slider_->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider_);
     QToolTip::showText(slider_->mapToGlobal(handle.center() - QPoint(0, handle.height())),
-                       QString::number(state_.maxLines), slider_);
+                       QString::number(state_.settings.app.maxLines), slider_);
 }
 
 void SettingsDialog::confirmRestore()
@@ -274,10 +274,10 @@ void SettingsDialog::confirmRestore()
 
 void SettingsDialog::pickLogDir()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, tr("选择日志目录"), state_.logDir);
+    const QString chosen = QFileDialog::getExistingDirectory(this, tr("选择日志目录"), state_.settings.app.logDir);
     if (chosen.isEmpty())
         return;
-    state_.logDir = chosen;
+    state_.settings.app.logDir = chosen;
     state_.touch();
 }
 

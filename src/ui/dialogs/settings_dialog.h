@@ -1,9 +1,10 @@
 #pragma once
 
-#include "session/app_state.h"
+#include "config/settings.h"
 #include "ui/dialogs/app_dialog.h"
 
 class AppInput;
+class AppState;
 class ChipButton;
 class MiniDropdown;
 class MiniSwitch;
@@ -19,7 +20,7 @@ public:
     static constexpr int maxWidth = 560;
     static constexpr int maxHeight = 680;
     static constexpr int maxLinesStep = 5000;
-    static constexpr int maxLinesMin = AppState::minMaxLines;
+    static constexpr int maxLinesMin = Settings::App::minMaxLines;
     static constexpr int maxLinesMax = 100000;
 
     SettingsDialog(AppState &state, QWidget *parent = nullptr);

@@ -51,11 +51,11 @@ double keyOf(const PlotSeriesStore::Point &point, bool time)
 PlotView::PlotView(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), feed_(new PlotFeed(state, this)), plot_(new QCustomPlot),
       cursor_(new QCPItemStraightLine(plot_)), readOut_(new QCPItemText(plot_)), xAxis_(new MiniDropdown),
-      fixedChip_(new ChipButton(tr("固定 Y"))), window_(new NumBox(state.plotWindow, PlotSeriesStore::minWindow,
+      fixedChip_(new ChipButton(tr("固定 Y"))), window_(new NumBox(state.settings.receive.plotWindow, PlotSeriesStore::minWindow,
                                                                  PlotSeriesStore::maxWindow)),
       besideChip_(new ChipButton(tr("并排"))), csv_(new MiniButton(Icon::save, tr("CSV"), 24)),
       png_(new MiniButton(Icon::save, tr("PNG"), 24)), legend_(*plot_), legendMenu_(new QMenu(this)),
-      timeAxis_(state.plotTimeAxis)
+      timeAxis_(state.settings.receive.plotTimeAxis)
 {
     xAxis_->addItem(tr("时间"), true);
     xAxis_->addItem(tr("序号"), false);
@@ -64,7 +64,7 @@ PlotView::PlotView(AppState &state, QWidget *parent)
     connect(xAxis_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         if (!value.isValid())
             return;
-        state_.plotTimeAxis = value.toBool();
+        state_.settings.receive.plotTimeAxis = value.toBool();
         state_.touch();
     });
     fixedChip_->setToolTip(tr("固定纵轴范围，可用滚轮缩放、拖动平移"));
@@ -73,12 +73,12 @@ PlotView::PlotView(AppState &state, QWidget *parent)
     window_->setFixedWidth(96);
     window_->setToolTip(tr("每条曲线保留的最新点数"));
     connect(window_, &NumBox::changed, this, [this](int value) {
-        state_.plotWindow = value;
+        state_.settings.receive.plotWindow = value;
         state_.touch();
     });
     besideChip_->setToolTip(tr("波形与接收区并排显示；关闭时波形代替接收区"));
     connect(besideChip_, &QAbstractButton::clicked, this, [this] {
-        state_.plotBeside = !state_.plotBeside;
+        state_.settings.receive.plotBeside = !state_.settings.receive.plotBeside;
         state_.touch();
     });
     csv_->setToolTip(tr("把曲线数据导出为 CSV"));
@@ -171,15 +171,15 @@ QWidget *PlotView::canvas() const
 
 void PlotView::refresh()
 {
-    xAxis_->setValue(state_.plotTimeAxis);
-    window_->setValue(std::clamp(state_.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow));
-    if (besideChip_->isSelected() != state_.plotBeside) {
-        besideChip_->setSelected(state_.plotBeside);
+    xAxis_->setValue(state_.settings.receive.plotTimeAxis);
+    window_->setValue(std::clamp(state_.settings.receive.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow));
+    if (besideChip_->isSelected() != state_.settings.receive.plotBeside) {
+        besideChip_->setSelected(state_.settings.receive.plotBeside);
         update(QRect(0, 0, 1, height()));
     }
     fixedChip_->setSelected(fixedY_);
-    if (state_.plotTimeAxis != timeAxis_) {
-        useTimeAxis(state_.plotTimeAxis);
+    if (state_.settings.receive.plotTimeAxis != timeAxis_) {
+        useTimeAxis(state_.settings.receive.plotTimeAxis);
         rebuild();
     }
 }
@@ -197,7 +197,7 @@ void PlotView::paintEvent(QPaintEvent *)
 {
     const Pal pal = Pal::of(this);
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, 1, height()), state_.plotBeside ? pal.divider : pal.bg);
+    painter.fillRect(QRect(0, 0, 1, height()), state_.settings.receive.plotBeside ? pal.divider : pal.bg);
 }
 
 bool PlotView::eventFilter(QObject *watched, QEvent *event)

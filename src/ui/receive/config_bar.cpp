@@ -28,21 +28,21 @@ constexpr int lineMargin = (ConfigBar::barHeight - MiniDropdown::boxHeight) / 2;
 ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     : Surface(&Pal::bar, Qt::BottomEdge, parent), state_(state),
       clearOnReceive_(chip(tr("收到清除"), tr("每收到新数据前先清空显示"),
-                           &AppState::clearOnReceive)),
+                           &state_.settings.receive.clearOnReceive)),
       // The two views exclude each other: turning one on turns the other off.
-      hex_(chip(tr("HEX 显示"), tr("以十六进制显示接收内容"), &AppState::hexView,
-                &AppState::mixedView)),
-      mixed_(chip(tr("混合"), tr("HEX + ASCII 混合视图"), &AppState::mixedView,
-                  &AppState::hexView)),
-      timestamp_(chip(tr("时间戳"), {}, &AppState::showTimestamp)), encoding_(new MiniDropdown),
+      hex_(chip(tr("HEX 显示"), tr("以十六进制显示接收内容"), &state_.settings.receive.hexView,
+                &state_.settings.receive.mixedView)),
+      mixed_(chip(tr("混合"), tr("HEX + ASCII 混合视图"), &state_.settings.receive.mixedView,
+                  &state_.settings.receive.hexView)),
+      timestamp_(chip(tr("时间戳"), {}, &state_.settings.receive.showTimestamp)), encoding_(new MiniDropdown),
       lineRows_(chip(tr("按行分帧"), tr("每收到一个换行符即结束一帧，每行单独显示并带有自己的时间"),
-                     &AppState::lineRows)),
+                     &state_.settings.receive.lineRows)),
       delayedClear_(chip(tr("延迟清除"), tr("静默超过设定间隔后，下一条数据到达时先清空再显示"),
-                         &AppState::delayedClear)),
-      delayedClearMs_(new NumBox(state.delayedClearMs, minDelayMs, maxDelayMs)), crc_(new MiniDropdown),
-      crcSwap_(chip(tr("高低互换"), tr("校验值按低字节在前解析"), &AppState::rxCrcSwap)),
-      marker_(new AppInput(state.frameMarker)),
-      plot_(chip(tr("波形"), tr("把收到的每行数字画成曲线"), &AppState::plotShown))
+                         &state_.settings.receive.delayedClear)),
+      delayedClearMs_(new NumBox(state.settings.receive.delayedClearMs, minDelayMs, maxDelayMs)), crc_(new MiniDropdown),
+      crcSwap_(chip(tr("高低互换"), tr("校验值按低字节在前解析"), &state_.settings.receive.rxCrcSwap)),
+      marker_(new AppInput(state.settings.receive.frameMarker)),
+      plot_(chip(tr("波形"), tr("把收到的每行数字画成曲线"), &state_.settings.receive.plotShown))
 {
     // As high as its lines of options at the width it gets.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -50,7 +50,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     delayedClearMs_->setSuffix(QStringLiteral("ms"));
     delayedClearMs_->setFixedWidth(82);
     connect(delayedClearMs_, &NumBox::changed, this, [this](int value) {
-        state_.delayedClearMs = value;
+        state_.settings.receive.delayedClearMs = value;
         state_.touch();
     });
 
@@ -60,7 +60,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
         encoding_->addItem(label(static_cast<TextEncoding>(i)), static_cast<int>(i));
     connect(encoding_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         if (value.isValid())
-            storeSetting(state_, &AppState::encoding, static_cast<TextEncoding>(value.toInt()));
+            storeSetting(state_, &state_.settings.receive.encoding, static_cast<TextEncoding>(value.toInt()));
     });
 
     crc_->setLeastWidth(100);
@@ -69,7 +69,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     connect(crc_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         if (!value.isValid())
             return;
-        state_.rxCrc = static_cast<CrcMode>(value.toInt());
+        state_.settings.receive.rxCrc = static_cast<CrcMode>(value.toInt());
         state_.touch();
     });
 
@@ -77,7 +77,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     marker_->setHint(QStringLiteral("0D 0A"));
     marker_->setFixedWidth(86);
     connect(marker_, &AppInput::changed, this, [this](const QString &text) {
-        state_.frameMarker = text;
+        state_.settings.receive.frameMarker = text;
         state_.touch();
     });
 
@@ -105,16 +105,16 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     refresh();
 }
 
-ChipButton *ConfigBar::chip(const QString &label, const QString &toolTip, bool AppState::*field,
-                            bool AppState::*exclusive)
+ChipButton *ConfigBar::chip(const QString &label, const QString &toolTip, bool *field,
+                            bool *exclusive)
 {
     auto *button = new ChipButton(label);
     if (!toolTip.isEmpty())
         button->setToolTip(toolTip);
     connect(button, &QAbstractButton::clicked, this, [this, field, exclusive] {
-        state_.*field = !(state_.*field);
-        if (exclusive && state_.*field)
-            state_.*exclusive = false;
+        *field = !(*field);
+        if (exclusive && *field)
+            *exclusive = false;
         state_.touch();
     });
     return button;
@@ -122,16 +122,16 @@ ChipButton *ConfigBar::chip(const QString &label, const QString &toolTip, bool A
 
 void ConfigBar::refresh()
 {
-    clearOnReceive_->setSelected(state_.clearOnReceive);
-    hex_->setSelected(state_.hexView);
-    mixed_->setSelected(state_.mixedView);
-    timestamp_->setSelected(state_.showTimestamp);
-    encoding_->setValue(static_cast<int>(state_.encoding));
-    lineRows_->setSelected(state_.lineRows);
-    delayedClear_->setSelected(state_.delayedClear);
-    delayedClearMs_->setValue(state_.delayedClearMs);
-    crc_->setValue(static_cast<int>(state_.rxCrc));
-    crcSwap_->setSelected(state_.rxCrcSwap);
-    marker_->setValue(state_.frameMarker);
-    plot_->setSelected(state_.plotShown);
+    clearOnReceive_->setSelected(state_.settings.receive.clearOnReceive);
+    hex_->setSelected(state_.settings.receive.hexView);
+    mixed_->setSelected(state_.settings.receive.mixedView);
+    timestamp_->setSelected(state_.settings.receive.showTimestamp);
+    encoding_->setValue(static_cast<int>(state_.settings.receive.encoding));
+    lineRows_->setSelected(state_.settings.receive.lineRows);
+    delayedClear_->setSelected(state_.settings.receive.delayedClear);
+    delayedClearMs_->setValue(state_.settings.receive.delayedClearMs);
+    crc_->setValue(static_cast<int>(state_.settings.receive.rxCrc));
+    crcSwap_->setSelected(state_.settings.receive.rxCrcSwap);
+    marker_->setValue(state_.settings.receive.frameMarker);
+    plot_->setSelected(state_.settings.receive.plotShown);
 }

@@ -35,8 +35,8 @@ public:
 
 private:
     // A chip that inverts `field`; turning it on turns `exclusive` off.
-    ChipButton *chip(const QString &label, const QString &toolTip, bool AppState::*field,
-                     bool AppState::*exclusive = nullptr);
+    ChipButton *chip(const QString &label, const QString &toolTip, bool *field,
+                     bool *exclusive = nullptr);
 
     AppState &state_;
     ChipButton *clearOnReceive_;

@@ -67,7 +67,7 @@ Footer::Footer(AppState &state, QWidget *parent)
         row->addWidget(action);
 
     connect(autoScroll_, &QAbstractButton::clicked, this, [this] {
-        state_.autoScroll = !state_.autoScroll;
+        state_.settings.receive.autoScroll = !state_.settings.receive.autoScroll;
         state_.touch();
     });
     // Pausing is not a setting: it is not saved.
@@ -81,20 +81,20 @@ Footer::Footer(AppState &state, QWidget *parent)
 void Footer::refresh()
 {
     lines_->setText(QString::number(state_.logs.size()) + tr(" 行 / 上限 ")
-                    + QString::number(state_.maxLines));
+                    + QString::number(state_.settings.app.maxLines));
     rx_->setText(traffic(QStringLiteral("RX "), state_.rxBytes, state_.rxFrames));
     tx_->setText(traffic(QStringLiteral("TX "), state_.txBytes, state_.txFrames));
 
-    const bool showMarker = !state_.frameMarker.trimmed().isEmpty();
+    const bool showMarker = !state_.settings.receive.frameMarker.trimmed().isEmpty();
     marker_->setVisible(showMarker);
-    marker_->setText(showMarker ? tr("帧尾 ") + state_.frameMarker : QString());
-    const bool showCrc = state_.rxCrc != CrcMode::none;
+    marker_->setText(showMarker ? tr("帧尾 ") + state_.settings.receive.frameMarker : QString());
+    const bool showCrc = state_.settings.receive.rxCrc != CrcMode::none;
     crc_->setVisible(showCrc);
-    crc_->setText(showCrc ? label(state_.rxCrc) + (state_.rxCrcSwap ? QStringLiteral(" ↔") : QString()) : QString());
+    crc_->setText(showCrc ? label(state_.settings.receive.rxCrc) + (state_.settings.receive.rxCrcSwap ? QStringLiteral(" ↔") : QString()) : QString());
 
-    autoScroll_->setGlyph(state_.autoScroll ? Icon::verticalAlignBottom : Icon::verticalAlignCenter);
-    autoScroll_->setToolTip(state_.autoScroll ? tr("自动滚动：开") : tr("自动滚动：关"));
-    setActive(autoScroll_, state_.autoScroll);
+    autoScroll_->setGlyph(state_.settings.receive.autoScroll ? Icon::verticalAlignBottom : Icon::verticalAlignCenter);
+    autoScroll_->setToolTip(state_.settings.receive.autoScroll ? tr("自动滚动：开") : tr("自动滚动：关"));
+    setActive(autoScroll_, state_.settings.receive.autoScroll);
     pause_->setGlyph(state_.paused ? Icon::playArrow : Icon::pause);
     pause_->setToolTip(state_.paused ? tr("恢复刷新") : tr("暂停刷新"));
     setActive(pause_, state_.paused);

@@ -67,7 +67,7 @@ double pixelSize(const QFont &font)
 
 RowOptions RowOptions::of(const AppState &state)
 {
-    return {LogText::BodyFormat::of(state), state.showTimestamp, state.frameMarker, state.rxCrc, state.rxCrcSwap};
+    return {LogText::BodyFormat::of(state), state.settings.receive.showTimestamp, state.settings.receive.frameMarker, state.settings.receive.rxCrc, state.settings.receive.rxCrcSwap};
 }
 
 QString LogRow::plainText(const LogLine &line, const RowOptions &options)

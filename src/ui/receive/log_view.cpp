@@ -90,7 +90,7 @@ void LogView::refresh()
         repaintAll();
     }
     std::erase_if(rows_, [first = firstLine()](const auto &entry) { return entry.first < first; });
-    if (state_.autoScroll && !state_.paused && followed_ != state_.appendedLines) {
+    if (state_.settings.receive.autoScroll && !state_.paused && followed_ != state_.appendedLines) {
         followed_ = state_.appendedLines;
         top_ = endPosition();
     }
@@ -229,7 +229,7 @@ void LogView::scrollBy(double pixels)
 void LogView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const bool following = state_.autoScroll && !state_.paused;
+    const bool following = state_.settings.receive.autoScroll && !state_.paused;
     rows_.clear();
     repaintAll();
     setTop(following ? endPosition() : top_);

@@ -74,8 +74,8 @@ void ReceivePanel::refresh()
     configBar_->refresh();
     logView_->refresh();
     footer_->refresh();
-    plotView_->setVisible(state_.plotShown);
-    logView_->setVisible(!state_.plotShown || state_.plotBeside);
+    plotView_->setVisible(state_.settings.receive.plotShown);
+    logView_->setVisible(!state_.settings.receive.plotShown || state_.settings.receive.plotBeside);
     badge_->setVisible(state_.paused);
     placeBadge();
 }

@@ -43,7 +43,7 @@ void LoopStrip::refresh()
 {
     QList<Shown> running;
     for (const int index : state_.runningQuickLoops()) {
-        const QuickCommand command = state_.quickCommands.value(index);
+        const QuickCommand command = state_.settings.quickCommands.value(index);
         running.append({index, command.name, command.intervalMs});
     }
     setVisible(!running.isEmpty());

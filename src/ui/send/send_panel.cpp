@@ -62,12 +62,12 @@ template <typename E> MiniDropdown *enumDropdown(int width, double fontSize, con
 } // namespace
 
 SendPanel::SendPanel(AppState &state, QWidget *parent)
-    : QWidget(parent), state_(state), editor_(new QPlainTextEdit(state.sendText)),
+    : QWidget(parent), state_(state), editor_(new QPlainTextEdit(state.settings.send.sendText)),
       sendButton_(new AppButton(AppButton::Look::filled, {}, Icon::send)),
       fileButton_(new AppButton(AppButton::Look::outlined, tr("发送文件"))),
       fileProgress_(new FileProgressBar), cancelFile_(new IconAction(Icon::close, tr("取消发送"))),
       hexChip_(new ChipButton(tr("HEX 发送"))), timedChip_(new ChipButton(tr("定时发送"))),
-      interval_(new NumBox(state.intervalMs, 20, 60000)),
+      interval_(new NumBox(state.settings.send.intervalMs, 20, 60000)),
       lineEnding_(enumDropdown<LineEnding>(86, 11.5,
                                            [](LineEnding ending) {
                                                return ending == LineEnding::none ? tr("不加")
@@ -75,7 +75,7 @@ SendPanel::SendPanel(AppState &state, QWidget *parent)
                                            })),
       crcMode_(enumDropdown<CrcMode>(130, 11.5, [](CrcMode mode) { return label(mode); })),
       placement_(enumDropdown<CrcPlacement>(118, 11, [](CrcPlacement placement) { return label(placement); })),
-      offset_(nullptr), offsetBox_(new NumBox(state.crcOffset, 0, 65535)),
+      offset_(nullptr), offsetBox_(new NumBox(state.settings.send.crcOffset, 0, 65535)),
       swapChip_(new ChipButton(tr("高低互换"))), crcPreview_(new CrcPreview),
       byteCount_(new ToneLabel({}, &Pal::textMuted, monoSmall().font)), options_(optionsRow())
 {
@@ -167,7 +167,7 @@ QWidget *SendPanel::buttonColumn()
 QWidget *SendPanel::optionsRow()
 {
     connect(hexChip_, &QAbstractButton::clicked, this,
-            [this] { storeSetting(state_, &AppState::hexSend, !state_.hexSend); });
+            [this] { storeSetting(state_, &state_.settings.send.hexSend, !state_.settings.send.hexSend); });
 
     timedChip_->setGlyph(Icon::timer);
     connect(timedChip_, &QAbstractButton::clicked, this, [this] { state_.toggleTimedSend(); });
@@ -178,20 +178,20 @@ QWidget *SendPanel::optionsRow()
         connect(dropdown, &MiniDropdown::changed, this, [this, field](const QVariant &value) {
             if (value.isValid())
                 storeSetting(state_, field,
-                             static_cast<std::remove_reference_t<decltype(state_.*field)>>(value.toInt()));
+                             static_cast<std::remove_reference_t<decltype(*field)>>(value.toInt()));
         });
     };
-    storeChoice(lineEnding_, &AppState::lineEnding);
-    storeChoice(crcMode_, &AppState::txCrc);
-    storeChoice(placement_, &AppState::crcPlacement);
+    storeChoice(lineEnding_, &state_.settings.send.lineEnding);
+    storeChoice(crcMode_, &state_.settings.send.txCrc);
+    storeChoice(placement_, &state_.settings.send.crcPlacement);
 
     offsetBox_->setFixedWidth(58);
     connect(offsetBox_, &NumBox::changed, this,
-            [this](int offset) { storeSetting(state_, &AppState::crcOffset, offset); });
+            [this](int offset) { storeSetting(state_, &state_.settings.send.crcOffset, offset); });
     offset_ = captioned(tr("偏移"), offsetBox_, 4);
 
     connect(swapChip_, &QAbstractButton::clicked, this,
-            [this] { storeSetting(state_, &AppState::txCrcSwap, !state_.txCrcSwap); });
+            [this] { storeSetting(state_, &state_.settings.send.txCrcSwap, !state_.settings.send.txCrcSwap); });
     connect(crcPreview_, &QAbstractButton::clicked, this, [this] { showCrcDialog(this, editor_->toPlainText()); });
 
     auto *quick = new ChipButton(tr("快捷指令"));
@@ -240,21 +240,21 @@ int SendPanel::heightForWidth(int width) const
 
 QByteArray SendPanel::previewBytes() const
 {
-    return previewPayload(editor_->toPlainText(), state_.hexSend, state_.lineEnding);
+    return previewPayload(editor_->toPlainText(), state_.settings.send.hexSend, state_.settings.send.lineEnding);
 }
 
 void SendPanel::onEdited()
 {
     // Typing alone does not mark the configuration unsaved; the text goes
     // with the next save.
-    state_.sendText = editor_->toPlainText();
+    state_.settings.send.sendText = editor_->toPlainText();
     refresh();
 }
 
 void SendPanel::send()
 {
     const QString text = editor_->toPlainText();
-    if (text.trimmed().isEmpty() && state_.lineEnding == LineEnding::none)
+    if (text.trimmed().isEmpty() && state_.settings.send.lineEnding == LineEnding::none)
         return;
     state_.sendNow(text);
 }
@@ -262,7 +262,7 @@ void SendPanel::send()
 void SendPanel::clearEditor()
 {
     editor_->clear();
-    storeSetting(state_, &AppState::sendText, QString());
+    storeSetting(state_, &state_.settings.send.sendText, QString());
 }
 
 void SendPanel::pickFile()
@@ -274,7 +274,7 @@ void SendPanel::pickFile()
 
 void SendPanel::refresh()
 {
-    const bool hex = state_.hexSend;
+    const bool hex = state_.settings.send.hexSend;
     editor_->setPlaceholderText(hex ? tr("HEX 模式：输入 16 进制，如 AA 55 01 0D 0A")
                                     : tr("输入要发送的内容，支持 \\r \\n 转义"));
     sendButton_->setText(hex ? tr("发送 HEX") : tr("发送"));
@@ -289,19 +289,19 @@ void SendPanel::refresh()
     }
 
     hexChip_->setSelected(hex);
-    timedChip_->setSelected(state_.timedSend);
-    interval_->setValue(state_.intervalMs);
-    lineEnding_->setValue(static_cast<int>(state_.lineEnding));
-    crcMode_->setValue(static_cast<int>(state_.txCrc));
-    placement_->setValue(static_cast<int>(state_.crcPlacement));
-    offset_->setVisible(state_.crcPlacement == CrcPlacement::insert);
-    offsetBox_->setValue(state_.crcOffset);
-    swapChip_->setSelected(state_.txCrcSwap);
+    timedChip_->setSelected(state_.settings.send.timedSend);
+    interval_->setValue(state_.settings.send.intervalMs);
+    lineEnding_->setValue(static_cast<int>(state_.settings.send.lineEnding));
+    crcMode_->setValue(static_cast<int>(state_.settings.send.txCrc));
+    placement_->setValue(static_cast<int>(state_.settings.send.crcPlacement));
+    offset_->setVisible(state_.settings.send.crcPlacement == CrcPlacement::insert);
+    offsetBox_->setValue(state_.settings.send.crcOffset);
+    swapChip_->setSelected(state_.settings.send.txCrcSwap);
 
     const QByteArray preview = previewBytes();
-    crcPreview_->setVisible(state_.txCrc != CrcMode::none);
-    crcPreview_->setText(label(state_.txCrc) + QStringLiteral(" = ")
-                         + Crc::compute(state_.txCrc, preview, state_.txCrcSwap).hexText());
+    crcPreview_->setVisible(state_.settings.send.txCrc != CrcMode::none);
+    crcPreview_->setText(label(state_.settings.send.txCrc) + QStringLiteral(" = ")
+                         + Crc::compute(state_.settings.send.txCrc, preview, state_.settings.send.txCrcSwap).hexText());
     crcPreview_->updateGeometry();
     byteCount_->setText(QString::number(preview.size()) + QStringLiteral(" B"));
 }

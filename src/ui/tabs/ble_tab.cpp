@@ -98,7 +98,7 @@ BleTab::BleTab(AppState &state, QWidget *parent)
     auto *clear = new IconAction(Icon::clearAll, tr("清空列表"));
     clear->setObjectName(QStringLiteral("clearDevices"));
     connect(clear, &QAbstractButton::clicked, this,
-            [this] { storeSetting(state_, &AppState::bleDevices, QList<BleDevice>{}); });
+            [this] { storeSetting(state_, &state_.bleDevices, QList<BleDevice>{}); });
     column->addWidget(new SectionTitle(tr("设备列表"), clear));
     auto *devices = new Panel(0);
     deviceList_ = devices->column();
@@ -136,24 +136,24 @@ QWidget *BleTab::scanPanel()
     connect(scanButton_, &QAbstractButton::clicked, this, [this] { state_.scanBle(); });
     connectableChip_->setToolTip(tr("只看可连接设备"));
     connect(connectableChip_, &QAbstractButton::clicked, this,
-            [this] { storeSetting(state_, &AppState::onlyConnectable, !state_.onlyConnectable); });
+            [this] { storeSetting(state_, &state_.settings.ble.onlyConnectable, !state_.settings.ble.onlyConnectable); });
 
     connect(nameFilter_, &FilterField::toggled, this,
-            [this](bool on) { storeSetting(state_, &AppState::filterName, on); });
+            [this](bool on) { storeSetting(state_, &state_.settings.ble.filterName, on); });
     connect(nameFilter_, &FilterField::edited, this,
-            [this](const QString &text) { storeSetting(state_, &AppState::namePrefix, text); });
+            [this](const QString &text) { storeSetting(state_, &state_.settings.ble.namePrefix, text); });
     // These two rows are on while they hold text: the switch brings back an
     // example, clearing the text turns the row off.
-    const auto textSwitched = [this](FilterField *row, QString AppState::*field, const QString &preset) {
+    const auto textSwitched = [this](FilterField *row, QString *field, const QString &preset) {
         connect(row, &FilterField::toggled, this,
                 [this, field, preset](bool on) { storeSetting(state_, field, on ? preset : QString()); });
         connect(row, &FilterField::edited, this,
                 [this, field](const QString &text) { storeSetting(state_, field, text); });
     };
-    textSwitched(serviceFilter_, &AppState::serviceFilter, servicePreset);
-    textSwitched(manufacturerFilter_, &AppState::manufacturerFilter, manufacturerPreset);
+    textSwitched(serviceFilter_, &state_.settings.ble.serviceFilter, servicePreset);
+    textSwitched(manufacturerFilter_, &state_.settings.ble.manufacturerFilter, manufacturerPreset);
     connect(dedupChip_, &QAbstractButton::clicked, this,
-            [this] { storeSetting(state_, &AppState::dedup, !state_.dedup); });
+            [this] { storeSetting(state_, &state_.settings.ble.dedup, !state_.settings.ble.dedup); });
 
     auto *box = panel();
     box->column()->addWidget(fillRow({scanButton_, connectableChip_}, scanButton_, 6));
@@ -176,7 +176,7 @@ QWidget *BleTab::connectionPanel()
     for (const int size : mtuChoices) {
         ChipButton *choice = chip(QString::number(size), std::nullopt, true);
         connect(choice, &QAbstractButton::clicked, this,
-                [this, size] { storeSetting(state_, &AppState::mtu, double(size)); });
+                [this, size] { storeSetting(state_, &state_.settings.ble.mtu, double(size)); });
         mtuChips_ << choice;
         mtuRow << choice;
     }
@@ -188,16 +188,16 @@ QWidget *BleTab::connectionPanel()
         writeMode_->addItem(label(mode), static_cast<int>(mode));
     connect(writeMode_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         if (value.isValid())
-            storeSetting(state_, &AppState::writeMode, static_cast<BleWriteMode>(value.toInt()));
+            storeSetting(state_, &state_.settings.ble.writeMode, static_cast<BleWriteMode>(value.toInt()));
     });
 
-    writeGap_ = new NumBox(state_.writeGapMs, 0, 500);
+    writeGap_ = new NumBox(state_.settings.ble.writeGapMs, 0, 500);
     writeGap_->setFixedWidth(gapBoxWidth);
-    connect(writeGap_, &NumBox::changed, this, [this](int ms) { storeSetting(state_, &AppState::writeGapMs, ms); });
+    connect(writeGap_, &NumBox::changed, this, [this](int ms) { storeSetting(state_, &state_.settings.ble.writeGapMs, ms); });
 
     autoReconnect_ = new MiniSwitch;
     connect(autoReconnect_, &MiniSwitch::changed, this,
-            [this](bool on) { storeSetting(state_, &AppState::autoReconnect, on); });
+            [this](bool on) { storeSetting(state_, &state_.settings.ble.autoReconnect, on); });
     QWidget *reconnectRow =
         spreadRow({new ToneLabel(tr("断线自动重连"), &Pal::textDim, uiFont(11.5))}, {autoReconnect_});
     reconnectRow->setFixedHeight(switchRowHeight);
@@ -245,11 +245,11 @@ void BleTab::refresh()
                                            : QString::number(state_.bleDevices.size()) + tr(" 个设备"));
     scanButton_->setText(state_.bleScanning ? tr("停止扫描") : tr("扫描设备"));
     scanButton_->setGlyph(state_.bleScanning ? Icon::stop : Icon::bluetoothSearching);
-    connectableChip_->setSelected(state_.onlyConnectable);
-    nameFilter_->setState(state_.filterName, state_.namePrefix);
-    serviceFilter_->setState(!state_.serviceFilter.isEmpty(), state_.serviceFilter);
-    manufacturerFilter_->setState(!state_.manufacturerFilter.isEmpty(), state_.manufacturerFilter);
-    dedupChip_->setSelected(state_.dedup);
+    connectableChip_->setSelected(state_.settings.ble.onlyConnectable);
+    nameFilter_->setState(state_.settings.ble.filterName, state_.settings.ble.namePrefix);
+    serviceFilter_->setState(!state_.settings.ble.serviceFilter.isEmpty(), state_.settings.ble.serviceFilter);
+    manufacturerFilter_->setState(!state_.settings.ble.manufacturerFilter.isEmpty(), state_.settings.ble.manufacturerFilter);
+    dedupChip_->setSelected(state_.settings.ble.dedup);
     refreshDevices();
     refreshConnection();
     txLock_->setCharacteristic(state_.txChar);
@@ -285,13 +285,13 @@ void BleTab::refreshConnection()
         return;
     connectionDot_->setTone(state_.bleConnecting ? &Pal::warn : &Pal::ok);
     connectionName_->setText(state_.bleConnecting ? tr("连接中…") : state_.selectedDevice->name);
-    const long mtu = std::lround(state_.mtu);
+    const long mtu = std::lround(state_.settings.ble.mtu);
     for (qsizetype i = 0; i < mtuChips_.size(); ++i)
         mtuChips_.at(i)->setSelected(mtu == mtuChoices.at(static_cast<std::size_t>(i)));
     mtuNow_->setText(tr("当前 ") + QString::number(mtu));
-    writeMode_->setValue(static_cast<int>(state_.writeMode));
-    writeGap_->setValue(state_.writeGapMs);
-    autoReconnect_->setChecked(state_.autoReconnect);
+    writeMode_->setValue(static_cast<int>(state_.settings.ble.writeMode));
+    writeGap_->setValue(state_.settings.ble.writeGapMs);
+    autoReconnect_->setChecked(state_.settings.ble.autoReconnect);
 }
 
 void BleTab::refreshServices()

@@ -67,7 +67,7 @@ SerialTab::SerialTab(AppState &state, QWidget *parent)
       ring_(new ProgressRing(13, 1.6)), hint_(new ToneLabel({}, &Pal::textMuted, uiFont(hintSize))),
       rootCheck_(new TextLink(tr("检测 root"))),
       empty_(new ToneLabel(tr("没有发现串口，点右侧刷新按钮重新扫描。"), &Pal::textMuted, uiFont(11))),
-      editor_(new SerialParamsEditor(state.serial)),
+      editor_(new SerialParamsEditor(state.settings.serial)),
       noPort_(new ToneLabel(tr("未选择端口"), &Pal::textMuted, uiFont(11))), details_(new QWidget)
 {
     auto *column = TabKit::tabColumn(this);
@@ -135,11 +135,11 @@ SerialTab::SerialTab(AppState &state, QWidget *parent)
     connect(ports_, &PortDropdown::pathTyped, this, [this](const QString &path) { state_.selectPort(path); });
     connect(refresh_, &QAbstractButton::clicked, this, [this] { state_.refreshPorts(); });
     connect(rootCheck_, &QAbstractButton::clicked, this, [this] {
-        state_.rootChecked = true;
+        state_.settings.serialChoice.rootChecked = true;
         state_.refreshPorts();
     });
     connect(editor_, &SerialParamsEditor::changed, this, [this](const SerialParams &params) {
-        state_.serial = params;
+        state_.settings.serial = params;
         state_.touch();
     });
 
@@ -150,16 +150,16 @@ SerialTab::SerialTab(AppState &state, QWidget *parent)
 void SerialTab::refresh()
 {
     count_->setText(QString::number(state_.ports.size()) + tr(" 个"));
-    ports_->showPorts(state_.ports, state_.selectedPort);
+    ports_->showPorts(state_.ports, state_.settings.serialChoice.selectedPort);
 
     refreshStack_->setCurrentIndex(state_.scanningPorts ? 1 : 0);
     refresh_->setEnabled(!state_.scanningPorts);
     hint_->setText(state_.scanningPorts ? tr("正在扫描系统串口 / USB 设备 / root 节点…")
                                           : tr("刷新会同时枚举系统串口、USB OTG 设备与 root 设备节点。"));
-    rootCheck_->setVisible(!state_.rootChecked);
+    rootCheck_->setVisible(!state_.settings.serialChoice.rootChecked);
     empty_->setVisible(state_.ports.isEmpty());
 
-    editor_->setParams(state_.serial);
+    editor_->setParams(state_.settings.serial);
 
     const std::optional<SerialPortInfo> port = state_.selectedPortInfo();
     noPort_->setVisible(!port);

@@ -65,18 +65,18 @@ QWidget *switchLine(const QString &text, double textSize, PalRole tone, MiniSwit
     return holder;
 }
 
-void store(AppInput *input, AppState &state, QString AppState::*field)
+void store(AppInput *input, AppState &state, QString *field)
 {
     QObject::connect(input, &AppInput::changed, &state,
                      [&state, field](const QString &text) { storeSetting(state, field, text); });
 }
 
-void store(NumBox *box, AppState &state, int AppState::*field)
+void store(NumBox *box, AppState &state, int *field)
 {
     QObject::connect(box, &NumBox::changed, &state, [&state, field](int value) { storeSetting(state, field, value); });
 }
 
-void store(MiniSwitch *control, AppState &state, bool AppState::*field)
+void store(MiniSwitch *control, AppState &state, bool *field)
 {
     QObject::connect(control, &MiniSwitch::changed, &state,
                      [&state, field](bool on) { storeSetting(state, field, on); });

@@ -37,9 +37,9 @@ NumBox *numBox(int value, int minimum, int maximum, int width = numBoxWidth);
 QWidget *switchLine(const QString &text, double textSize, PalRole tone, MiniSwitch *control, int height);
 
 // Each edit of the control writes the session's field and marks the settings changed.
-void store(AppInput *input, AppState &state, QString AppState::*field);
-void store(NumBox *box, AppState &state, int AppState::*field);
-void store(MiniSwitch *control, AppState &state, bool AppState::*field);
+void store(AppInput *input, AppState &state, QString *field);
+void store(NumBox *box, AppState &state, int *field);
+void store(MiniSwitch *control, AppState &state, bool *field);
 
 // The row of `rows` whose key is `key`, or none.
 KeyVal *rowWithKey(const QList<KeyVal *> &rows, const QString &key);

@@ -27,10 +27,10 @@ constexpr int maxWaitMs = 600000;
 } // namespace
 
 TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
-    : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), host_(new AppInput(state.host)),
-      port_(TabKit::numBox(state.port, 0, maxPort)), localBind_(new QLineEdit),
-      timeout_(TabKit::numBox(state.timeoutMs, 0, maxWaitMs)), heartbeat_(new MiniSwitch(state.heartbeat)),
-      heartbeatMs_(TabKit::numBox(state.heartbeatMs, 0, maxWaitMs)),
+    : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), host_(new AppInput(state.settings.network.host)),
+      port_(TabKit::numBox(state.settings.network.port, 0, maxPort)), localBind_(new QLineEdit),
+      timeout_(TabKit::numBox(state.settings.network.timeoutMs, 0, maxWaitMs)), heartbeat_(new MiniSwitch(state.settings.network.heartbeat)),
+      heartbeatMs_(TabKit::numBox(state.settings.network.heartbeatMs, 0, maxWaitMs)),
       status_(new KeyVal(tr("连接状态"), {})), remote_(new KeyVal(tr("远端"), {})),
       traffic_(new KeyVal(tr("收发"), {}))
 {
@@ -72,12 +72,12 @@ TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
     hint->setContentsMargins(0, 8, 0, 0);
     column->addWidget(hint);
 
-    TabKit::store(host_, state_, &AppState::host);
-    TabKit::store(port_, state_, &AppState::port);
-    TabKit::store(timeout_, state_, &AppState::timeoutMs);
-    TabKit::store(heartbeat_, state_, &AppState::heartbeat);
-    TabKit::store(heartbeatMs_, state_, &AppState::heartbeatMs);
-    connect(localBind_, &QLineEdit::textEdited, this, [this](const QString &text) { state_.localBind = text; });
+    TabKit::store(host_, state_, &state_.settings.network.host);
+    TabKit::store(port_, state_, &state_.settings.network.port);
+    TabKit::store(timeout_, state_, &state_.settings.network.timeoutMs);
+    TabKit::store(heartbeat_, state_, &state_.settings.network.heartbeat);
+    TabKit::store(heartbeatMs_, state_, &state_.settings.network.heartbeatMs);
+    connect(localBind_, &QLineEdit::textEdited, this, [this](const QString &text) { state_.settings.network.localBind = text; });
 
     new RefreshGate(state_, this, [this] { refresh(); });
     refresh();
@@ -85,16 +85,16 @@ TcpClientTab::TcpClientTab(AppState &state, QWidget *parent)
 
 void TcpClientTab::refresh()
 {
-    host_->setValue(state_.host);
-    port_->setValue(state_.port);
-    timeout_->setValue(state_.timeoutMs);
-    heartbeat_->setChecked(state_.heartbeat);
-    heartbeatMs_->setValue(state_.heartbeatMs);
-    intervalRow_->setVisible(state_.heartbeat);
+    host_->setValue(state_.settings.network.host);
+    port_->setValue(state_.settings.network.port);
+    timeout_->setValue(state_.settings.network.timeoutMs);
+    heartbeat_->setChecked(state_.settings.network.heartbeat);
+    heartbeatMs_->setValue(state_.settings.network.heartbeatMs);
+    intervalRow_->setVisible(state_.settings.network.heartbeat);
 
     status_->setValue(state_.status);
     status_->setValueTone(connectionTone(state_, &Pal::textDim));
-    remote_->setValue(state_.host + u':' + QString::number(state_.port));
+    remote_->setValue(state_.settings.network.host + u':' + QString::number(state_.settings.network.port));
     traffic_->setValue(QStringLiteral("TX %1 B / RX %2 B").arg(state_.txBytes).arg(state_.rxBytes));
 }
 

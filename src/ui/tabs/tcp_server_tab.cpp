@@ -38,8 +38,8 @@ QStringList peersOf(const QList<ClientInfo> &clients)
 } // namespace
 
 TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
-    : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), bind_(new AppInput(state.serverBind)),
-      port_(TabKit::numBox(state.serverPort, 0, maxPort)), autoAccept_(new MiniSwitch(state.serverAutoAccept)),
+    : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), bind_(new AppInput(state.settings.network.serverBind)),
+      port_(TabKit::numBox(state.settings.network.serverPort, 0, maxPort)), autoAccept_(new MiniSwitch(state.settings.network.serverAutoAccept)),
       count_(new ToneLabel({}, &Pal::textMuted, uiFont(11))), clients_(new Panel(TabKit::panelPadding)),
       clientList_(new ClientList),
       target_(new MiniDropdown(32)), prefix_(new ChipButton(tr("RX 行显示来源前缀")))
@@ -80,18 +80,18 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
 
     column->addWidget(new Hint(tr("客户端断开保留记录行与计数，直到手动清空。")));
 
-    TabKit::store(bind_, state_, &AppState::serverBind);
-    TabKit::store(port_, state_, &AppState::serverPort);
-    TabKit::store(autoAccept_, state_, &AppState::serverAutoAccept);
+    TabKit::store(bind_, state_, &state_.settings.network.serverBind);
+    TabKit::store(port_, state_, &state_.settings.network.serverPort);
+    TabKit::store(autoAccept_, state_, &state_.settings.network.serverAutoAccept);
     connect(target_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         const QString chosen = value.toString();
-        state_.serverTarget = chosen.isEmpty() ? allTargets : chosen;
+        state_.settings.network.serverTarget = chosen.isEmpty() ? allTargets : chosen;
         state_.touch();
     });
     // The link drops the client as if it had left.
     connect(clientList_, &ClientList::closeRequested, this, [this](const QString &peer) { state_.disconnectClient(peer); });
     connect(prefix_, &QAbstractButton::clicked, this, [this] {
-        state_.showSourcePrefix = !state_.showSourcePrefix;
+        state_.settings.app.showSourcePrefix = !state_.settings.app.showSourcePrefix;
         state_.touch();
     });
 
@@ -101,9 +101,9 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
 
 void TcpServerTab::refresh()
 {
-    bind_->setValue(state_.serverBind);
-    port_->setValue(state_.serverPort);
-    autoAccept_->setChecked(state_.serverAutoAccept);
+    bind_->setValue(state_.settings.network.serverBind);
+    port_->setValue(state_.settings.network.serverPort);
+    autoAccept_->setChecked(state_.settings.network.serverAutoAccept);
 
     const QList<ClientInfo> clients = state_.clients();
     count_->setText(QString::number(clients.size()) + tr(" 个"));
@@ -112,12 +112,12 @@ void TcpServerTab::refresh()
     // A chosen client that has left stays chosen (sends to it are refused), so
     // it stays in the list, marked as gone.
     const QString departed =
-        state_.serverTarget != allTargets && !peers.contains(state_.serverTarget) ? state_.serverTarget : QString();
+        state_.settings.network.serverTarget != allTargets && !peers.contains(state_.settings.network.serverTarget) ? state_.settings.network.serverTarget : QString();
     if (peers != targetPeers_ || departed != departedTarget_)
         updateTargets(peers, departed);
 
-    target_->setValue(state_.serverTarget);
-    prefix_->setSelected(state_.showSourcePrefix);
+    target_->setValue(state_.settings.network.serverTarget);
+    prefix_->setSelected(state_.settings.app.showSourcePrefix);
 }
 
 // Removes the items of clients that left and appends those that came, so

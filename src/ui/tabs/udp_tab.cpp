@@ -26,10 +26,10 @@ constexpr int groupLabelWidth = 64;
 } // namespace
 
 UdpTab::UdpTab(AppState &state, QWidget *parent)
-    : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), localPort_(new AppInput(state.udpLocalPort)),
-      prefix_(new MiniSwitch(state.showSourcePrefix)), host_(new AppInput(state.udpHost)),
-      port_(TabKit::numBox(state.udpPort, 0, maxPort)), broadcast_(new MiniSwitch(state.udpBroadcast)),
-      multicast_(new MiniSwitch(state.udpMulticast)), group_(new AppInput(state.udpGroup)),
+    : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), localPort_(new AppInput(state.settings.network.udpLocalPort)),
+      prefix_(new MiniSwitch(state.settings.app.showSourcePrefix)), host_(new AppInput(state.settings.network.udpHost)),
+      port_(TabKit::numBox(state.settings.network.udpPort, 0, maxPort)), broadcast_(new MiniSwitch(state.settings.network.udpBroadcast)),
+      multicast_(new MiniSwitch(state.settings.network.udpMulticast)), group_(new AppInput(state.settings.network.udpGroup)),
       localStatus_(new KeyVal(tr("本地端口"), {})), targetStatus_(new KeyVal(tr("目标"), {})),
       connection_(new KeyVal(tr("连接状态"), {}))
 {
@@ -77,13 +77,13 @@ UdpTab::UdpTab(AppState &state, QWidget *parent)
         status->column()->addWidget(row);
     column->addWidget(status);
 
-    TabKit::store(localPort_, state_, &AppState::udpLocalPort);
-    TabKit::store(host_, state_, &AppState::udpHost);
-    TabKit::store(group_, state_, &AppState::udpGroup);
-    TabKit::store(port_, state_, &AppState::udpPort);
-    TabKit::store(prefix_, state_, &AppState::showSourcePrefix);
-    TabKit::store(broadcast_, state_, &AppState::udpBroadcast);
-    TabKit::store(multicast_, state_, &AppState::udpMulticast);
+    TabKit::store(localPort_, state_, &state_.settings.network.udpLocalPort);
+    TabKit::store(host_, state_, &state_.settings.network.udpHost);
+    TabKit::store(group_, state_, &state_.settings.network.udpGroup);
+    TabKit::store(port_, state_, &state_.settings.network.udpPort);
+    TabKit::store(prefix_, state_, &state_.settings.app.showSourcePrefix);
+    TabKit::store(broadcast_, state_, &state_.settings.network.udpBroadcast);
+    TabKit::store(multicast_, state_, &state_.settings.network.udpMulticast);
 
     new RefreshGate(state_, this, [this] { refresh(); });
     refresh();
@@ -91,17 +91,17 @@ UdpTab::UdpTab(AppState &state, QWidget *parent)
 
 void UdpTab::refresh()
 {
-    localPort_->setValue(state_.udpLocalPort);
-    prefix_->setChecked(state_.showSourcePrefix);
-    host_->setValue(state_.udpHost);
-    port_->setValue(state_.udpPort);
-    broadcast_->setChecked(state_.udpBroadcast);
-    multicast_->setChecked(state_.udpMulticast);
-    group_->setValue(state_.udpGroup);
-    groupRow_->setVisible(state_.udpMulticast);
+    localPort_->setValue(state_.settings.network.udpLocalPort);
+    prefix_->setChecked(state_.settings.app.showSourcePrefix);
+    host_->setValue(state_.settings.network.udpHost);
+    port_->setValue(state_.settings.network.udpPort);
+    broadcast_->setChecked(state_.settings.network.udpBroadcast);
+    multicast_->setChecked(state_.settings.network.udpMulticast);
+    group_->setValue(state_.settings.network.udpGroup);
+    groupRow_->setVisible(state_.settings.network.udpMulticast);
 
-    localStatus_->setValue(state_.udpLocalPort == u"0" ? tr("随机") : state_.udpLocalPort);
-    targetStatus_->setValue(state_.udpHost + u':' + QString::number(state_.udpPort));
+    localStatus_->setValue(state_.settings.network.udpLocalPort == u"0" ? tr("随机") : state_.settings.network.udpLocalPort);
+    targetStatus_->setValue(state_.settings.network.udpHost + u':' + QString::number(state_.settings.network.udpPort));
     connection_->setValue(state_.status);
     connection_->setValueTone(connectionTone(state_, &Pal::textDim));
 }

@@ -14,7 +14,7 @@ const char *const themeProperty = "quorvixTheme";
 } // namespace
 
 ThemeController::ThemeController(AppState &state, QWidget *root)
-    : QObject(root), state_(state), root_(root), dark_(state.dark), pal_(Pal::forTheme(state.dark))
+    : QObject(root), state_(state), root_(root), dark_(state.settings.app.dark), pal_(Pal::forTheme(state.settings.app.dark))
 {
     root->setProperty(themeProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     if (!qobject_cast<AppStyle *>(QApplication::style()))
@@ -28,7 +28,7 @@ ThemeController::ThemeController(AppState &state, QWidget *root)
         apply(from_.lerp(Pal::forTheme(dark_), t.toDouble()));
     });
     // Only the theme counter restyles the window; other session changes leave it alone.
-    connect(&state_, &AppState::themeRevisionChanged, this, [this] { switchTo(state_.dark); });
+    connect(&state_, &AppState::themeRevisionChanged, this, [this] { switchTo(state_.settings.app.dark); });
     apply(pal_);
 }
 

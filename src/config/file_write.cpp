@@ -1,4 +1,4 @@
-#include "session/file_write.h"
+#include "config/file_write.h"
 
 #include <QFileDevice>
 

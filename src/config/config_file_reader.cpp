@@ -1,5 +1,5 @@
-#include "session/config_file.h"
-#include "session/session_schema.h"
+#include "config/config_file.h"
+#include "config/settings_schema.h"
 
 #include <QFile>
 #include <QHash>
@@ -88,74 +88,65 @@ QList<Record> readRecords(const Section &section, QStringView childName, ConfigS
     return records;
 }
 
-void readApp(const QXmlStreamAttributes &element, AppState &session)
+void readApp(const QXmlStreamAttributes &element, Settings::App &app)
 {
     if (element.hasAttribute("theme"_L1))
-        session.dark = element.value("theme"_L1) != u"light";
+        app.dark = element.value("theme"_L1) != u"light";
     else
-        session.dark = ConfigStore::readBool(element, "dark"_L1, session.dark);
-    ConfigSchema::readAttributes(element, session, ConfigSchema::app);
+        app.dark = ConfigStore::readBool(element, "dark"_L1, app.dark);
+    ConfigSchema::readAttributes(element, app, ConfigSchema::app);
     // A hand-edited 0 would keep no line at all, not even the one saying what failed.
-    session.maxLines = std::max(session.maxLines, AppState::minMaxLines);
+    app.maxLines = std::max(app.maxLines, Settings::App::minMaxLines);
 }
 
-void readSerialSection(const QXmlStreamAttributes &element, AppState &session)
+void readSerialSection(const QXmlStreamAttributes &element, Settings &settings)
 {
-    session.serial = ConfigStore::readSerial(element, session.serial);
-    ConfigSchema::readAttributes(element, session, ConfigSchema::serialChoice);
+    settings.serial = ConfigStore::readSerial(element, settings.serial);
+    ConfigSchema::readAttributes(element, settings.serialChoice, ConfigSchema::serialChoice);
     if (!element.hasAttribute("selectedPort"_L1))
-        session.selectedPort = session.serial.port;
+        settings.serialChoice.selectedPort = settings.serial.port;
 }
 
-void readBle(const QXmlStreamAttributes &element, AppState &session)
+void readBle(const QXmlStreamAttributes &element, Settings::Ble &ble)
 {
-    ConfigSchema::readAttributes(element, session, ConfigSchema::ble);
-    session.storedLastDevice = ConfigStore::readText(element, "lastDevice"_L1, session.storedLastDevice);
-    session.storedTxChar = ConfigStore::readText(element, "txChar"_L1, session.storedTxChar);
-    session.storedRxChar = ConfigStore::readText(element, "rxChar"_L1, session.storedRxChar);
-    if (session.storedLastDevice.isEmpty())
-        return;
-    for (const BleDevice &device : std::as_const(session.bleDevices)) {
-        if (device.id == session.storedLastDevice) {
-            session.selectedDevice = device;
-            session.bleServices.clear();
-            return;
-        }
-    }
+    ConfigSchema::readAttributes(element, ble, ConfigSchema::ble);
+    ble.lastDevice = ConfigStore::readText(element, "lastDevice"_L1, ble.lastDevice);
+    ble.txChar = ConfigStore::readText(element, "txChar"_L1, ble.txChar);
+    ble.rxChar = ConfigStore::readText(element, "rxChar"_L1, ble.rxChar);
 }
 
-void apply(const Document &document, AppState &session)
+void apply(const Document &document, Settings &settings)
 {
     const auto section = [&](const char *name) -> const Section * {
         const auto found = document.sections.constFind(QString::fromLatin1(name));
         return found == document.sections.cend() ? nullptr : &*found;
     };
     if (const Section *app = section("app"))
-        readApp(app->attributes, session);
+        readApp(app->attributes, settings.app);
     if (const Section *channel = section("session"))
-        ConfigSchema::readAttributes(channel->attributes, session, ConfigSchema::session);
+        ConfigSchema::readAttributes(channel->attributes, settings, ConfigSchema::session);
     if (const Section *serial = section("serial"))
-        readSerialSection(serial->attributes, session);
+        readSerialSection(serial->attributes, settings);
     if (const Section *tcp = section("tcp")) {
-        ConfigSchema::readAttributes(tcp->attributes, session, ConfigSchema::tcp);
+        ConfigSchema::readAttributes(tcp->attributes, settings.network, ConfigSchema::tcp);
         // A client's peer text names a connection of an earlier run: a new run
         // sends to all clients until one is chosen again.
-        session.serverTarget = QStringLiteral("ALL");
+        settings.network.serverTarget = QStringLiteral("ALL");
     }
     if (const Section *ble = section("ble"))
-        readBle(ble->attributes, session);
+        readBle(ble->attributes, settings.ble);
     if (const Section *receive = section("receive"))
-        ConfigSchema::readAttributes(receive->attributes, session, ConfigSchema::receive);
+        ConfigSchema::readAttributes(receive->attributes, settings.receive, ConfigSchema::receive);
     if (const Section *send = section("send"))
-        ConfigSchema::readAttributes(send->attributes, session, ConfigSchema::send);
+        ConfigSchema::readAttributes(send->attributes, settings.send, ConfigSchema::send);
     // An empty list on disk brings back the start contents rather than nothing.
     if (const Section *commands = section("quickCommands")) {
         if (auto read = readRecords<QuickCommand>(*commands, u"cmd", ConfigSchema::command); !read.isEmpty())
-            session.quickCommands = std::move(read);
+            settings.quickCommands = std::move(read);
     }
     if (const Section *replies = section("autoReplies")) {
         if (auto read = readRecords<AutoReplyRule>(*replies, u"rule", ConfigSchema::rule); !read.isEmpty())
-            session.autoReplies = std::move(read);
+            settings.autoReplies = std::move(read);
     }
 }
 
@@ -169,9 +160,9 @@ std::optional<QString> reportLoadFailure(const QString &reason)
 
 } // namespace
 
-std::optional<QString> ConfigStore::loadInto(AppState &session)
+std::optional<QString> ConfigStore::load(const QString &path, Settings &settings)
 {
-    QFile file(session.configPath);
+    QFile file(path);
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
@@ -179,10 +170,10 @@ std::optional<QString> ConfigStore::loadInto(AppState &session)
     const QString text = QString::fromUtf8(file.readAll());
     if (file.error() != QFileDevice::NoError)
         return reportLoadFailure(file.errorString());
-    return loadText(session, text);
+    return loadText(text, settings);
 }
 
-std::optional<QString> ConfigStore::loadText(AppState &session, QString text)
+std::optional<QString> ConfigStore::loadText(QString text, Settings &settings)
 {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -190,7 +181,7 @@ std::optional<QString> ConfigStore::loadText(AppState &session, QString text)
     const Document document = parse(text);
     if (document.foreignRoot)
         return std::nullopt;
-    apply(document, session);
+    apply(document, settings);
     if (!document.fault.isEmpty())
         return reportLoadFailure(document.fault);
     return std::nullopt;

@@ -1,6 +1,6 @@
-#include "session/config_file.h"
-#include "session/file_write.h"
-#include "session/session_schema.h"
+#include "config/config_file.h"
+#include "config/file_write.h"
+#include "config/settings_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,21 +22,9 @@ void writeRecords(QXmlStreamWriter &writer, const QString &listName, const QStri
     writer.writeEndElement();
 }
 
-// The chosen device and characteristics while there are any, else the
-// choices read at start, so that they outlive a session that never met them.
-QString lastDeviceId(const AppState &session)
-{
-    return session.selectedDevice ? session.selectedDevice->id : session.storedLastDevice;
-}
-
-QString charUuid(const std::optional<BleChar> &chosen, const QString &stored)
-{
-    return chosen ? chosen->uuid : stored;
-}
-
 } // namespace
 
-QString ConfigStore::buildXml(const AppState &session)
+QString ConfigStore::buildXml(const Settings &settings, const QDateTime &saved)
 {
     using namespace ConfigSchema;
     QByteArray xml;
@@ -48,36 +36,36 @@ QString ConfigStore::buildXml(const AppState &session)
     writer.writeStartElement(u"quorvix"_s);
     writer.writeAttribute(u"version"_s, u"1"_s);
     writer.writeAttribute(u"generator"_s, u"Quorvix UI Preview"_s);
-    writer.writeAttribute(u"saved"_s, session.clock().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
+    writer.writeAttribute(u"saved"_s, saved.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
 
     writer.writeEmptyElement(u"app"_s);
-    writer.writeAttribute(u"theme"_s, session.dark ? u"dark"_s : u"light"_s);
-    writeAttributes(writer, session, app);
+    writer.writeAttribute(u"theme"_s, settings.app.dark ? u"dark"_s : u"light"_s);
+    writeAttributes(writer, settings.app, app);
 
     writer.writeEmptyElement(u"session"_s);
-    writeAttributes(writer, session, ConfigSchema::session);
+    writeAttributes(writer, settings, ConfigSchema::session);
 
     writer.writeEmptyElement(u"serial"_s);
-    writeAttributes(writer, session.serial, serialParams);
-    writeAttributes(writer, session, serialChoice);
+    writeAttributes(writer, settings.serial, serialParams);
+    writeAttributes(writer, settings.serialChoice, serialChoice);
 
     writer.writeEmptyElement(u"tcp"_s);
-    writeAttributes(writer, session, tcp);
+    writeAttributes(writer, settings.network, tcp);
 
     writer.writeEmptyElement(u"ble"_s);
-    writeAttributes(writer, session, ble);
-    writer.writeAttribute(u"lastDevice"_s, lastDeviceId(session));
-    writer.writeAttribute(u"txChar"_s, charUuid(session.txChar, session.storedTxChar));
-    writer.writeAttribute(u"rxChar"_s, charUuid(session.rxChar, session.storedRxChar));
+    writeAttributes(writer, settings.ble, ble);
+    writer.writeAttribute(u"lastDevice"_s, settings.ble.lastDevice);
+    writer.writeAttribute(u"txChar"_s, settings.ble.txChar);
+    writer.writeAttribute(u"rxChar"_s, settings.ble.rxChar);
 
     writer.writeEmptyElement(u"receive"_s);
-    writeAttributes(writer, session, receive);
+    writeAttributes(writer, settings.receive, receive);
 
     writer.writeEmptyElement(u"send"_s);
-    writeAttributes(writer, session, send);
+    writeAttributes(writer, settings.send, send);
 
-    writeRecords<QuickCommand>(writer, u"quickCommands"_s, u"cmd"_s, session.quickCommands, command);
-    writeRecords<AutoReplyRule>(writer, u"autoReplies"_s, u"rule"_s, session.autoReplies, rule);
+    writeRecords<QuickCommand>(writer, u"quickCommands"_s, u"cmd"_s, settings.quickCommands, command);
+    writeRecords<AutoReplyRule>(writer, u"autoReplies"_s, u"rule"_s, settings.autoReplies, rule);
 
     writer.writeEndElement();
     writer.writeEndDocument();
@@ -86,17 +74,17 @@ QString ConfigStore::buildXml(const AppState &session)
     return QString::fromUtf8(xml);
 }
 
-std::optional<QString> ConfigStore::saveFrom(const AppState &session)
+std::optional<QString> ConfigStore::save(const QString &path, const Settings &settings, const QDateTime &saved)
 {
-    QDir().mkpath(QFileInfo(session.configPath).absolutePath());
+    QDir().mkpath(QFileInfo(path).absolutePath());
     // The new text goes to a temporary file beside the old one and replaces it
     // only when complete: a full disk or a crash leaves the old file as it was.
-    QSaveFile file(session.configPath);
+    QSaveFile file(path);
     // Unbuffered, because a buffered write that the disk cuts short is
     // committed as if complete; unbuffered, it shows as a short count.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    if (const auto failure = writeFully(file, buildXml(session).toUtf8())) {
+    if (const auto failure = writeFully(file, buildXml(settings, saved).toUtf8())) {
         file.cancelWriting();
         return failure;
     }
