@@ -9,7 +9,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libserialport-dev libqcustomplot-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
-  xvfb xauth socat xdotool
+  xvfb xauth socat xdotool python3-xlib
   dbus
   dpkg-dev appstream
 )
