@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
                 state.toggleConnection();
                 if (!QTest::qWaitFor([&] { return state.connected; }, 3000))
                     std::printf("server did not open\n");
-                const quint16 port = qobject_cast<TcpServerLink *>(state.link)->boundPort();
+                const quint16 port = qobject_cast<TcpServerLink *>(state.link())->boundPort();
                 for (int i = 0; i < 2; ++i) {
                     auto client = std::make_unique<QTcpSocket>();
                     client->connectToHost(QHostAddress::LocalHost, port);

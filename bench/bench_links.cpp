@@ -149,7 +149,7 @@ Rate measure(const std::function<void()> &sender, const std::function<qint64()> 
 void closeSession(AppState &state)
 {
     state.toggleConnection();
-    waitFor([&] { return !state.link; }, 5000);
+    waitFor([&] { return !state.link(); }, 5000);
 }
 
 bool openSession(AppState &state)
@@ -166,7 +166,7 @@ quint16 openServerSession(AppState &state)
     state.settings.network.serverPort = 0;
     if (!openSession(state))
         return 0;
-    return qobject_cast<TcpServerLink *>(state.link)->boundPort();
+    return qobject_cast<TcpServerLink *>(state.link())->boundPort();
 }
 
 void report(const char *link, const Rate &session, const Rate &plain, qint64 sent)
@@ -235,7 +235,7 @@ void benchUdp()
     state.settings.network.udpPort = 9;
     if (!openSession(state))
         return;
-    const quint16 port = qobject_cast<UdpLink *>(state.link)->boundPort();
+    const quint16 port = qobject_cast<UdpLink *>(state.link())->boundPort();
     const Rate session = measure([&] { sendDatagrams(port); }, [&] { return state.rxBytes; }, sent, true);
     closeSession(state);
 

@@ -146,7 +146,7 @@ int main(int argc, char *argv[])
         std::printf("server did not open\n");
         return 1;
     }
-    const quint16 port = qobject_cast<TcpServerLink *>(state.link)->boundPort();
+    const quint16 port = qobject_cast<TcpServerLink *>(state.link())->boundPort();
     QTest::qWait(300);
     const QStringList fdsBefore = openDescriptors();
     malloc_trim(0);

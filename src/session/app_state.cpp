@@ -9,23 +9,23 @@
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
-    rxFlushTimer.setSingleShot(true);
+    rxFlushTimer_.setSingleShot(true);
     // A coarse timer may fire a millisecond or more early and split a frame
     // whose chunks came just under the idle gap apart.
-    rxFlushTimer.setTimerType(Qt::PreciseTimer);
-    autoSaveTimer.setSingleShot(true);
-    autoSaveTimer.setInterval(autoSaveDelayMs);
+    rxFlushTimer_.setTimerType(Qt::PreciseTimer);
+    autoSaveTimer_.setSingleShot(true);
+    autoSaveTimer_.setInterval(autoSaveDelayMs);
     bleScanTimer.setSingleShot(true);
-    connect(&rxFlushTimer, &QTimer::timeout, this, &AppState::flushRx);
-    connect(&autoSaveTimer, &QTimer::timeout, this, &AppState::saveConfig);
-    connect(&statsTimer, &QTimer::timeout, this, [this] {
-        rxRate = static_cast<double>(rxBytes - statRxMark);
-        statRxMark = rxBytes;
-        statTxMark = txBytes;
+    connect(&rxFlushTimer_, &QTimer::timeout, this, &AppState::flushRx);
+    connect(&autoSaveTimer_, &QTimer::timeout, this, &AppState::saveConfig);
+    connect(&statsTimer_, &QTimer::timeout, this, [this] {
+        rxRate = static_cast<double>(rxBytes - statRxMark_);
+        statRxMark_ = rxBytes;
+        statTxMark_ = txBytes;
         notifyListeners();
     });
-    connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendNow(std::nullopt, true); });
-    connect(&timedSendTimer, &QTimer::timeout, this, &AppState::onTimedSendTick);
+    connect(&heartbeatTimer_, &QTimer::timeout, this, [this] { sendNow(std::nullopt, true); });
+    connect(&timedSendTimer_, &QTimer::timeout, this, &AppState::onTimedSendTick);
     connect(&fileSender, &FileSender::chunkHandedOn, this, [this](qint64 size) { txBytes += size; });
     connect(&fileSender, &FileSender::finished, this, &AppState::onFileSendFinished);
     connect(&logFile, &LogFileWriter::failed, this, &AppState::onLogFileFailed);
@@ -56,7 +56,7 @@ AppState::~AppState()
 
 void AppState::notifyListeners()
 {
-    if (!disposed)
+    if (!disposed_)
         Q_EMIT changed();
 }
 
@@ -66,7 +66,7 @@ void AppState::appendLog(LogLine line)
     ++appendedLines;
     // Written before the cut, which may take this very line.
     if (settings.app.logToFile)
-        logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), LogText::BodyFormat::of(*this)));
+        logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), LogText::BodyFormat::of(settings.receive)));
     else if (logFile.isOpen())
         logFile.close();
     trim();
@@ -106,26 +106,26 @@ void AppState::trim()
 
 void AppState::stopTimers()
 {
-    timedSendTimer.stop();
-    heartbeatTimer.stop();
-    statsTimer.stop();
+    timedSendTimer_.stop();
+    heartbeatTimer_.stop();
+    statsTimer_.stop();
 }
 
 void AppState::dispose()
 {
-    if (disposed)
+    if (disposed_)
         return;
-    disposed = true;
+    disposed_ = true;
     // An open or close still under way ends without touching the session.
     ++linkGeneration_;
     fileSender.cancel();
     disposeBle();
     stopQuickLoops();
-    for (QTimer *timer : {&timedSendTimer, &heartbeatTimer, &statsTimer, &autoSaveTimer, &rxFlushTimer,
+    for (QTimer *timer : {&timedSendTimer_, &heartbeatTimer_, &statsTimer_, &autoSaveTimer_, &rxFlushTimer_,
                           &bleScanTimer, &advPumpTimer})
         timer->stop();
     unbindLink();
     logFile.close();
-    if (BaseLink *old = std::exchange(link, nullptr))
+    if (BaseLink *old = std::exchange(link_, nullptr))
         old->close().then(old, [old] { old->deleteLater(); });
 }

@@ -29,7 +29,9 @@ class BaseLink;
 // One session: the settings it runs with, its run-time state, and the
 // operations the screens call. Views read `settings` and the run-time state,
 // change a setting in `settings` and call touch(), and refresh on changed().
-// Nothing assumes a single session: each owns its own link, log and timers.
+// The run-time fields below are the session's to write; its link, timers and
+// subscriptions are private. Nothing assumes a single session: each owns its
+// own link, log, counters and timers.
 class AppState : public QObject {
     Q_OBJECT
 public:
@@ -55,31 +57,22 @@ public:
     // been kept aside, the first save copies it rather than overwriting it.
     std::optional<QString> configLoadFault;
     std::optional<QString> lastSaved;
-    // While settings.app.logToFile is on, every appended line also goes to a file of its
-    // own per opened channel.
+    // While settings.app.logToFile is on, every appended line also goes to a
+    // file of its own per opened channel.
     LogFileWriter logFile;
-    // settings.app.logDir, or a "logs" folder beside config.xml while it is empty.
-    QString logFolder() const;
 
     // --- channel and link ----------------------------------------------------
+    // The open link, or none; owned by the session.
+    BaseLink *link() const { return link_; }
     bool connected = false;
     QString status = tr("未连接");
     // The open link failed or was closed by its peer; it stays until the next
     // press of connect, which opens the channel again.
     bool linkLost = false;
-    BaseLink *link = nullptr; // owned (child of this session)
-    QMetaObject::Connection dataSubscription;
-    QMetaObject::Connection stateSubscription;
-    QMetaObject::Connection noticeSubscription;
-    // A TCP server link's clients coming and going.
-    QMetaObject::Connection clientsSubscription;
 
     // --- serial --------------------------------------------------------------
     QList<SerialPortInfo> ports;
     bool scanningPorts = false;
-    // Device paths chosen by hand that no scan lists; they stay in `ports`
-    // while they exist.
-    QStringList manualPorts;
     // The port scan; tests replace it.
     std::function<QFuture<PortScanResult>()> portScan = [] { return PortScanner::scan(); };
 
@@ -98,6 +91,8 @@ public:
     std::optional<BleDevice> selectedDevice;
     bool bleConnecting = false;
     QList<BleService> bleServices;
+    QTimer bleScanTimer;
+    QTimer advPumpTimer;
     QTimer bleReconnectTimer;
     BleAdvSource bleAdvSource;
     // How long a connect, a service discovery and one acknowledged write (a
@@ -147,42 +142,29 @@ public:
     qint64 txFrames = 0;
     double rxRate = 0.0;
     std::optional<QDateTime> lastRxAt;
-    QByteArray rxPending;
-    QString rxPendingSender;
-    // rxPending is only the start of a character, held back from the last frame.
-    bool rxCharHeld = false;
-
-    // --- timers and bookkeeping ----------------------------------------------
-    QTimer timedSendTimer;
-    QTimer autoSaveTimer;
-    QTimer rxFlushTimer;
-    QTimer statsTimer;
-    QTimer heartbeatTimer;
-    QTimer bleScanTimer;
-    QTimer advPumpTimer;
-    qint64 statRxMark = 0;
-    qint64 statTxMark = 0;
-    int demoSeq = 0;
-    bool disposed = false;
 
     // The local clock; tests replace it to drive time.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+    // The session's own timers, to be looked at (whether and how often they run).
+    const QTimer &timedSendTimer() const { return timedSendTimer_; }
+    const QTimer &autoSaveTimer() const { return autoSaveTimer_; }
+    const QTimer &rxFlushTimer() const { return rxFlushTimer_; }
+    const QTimer &statsTimer() const { return statsTimer_; }
+    const QTimer &heartbeatTimer() const { return heartbeatTimer_; }
+    // Received bytes not yet closed into a frame.
+    const QByteArray &rxPending() const { return rxPending_; }
 
     // --- change notification -------------------------------------------------
     void notifyListeners();
     // Appends a system line; it shows with the next announcement.
     void addSys(const QString &text);
-    // The same for an error line.
-    void addErr(const QString &text);
 
     // --- channel lifecycle ---------------------------------------------------
     void setChannel(ChannelKind kind);
     ToggleResult toggleConnection();
     QFuture<void> openLink();
     QFuture<void> closeLink(bool quiet = false);
-    // A fresh, unopened link for the current channel; throws when none can be built.
-    BaseLink *buildLink();
-    void bindLink(BaseLink *newLink);
     QString channelSummary() const;
     QList<ClientInfo> clients() const;
     // Drops one client of the open TCP server as if it had left.
@@ -190,7 +172,6 @@ public:
     std::optional<SerialPortInfo> selectedPortInfo() const;
 
     void startStats();
-    void stopTimers();
     void dispose();
 
     // --- serial ports --------------------------------------------------------
@@ -201,7 +182,6 @@ public:
     void onRxRaw(const QByteArray &bytes, const QString &sender = {});
     void flushRx();
     void addRx(const QByteArray &bytes, const std::optional<QString> &source);
-    void trim();
     void clearLogs();
     void togglePause();
     void injectDemoRx();
@@ -235,7 +215,6 @@ public:
     bool isQuickLoopRunning(int index) const;
     // Indices of the commands whose loop runs, in list order.
     QList<int> runningQuickLoops() const;
-    void stopQuickLoops();
     // A loop stops by itself after this many failed sends in a row.
     static constexpr int maxQuickLoopFailures = 5;
 
@@ -290,6 +269,16 @@ Q_SIGNALS:
     void logsCleared();
 
 private:
+    // Appends an error line; it shows with the next announcement.
+    void addErr(const QString &text);
+    // A fresh, unopened link for the current channel; throws when none can be built.
+    BaseLink *buildLink();
+    void bindLink(BaseLink *newLink);
+    void stopTimers();
+    void trim();
+    void stopQuickLoops();
+    // settings.app.logDir, or a "logs" folder beside config.xml while it is empty.
+    QString logFolder() const;
     void onLinkState(BaseLink *source, LinkState state);
     void finishOpen(BaseLink *fresh, int generation, QFuture<void> opened);
     void onOpenSucceeded(BaseLink *opened);
@@ -345,6 +334,31 @@ private:
     };
     std::optional<RunOnly> runOnly_;
 
+    BaseLink *link_ = nullptr; // a child of this session
+    QMetaObject::Connection dataSubscription_;
+    QMetaObject::Connection stateSubscription_;
+    QMetaObject::Connection noticeSubscription_;
+    // A TCP server link's clients coming and going.
+    QMetaObject::Connection clientsSubscription_;
+    // Device paths chosen by hand that no scan lists; they stay in `ports`
+    // while they exist.
+    QStringList manualPorts_;
+    // The received bytes of the frame not yet closed, and where they came from.
+    QByteArray rxPending_;
+    QString rxPendingSender_;
+    // rxPending_ is only the start of a character, held back from the last frame.
+    bool rxCharHeld_ = false;
+    QTimer timedSendTimer_;
+    QTimer autoSaveTimer_;
+    QTimer rxFlushTimer_;
+    QTimer statsTimer_;
+    QTimer heartbeatTimer_;
+    // The byte counters at the last once-a-second tick.
+    qint64 statRxMark_ = 0;
+    qint64 statTxMark_ = 0;
+    int demoSeq_ = 0;
+    bool disposed_ = false;
+
     // --- BLE session internals -----------------------------------------------
     // One BLE send; its chunk plan is fixed when its turn comes.
     struct BleWrite {
@@ -358,7 +372,7 @@ private:
     };
     void initBle();
     BleCentral &bleCentral();
-    bool bleStale(int attempt) const { return disposed || attempt != bleAttempt_; }
+    bool bleStale(int attempt) const { return disposed_ || attempt != bleAttempt_; }
     void lockStoredChars(const QString &deviceId);
     QFuture<void> subscribeFirst(const QString &deviceId, const QList<BleChar> &candidates, qsizetype index,
                                  int attempt);

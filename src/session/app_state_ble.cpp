@@ -88,7 +88,7 @@ void AppState::initBle()
     });
     connect(&advPumpTimer, &QTimer::timeout, this, [this] { pumpAdvEvents(); });
     connect(&bleReconnectTimer, &QTimer::timeout, this, [this] {
-        if (!disposed && selectedDevice && settings.ble.autoReconnect && !connected && !bleConnecting)
+        if (!disposed_ && selectedDevice && settings.ble.autoReconnect && !connected && !bleConnecting)
             connectBleDevice(*selectedDevice);
     });
 }
@@ -388,7 +388,7 @@ void AppState::onBleConnected(const BleDevice &device)
 
 void AppState::onBleConnectFailed(const QString &deviceId, const QString &reason, int attempt)
 {
-    if (disposed)
+    if (disposed_)
         return;
     // A half-made connection is released, unless a newer attempt on the same
     // device owns it now. The device stays selected so that the next toggle
@@ -419,7 +419,7 @@ void AppState::onBleConnectFailed(const QString &deviceId, const QString &reason
 
 void AppState::onBleConnectionLost(const QString &deviceId)
 {
-    if (disposed || !selectedDevice || selectedDevice->id != deviceId)
+    if (disposed_ || !selectedDevice || selectedDevice->id != deviceId)
         return;
     if (bleConnecting) {
         // Dropped while discovering or subscribing: this attempt has failed.
@@ -450,7 +450,7 @@ void AppState::scheduleBleReconnect()
 
 void AppState::onBleWriteRefused(const QString &deviceId, const QString &reason)
 {
-    if (disposed || !selectedDevice || selectedDevice->id != deviceId)
+    if (disposed_ || !selectedDevice || selectedDevice->id != deviceId)
         return;
     addSys(tr("发送失败：") + reason);
     notifyListeners();

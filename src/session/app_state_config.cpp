@@ -11,8 +11,8 @@ void AppState::touch()
     // The wait runs from the first unsaved change: a burst of edits is saved
     // once, and a steady stream of them (a fast timed send) cannot put the
     // save off for ever.
-    if (settings.app.autoSave && !disposed && !autoSaveTimer.isActive())
-        autoSaveTimer.start();
+    if (settings.app.autoSave && !disposed_ && !autoSaveTimer_.isActive())
+        autoSaveTimer_.start();
     notifyListeners();
 }
 
@@ -71,13 +71,13 @@ Settings AppState::settingsToSave() const
 
 void AppState::saveIfPending()
 {
-    if (dirty && settings.app.autoSave && !disposed)
+    if (dirty && settings.app.autoSave && !disposed_)
         saveConfig();
 }
 
 void AppState::saveConfig()
 {
-    autoSaveTimer.stop();
+    autoSaveTimer_.stop();
     if (configLoadFault && !keepUnreadConfig()) {
         notifyListeners();
         return;
@@ -126,7 +126,7 @@ void AppState::setDark(bool value)
 void AppState::bumpThemeRevision()
 {
     ++themeRevision;
-    if (!disposed)
+    if (!disposed_)
         Q_EMIT themeRevisionChanged(themeRevision);
 }
 
@@ -145,7 +145,7 @@ void AppState::resetConfig()
         bumpThemeRevision();
     // Timed sending is off again, so its timer must not keep sending.
     if (!settings.send.timedSend)
-        timedSendTimer.stop();
+        timedSendTimer_.stop();
     if (settings.channel != previousChannel) {
         // Leave the old channel the way setChannel does.
         const ChannelKind startChannel = settings.channel;
@@ -161,11 +161,11 @@ void AppState::applyForThisRun(const std::function<void(AppState &)> &change)
 {
     const Settings stored = runOnly_ ? runOnly_->stored : settings;
     const bool wasDirty = dirty;
-    const bool saveWaiting = autoSaveTimer.isActive();
+    const bool saveWaiting = autoSaveTimer_.isActive();
     change(*this);
     dirty = wasDirty;
     if (!saveWaiting)
-        autoSaveTimer.stop();
+        autoSaveTimer_.stop();
     runOnly_ = RunOnly{stored, settings};
     notifyListeners();
 }

@@ -44,9 +44,9 @@ QFuture<void> AppState::writeChunk(const QByteArray &bytes)
 {
     if (settings.channel == ChannelKind::ble)
         return queueBleWrite(bytes);
-    if (!link)
+    if (!link_)
         return failedFuture(MessageError(tr("通道未打开")));
-    return link->write(bytes);
+    return link_->write(bytes);
 }
 
 void AppState::sendFile(const QString &path)

@@ -42,12 +42,12 @@ ToggleResult AppState::toggleConnection()
         closeLink();
         return ToggleResult::closing;
     }
-    if (link) {
+    if (link_) {
         // The link dropped or broke while open: one press lets it go and opens
         // the channel again, unless the channel changed meanwhile.
         const ChannelKind lostOn = settings.channel;
         whenFinished(closeLink(true), this, [this, lostOn](QFuture<void>) {
-            if (settings.channel == lostOn && !link)
+            if (settings.channel == lostOn && !link_)
                 openLink();
         });
         return ToggleResult::opening;
@@ -98,7 +98,7 @@ void AppState::finishOpen(BaseLink *fresh, int generation, QFuture<void> opened)
 {
     // The channel was switched, closed or the session disposed meanwhile: the
     // late link goes quietly and leaves the current state alone.
-    if (disposed || generation != linkGeneration_) {
+    if (disposed_ || generation != linkGeneration_) {
         if (opened.isCanceled())
             fresh->deleteLater();
         else
@@ -120,13 +120,13 @@ void AppState::finishOpen(BaseLink *fresh, int generation, QFuture<void> opened)
 void AppState::onOpenSucceeded(BaseLink *opened)
 {
     openingGeneration_ = -1;
-    link = opened;
+    link_ = opened;
     connected = true;
     status = tr("已打开");
     startStats();
     if (settings.channel == ChannelKind::tcpClient && settings.network.heartbeat) {
-        heartbeatTimer.stop();
-        heartbeatTimer.start(std::clamp(settings.network.heartbeatMs, minHeartbeatMs, maxHeartbeatMs));
+        heartbeatTimer_.stop();
+        heartbeatTimer_.start(std::clamp(settings.network.heartbeatMs, minHeartbeatMs, maxHeartbeatMs));
     }
     // Each open of a channel gets a log file of its own.
     logFile.close();
@@ -154,6 +154,7 @@ void AppState::onOpenFailed(BaseLink *failed, const QString &reason, const QStri
 
 BaseLink *AppState::buildLink()
 {
+    const Settings::Network &net = settings.network;
     switch (settings.channel) {
     case ChannelKind::serial: {
         if (const auto info = selectedPortInfo())
@@ -166,17 +167,18 @@ BaseLink *AppState::buildLink()
     case ChannelKind::ble:
         throw StateError(tr("BLE 请使用连接设备"));
     case ChannelKind::tcpClient:
-        return new TcpClientLink(settings.network.host, settings.network.port, settings.network.timeoutMs);
+        return new TcpClientLink(net.host, net.port, net.timeoutMs);
     case ChannelKind::tcpServer:
         // The target is read at each write, so choosing a client applies at once.
-        return new TcpServerLink(settings.network.serverBind, settings.network.serverPort, settings.network.serverAutoAccept, [this] { return settings.network.serverTarget; });
+        return new TcpServerLink(net.serverBind, net.serverPort, net.serverAutoAccept,
+                                 [this] { return settings.network.serverTarget; });
     case ChannelKind::udp: {
         bool isNumber = false;
-        const int localPort = settings.network.udpLocalPort.toInt(&isNumber);
+        const int localPort = net.udpLocalPort.toInt(&isNumber);
         std::optional<UdpMulticast> multicast;
-        if (settings.network.udpMulticast)
-            multicast = UdpMulticast{settings.network.udpGroup, {}};
-        return new UdpLink(isNumber ? localPort : 0, settings.network.udpHost, settings.network.udpPort, settings.network.udpBroadcast, multicast);
+        if (net.udpMulticast)
+            multicast = UdpMulticast{net.udpGroup, {}};
+        return new UdpLink(isNumber ? localPort : 0, net.udpHost, net.udpPort, net.udpBroadcast, multicast);
     }
     }
     throw StateError(label(settings.channel) + tr(" 通道在此版本中不可用"));
@@ -185,24 +187,24 @@ BaseLink *AppState::buildLink()
 void AppState::bindLink(BaseLink *newLink)
 {
     unbindLink();
-    dataSubscription = connect(newLink, &BaseLink::dataReceived, this,
+    dataSubscription_ = connect(newLink, &BaseLink::dataReceived, this,
                                [this](const QByteArray &chunk, const QString &sender) { onRxRaw(chunk, sender); });
-    stateSubscription = connect(newLink, &BaseLink::stateChanged, this,
+    stateSubscription_ = connect(newLink, &BaseLink::stateChanged, this,
                                 [this, newLink](LinkState state) { onLinkState(newLink, state); });
-    noticeSubscription = connect(newLink, &BaseLink::noticed, this, [this](const QString &text) {
+    noticeSubscription_ = connect(newLink, &BaseLink::noticed, this, [this](const QString &text) {
         addSys(text);
         notifyListeners();
     });
     if (auto *server = qobject_cast<TcpServerLink *>(newLink))
-        clientsSubscription = connect(server, &TcpServerLink::clientsChanged, this, &AppState::notifyListeners);
+        clientsSubscription_ = connect(server, &TcpServerLink::clientsChanged, this, &AppState::notifyListeners);
 }
 
 void AppState::unbindLink()
 {
-    disconnect(dataSubscription);
-    disconnect(stateSubscription);
-    disconnect(noticeSubscription);
-    disconnect(clientsSubscription);
+    disconnect(dataSubscription_);
+    disconnect(stateSubscription_);
+    disconnect(noticeSubscription_);
+    disconnect(clientsSubscription_);
 }
 
 void AppState::onLinkState(BaseLink *source, LinkState state)
@@ -228,13 +230,13 @@ QFuture<void> AppState::closeLink(bool quiet)
 {
     // An open still under way, or a close before this one, now ends quietly.
     const int generation = ++linkGeneration_;
-    heartbeatTimer.stop();
-    timedSendTimer.stop();
+    heartbeatTimer_.stop();
+    timedSendTimer_.stop();
     settings.send.timedSend = false;
     stopQuickLoops();
     fileSender.cancel();
 
-    BaseLink *old = std::exchange(link, nullptr);
+    BaseLink *old = std::exchange(link_, nullptr);
     unbindLink();
     // Whatever the close reports, the session carries on.
     QFuture<void> linkClosed = readyFuture();
@@ -252,7 +254,7 @@ QFuture<void> AppState::closeLink(bool quiet)
     whenFinished(QtFuture::whenAll(steps.begin(), steps.end()), this, [this, generation, quiet, done](auto) {
         // A slow close that a newer open or close overtook leaves their state alone.
         if (generation == linkGeneration_) {
-            statsTimer.stop();
+            statsTimer_.stop();
             finishClose(quiet);
         }
         done->finish();
@@ -282,6 +284,7 @@ std::optional<SerialPortInfo> AppState::selectedPortInfo() const
 
 QString AppState::channelSummary() const
 {
+    const Settings::Network &net = settings.network;
     switch (settings.channel) {
     case ChannelKind::serial: {
         const auto info = selectedPortInfo();
@@ -292,21 +295,21 @@ QString AppState::channelSummary() const
     case ChannelKind::ble:
         return selectedDevice ? selectedDevice->name : tr("未连接 BLE 设备");
     case ChannelKind::tcpClient:
-        return settings.network.host + u':' + QString::number(settings.network.port);
+        return net.host + u':' + QString::number(net.port);
     case ChannelKind::tcpServer:
-        return settings.network.serverBind + u':' + QString::number(settings.network.serverPort) + QStringLiteral(" · ")
+        return net.serverBind + u':' + QString::number(net.serverPort) + QStringLiteral(" · ")
                + QString::number(clients().size()) + tr(" 个客户端");
     case ChannelKind::udp:
-        return tr("本地 :") + settings.network.udpLocalPort + QStringLiteral(" → ") + settings.network.udpHost + u':'
-               + QString::number(settings.network.udpPort);
+        return tr("本地 :") + net.udpLocalPort + QStringLiteral(" → ") + net.udpHost + u':'
+               + QString::number(net.udpPort);
     }
     return {};
 }
 
 void AppState::startStats()
 {
-    statRxMark = rxBytes;
-    statTxMark = txBytes;
-    statsTimer.stop();
-    statsTimer.start(statsPeriodMs);
+    statRxMark_ = rxBytes;
+    statTxMark_ = txBytes;
+    statsTimer_.stop();
+    statsTimer_.start(statsPeriodMs);
 }

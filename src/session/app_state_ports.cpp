@@ -43,7 +43,7 @@ void AppState::selectPort(const QString &name)
     // though no scan lists it.
     if (!lists(ports, name) && isDevicePath(name)) {
         ports.append(PortScanner::describePort(name));
-        manualPorts.append(name);
+        manualPorts_.append(name);
     }
     settings.serialChoice.selectedPort = name;
     settings.serial.port = name;
@@ -72,13 +72,13 @@ void AppState::storePorts(const QList<SerialPortInfo> &scanned, bool silent)
     QList<SerialPortInfo> found = scanned;
     // Ports chosen by hand, and a stored choice that is a device the scan
     // misses, stay while their device exists.
-    QStringList kept = std::exchange(manualPorts, {});
+    QStringList kept = std::exchange(manualPorts_, {});
     if (!kept.contains(settings.serialChoice.selectedPort))
         kept.append(settings.serialChoice.selectedPort);
     for (const QString &path : std::as_const(kept)) {
         if (!lists(found, path) && isDevicePath(path)) {
             found.append(PortScanner::describePort(path));
-            manualPorts.append(path);
+            manualPorts_.append(path);
         }
     }
     ports = found;

@@ -13,11 +13,11 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     }
     Q_EMIT rxArrived(bytes, sender, clock());
     // Two peers' bytes never share a frame, nor a character.
-    if (!rxPending.isEmpty() && sender != rxPendingSender)
+    if (!rxPending_.isEmpty() && sender != rxPendingSender_)
         closePending(false);
-    rxPendingSender = sender;
-    rxCharHeld = false;
-    rxPending.append(bytes);
+    rxPendingSender_ = sender;
+    rxCharHeld_ = false;
+    rxPending_.append(bytes);
     // Frames that close before the idle gap: each line with its ending when
     // rows are lines, and whatever reaches the size limit, cut between two
     // characters so that none is split across rows.
@@ -25,47 +25,47 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     for (;;) {
         qsizetype end = -1;
         if (settings.receive.lineRows) {
-            const qsizetype row = LineEnds::rowLength(QByteArrayView(rxPending).sliced(start));
+            const qsizetype row = LineEnds::rowLength(QByteArrayView(rxPending_).sliced(start));
             if (row >= 0 && row <= maxFrameBytes)
                 end = start + row;
         }
-        if (end < 0 && rxPending.size() - start >= maxFrameBytes)
-            end = start + TextCodec::cutBefore(QByteArrayView(rxPending).sliced(start), maxFrameBytes, settings.receive.encoding);
+        if (end < 0 && rxPending_.size() - start >= maxFrameBytes)
+            end = start + TextCodec::cutBefore(QByteArrayView(rxPending_).sliced(start), maxFrameBytes, settings.receive.encoding);
         if (end < 0)
             break;
-        closeFrame(rxPending.sliced(start, end - start), sender);
+        closeFrame(rxPending_.sliced(start, end - start), sender);
         start = end;
     }
-    rxPending.remove(0, start);
-    if (rxPending.isEmpty())
-        rxFlushTimer.stop();
+    rxPending_.remove(0, start);
+    if (rxPending_.isEmpty())
+        rxFlushTimer_.stop();
     else
-        rxFlushTimer.start(rxIdleGapMs);
+        rxFlushTimer_.start(rxIdleGapMs);
 }
 
 void AppState::flushRx()
 {
     // Rows that show hex are read byte by byte (binary frames with checksums):
     // their frames stay as the gap cut them.
-    closePending(!rxCharHeld && !settings.receive.hexView && !settings.receive.mixedView);
+    closePending(!rxCharHeld_ && !settings.receive.hexView && !settings.receive.mixedView);
 }
 
 void AppState::closePending(bool holdUnfinished)
 {
-    rxFlushTimer.stop();
-    if (rxPending.isEmpty())
+    rxFlushTimer_.stop();
+    if (rxPending_.isEmpty())
         return;
-    const qsizetype held = holdUnfinished ? TextCodec::unfinishedTail(rxPending, settings.receive.encoding) : 0;
+    const qsizetype held = holdUnfinished ? TextCodec::unfinishedTail(rxPending_, settings.receive.encoding) : 0;
     if (held > 0) {
-        if (held < rxPending.size())
-            closeFrame(rxPending.first(rxPending.size() - held), rxPendingSender);
-        rxPending.remove(0, rxPending.size() - held);
-        rxCharHeld = true;
-        rxFlushTimer.start(rxHeldCharMs);
+        if (held < rxPending_.size())
+            closeFrame(rxPending_.first(rxPending_.size() - held), rxPendingSender_);
+        rxPending_.remove(0, rxPending_.size() - held);
+        rxCharHeld_ = true;
+        rxFlushTimer_.start(rxHeldCharMs);
         return;
     }
-    rxCharHeld = false;
-    closeFrame(std::exchange(rxPending, QByteArray()), std::exchange(rxPendingSender, QString()));
+    rxCharHeld_ = false;
+    closeFrame(std::exchange(rxPending_, QByteArray()), std::exchange(rxPendingSender_, QString()));
 }
 
 void AppState::closeFrame(const QByteArray &frame, const QString &sender)
@@ -108,10 +108,10 @@ void AppState::togglePause()
 
 void AppState::injectDemoRx()
 {
-    ++demoSeq;
+    ++demoSeq_;
     QByteArray frame = QByteArray::fromHex("AA55");
-    frame.append(static_cast<char>(demoSeq & 0xFF));
-    frame.append(static_cast<char>((demoSeq >> 8) & 0xFF));
+    frame.append(static_cast<char>(demoSeq_ & 0xFF));
+    frame.append(static_cast<char>((demoSeq_ >> 8) & 0xFF));
     frame.append(QByteArray::fromHex("00002A0D0A"));
     QString source;
     if (settings.channel == ChannelKind::ble)

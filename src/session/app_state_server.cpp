@@ -4,14 +4,14 @@
 
 QList<ClientInfo> AppState::clients() const
 {
-    if (const auto *server = qobject_cast<const TcpServerLink *>(link))
+    if (const auto *server = qobject_cast<const TcpServerLink *>(link_))
         return server->clients();
     return {};
 }
 
 void AppState::disconnectClient(const QString &peer)
 {
-    auto *server = qobject_cast<TcpServerLink *>(link);
+    auto *server = qobject_cast<TcpServerLink *>(link_);
     if (server && server->disconnectClient(peer))
         notifyListeners();
 }

@@ -47,14 +47,15 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent)
         return std::nullopt;
     }
 
-    QByteArray payload = settings.send.hexSend ? hexOrText(t, settings.receive.encoding)
-                                 : TextCodec::encode(expandEscapes(t), settings.receive.encoding) + suffix(settings.send.lineEnding);
-    if (settings.send.txCrc != CrcMode::none) {
-        const QByteArray check = Crc::compute(settings.send.txCrc, payload, settings.send.txCrcSwap).bytes;
-        if (settings.send.crcPlacement == CrcPlacement::append)
+    const Settings::Send &out = settings.send;
+    QByteArray payload = out.hexSend ? hexOrText(t, settings.receive.encoding)
+                                     : TextCodec::encode(expandEscapes(t), settings.receive.encoding) + suffix(out.lineEnding);
+    if (out.txCrc != CrcMode::none) {
+        const QByteArray check = Crc::compute(out.txCrc, payload, out.txCrcSwap).bytes;
+        if (out.crcPlacement == CrcPlacement::append)
             payload += check;
         else
-            payload.insert(std::clamp<qsizetype>(settings.send.crcOffset, 0, payload.size()), check);
+            payload.insert(std::clamp<qsizetype>(out.crcOffset, 0, payload.size()), check);
     }
     QFuture<void> written = sendBytes(payload);
     touch();
@@ -84,12 +85,12 @@ QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer
 {
     if (settings.channel == ChannelKind::ble)
         return queueBleWrite(bytes);
-    if (!link) {
+    if (!link_) {
         const QString text = tr("通道未打开");
         addSys(text);
         return failedFuture(MessageError(text));
     }
-    return (peer.isEmpty() ? link->write(bytes) : link->writeTo(peer, bytes))
+    return (peer.isEmpty() ? link_->write(bytes) : link_->writeTo(peer, bytes))
         .onFailed(this, [this](const std::exception &error) {
             addSys(tr("发送失败：") + QString::fromUtf8(error.what()));
             throw;
@@ -110,7 +111,7 @@ QFuture<void> AppState::queueBleWrite(const QByteArray &bytes)
 
 void AppState::startBleWrite()
 {
-    if (disposed || bleWriteQueue_.empty())
+    if (disposed_ || bleWriteQueue_.empty())
         return;
     BleWrite &job = bleWriteQueue_.front();
     if (!selectedDevice || !txChar) {
@@ -146,13 +147,13 @@ void AppState::writeBleChunk(qsizetype offset)
     written
         .then(this,
               [this, next, last] {
-                  if (disposed)
+                  if (disposed_)
                       return;
                   // The gap follows every chunk, the last one included. Even
                   // without a gap the next chunk waits for the event loop, so a
                   // long send never nests calls.
                   QTimer::singleShot(std::max(0, settings.ble.writeGapMs), this, [this, next, last] {
-                      if (disposed)
+                      if (disposed_)
                           return;
                       if (last)
                           finishBleWrite();
@@ -161,7 +162,7 @@ void AppState::writeBleChunk(qsizetype offset)
                   });
               })
         .onFailed(this, [this](const std::exception &error) {
-            if (disposed)
+            if (disposed_)
                 return;
             const QString text = QString::fromUtf8(error.what());
             addSys(tr("发送失败：") + text);
@@ -195,9 +196,9 @@ void AppState::finishBleWrite(const std::optional<QuorvixError> &failure)
 void AppState::toggleTimedSend()
 {
     settings.send.timedSend = !settings.send.timedSend;
-    timedSendTimer.stop();
+    timedSendTimer_.stop();
     if (settings.send.timedSend)
-        timedSendTimer.start(std::clamp(settings.send.intervalMs, minSendIntervalMs, maxSendIntervalMs));
+        timedSendTimer_.start(std::clamp(settings.send.intervalMs, minSendIntervalMs, maxSendIntervalMs));
     touch();
 }
 
@@ -205,8 +206,8 @@ void AppState::updateTimedInterval(int ms)
 {
     settings.send.intervalMs = ms;
     if (settings.send.timedSend) {
-        timedSendTimer.stop();
-        timedSendTimer.start(std::clamp(settings.send.intervalMs, minSendIntervalMs, maxSendIntervalMs));
+        timedSendTimer_.stop();
+        timedSendTimer_.start(std::clamp(settings.send.intervalMs, minSendIntervalMs, maxSendIntervalMs));
     }
     touch();
 }
@@ -218,7 +219,7 @@ void AppState::onTimedSendTick()
         return;
     }
     settings.send.timedSend = false;
-    timedSendTimer.stop();
+    timedSendTimer_.stop();
     notifyListeners();
 }
 
@@ -241,7 +242,8 @@ void AppState::maybeAutoReply(const QByteArray &bytes, const QString &sender)
         }
         if (matches) {
             // The answer goes to the peer that sent the frame, not to every peer.
-            sendBytes(rule.hexReply ? hexOrText(rule.reply, settings.receive.encoding) : TextCodec::encode(rule.reply, settings.receive.encoding), sender);
+            const TextEncoding encoding = settings.receive.encoding;
+            sendBytes(rule.hexReply ? hexOrText(rule.reply, encoding) : TextCodec::encode(rule.reply, encoding), sender);
             return;
         }
     }

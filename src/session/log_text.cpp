@@ -2,13 +2,12 @@
 
 #include "codec/line_ends.h"
 #include "codec/text_codec.h"
-#include "session/app_state.h"
 
 namespace LogText {
 
-BodyFormat BodyFormat::of(const AppState &state)
+BodyFormat BodyFormat::of(const Settings::Receive &receive)
 {
-    return {state.settings.receive.hexView, state.settings.receive.mixedView, state.settings.receive.encoding, state.settings.receive.lineRows};
+    return {receive.hexView, receive.mixedView, receive.encoding, receive.lineRows};
 }
 
 QString text(const LogLine &line, BodyFormat format)

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "config/settings.h"
 #include "model/enums.h"
 #include "model/records.h"
 
 #include <QString>
-
-class AppState;
 
 // How a log line reads as text: the same words in the receive view, in an
 // exported file and in a log file.
@@ -21,8 +20,8 @@ struct BodyFormat {
     TextEncoding encoding = TextEncoding::utf8;
     bool lineRows = false;
 
-    // The session's current view options.
-    static BodyFormat of(const AppState &state);
+    // The view options of these receive settings.
+    static BodyFormat of(const Settings::Receive &receive);
 
     bool operator==(const BodyFormat &) const = default;
 };

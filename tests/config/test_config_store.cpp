@@ -39,6 +39,15 @@ QByteArray fixture(const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The time a written file says it was saved at.
+QDateTime savedStamp(const QByteArray &document)
+{
+    QXmlStreamReader reader(document);
+    reader.readNextStartElement();
+    return QDateTime::fromString(reader.attributes().value(QStringLiteral("saved")).toString(),
+                                  QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 // Writes to files beyond `bytes` fail while it lives, as on a full disk.
 class FileSizeLimit {
 public:
@@ -65,6 +74,41 @@ private:
 class TestConfigStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Files the program wrote read into the settings they were written from,
+    // and write back byte for byte; only a TCP server's chosen client is not
+    // kept from one run to the next.
+    void writtenFilesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("everySetting");
+        QTest::newRow("start values") << QByteArray("start_values.xml") << false;
+        QTest::newRow("every setting") << QByteArray("every_setting.xml") << true;
+    }
+
+    void writtenFilesRoundTrip()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, everySetting);
+        const QByteArray document = fixture(name.constData());
+        QVERIFY(!document.isEmpty());
+        Settings expected;
+        QByteArray rewritten = document;
+        if (everySetting) {
+            ScratchHome home;
+            AppState customised;
+            customiseEverySetting(customised);
+            expected = customised.settingsToSave();
+            expected.network.serverTarget = QStringLiteral("ALL");
+            rewritten.replace("serverTarget=\"127.0.0.1:5000\"", "serverTarget=\"ALL\"");
+            QVERIFY(rewritten != document);
+        }
+
+        Settings read;
+        QVERIFY(!ConfigStore::loadText(QString::fromUtf8(document), read));
+        QVERIFY(read == expected);
+        QCOMPARE(ConfigStore::buildXml(read, savedStamp(document)).toUtf8(), rewritten);
+    }
+
     void writesTheDocumentLayout()
     {
         ScratchHome home;

@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(state.settings.network.udpPort, 9);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
         state.toggleConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link(), 10000);
 
         StartRequest server;
         server.channel = ChannelKind::tcpServer;
@@ -222,7 +222,7 @@ private Q_SLOTS:
         client.connectToHost(QHostAddress::LocalHost, server.port);
         QVERIFY(client.waitForConnected(10000));
         state.toggleConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link(), 10000);
 
         StartRequest serial;
         serial.channel = ChannelKind::serial;

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(ble.connect());
         AppState &state = ble.state;
         QCOMPARE(state.status, QStringLiteral("已连接"));
-        QVERIFY(!state.link);
+        QVERIFY(!state.link());
         QVERIFY(hasSysLine(state, QStringLiteral("BLE 已连接 Z-Sensor（C4:7C:8D:6A:12:34），服务 3 个")));
         QCOMPARE(state.bleServices.size(), 3);
         QCOMPARE(state.bleServices.at(0).name, QStringLiteral("电池服务"));
@@ -491,8 +491,8 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QVERIFY(ble.state.connected);
         QCOMPARE(ble.state.status, QStringLiteral("已打开"));
-        QVERIFY(ble.state.link);
-        QVERIFY(ble.state.statsTimer.isActive());
+        QVERIFY(ble.state.link());
+        QVERIFY(ble.state.statsTimer().isActive());
     }
 
     void storedCharacteristicsAreLockedOnTheirDevice_data()

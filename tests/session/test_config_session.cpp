@@ -22,7 +22,7 @@ private Q_SLOTS:
         QCOMPARE(state.settings.app.maxLines, 50000);
         QCOMPARE(state.settings.channel, ChannelKind::udp);
         QVERIFY(!state.dirty);
-        QVERIFY(!state.autoSaveTimer.isActive());
+        QVERIFY(!state.autoSaveTimer().isActive());
         QCOMPARE(sysTexts(state),
                  QStringList{QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     }
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(revisions.size(), 2);
         QCOMPARE(revisions.at(1).at(0).toInt(), 2);
         QVERIFY(state.dirty);
-        QVERIFY(state.autoSaveTimer.isActive());
+        QVERIFY(state.autoSaveTimer().isActive());
     }
 
     void resetReturnsToStartValuesNotToTheFile()
@@ -134,7 +134,7 @@ private Q_SLOTS:
         state.settings.channel = ChannelKind::serial;
         state.settings.send.timedSend = false;
         state.toggleTimedSend();
-        QVERIFY(state.timedSendTimer.isActive());
+        QVERIFY(state.timedSendTimer().isActive());
         const auto device = state.selectedDevice;
         const auto tx = state.txChar;
         state.addRx("abc", std::nullopt);
@@ -147,8 +147,8 @@ private Q_SLOTS:
         QCOMPARE(sysTexts(state), QStringList{QStringLiteral("配置已恢复默认")});
         QCOMPARE(state.logs.size(), std::size_t(1));
         QVERIFY(state.dirty);
-        QVERIFY(state.autoSaveTimer.isActive());
-        QVERIFY(!state.timedSendTimer.isActive());
+        QVERIFY(state.autoSaveTimer().isActive());
+        QVERIFY(!state.timedSendTimer().isActive());
         // The BLE choices stay; everything else matches a session that never read a file.
         QCOMPARE(state.selectedDevice, device);
         QCOMPARE(state.txChar, tx);
@@ -233,8 +233,8 @@ private Q_SLOTS:
         QCOMPARE(state.settings.channel, ChannelKind::serial);
         QVERIFY(!state.connected);
         QCOMPARE(state.status, QStringLiteral("未连接"));
-        QTRY_VERIFY(!state.link);
-        QVERIFY(!state.statsTimer.isActive());
+        QTRY_VERIFY(!state.link());
+        QVERIFY(!state.statsTimer().isActive());
         QCOMPARE(sysTexts(state), QStringList{QStringLiteral("配置已恢复默认")});
     }
 };

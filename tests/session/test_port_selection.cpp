@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
         QTRY_VERIFY(hasSysLineStartingWith(state, QStringLiteral("打开失败：")));
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-        QVERIFY(!state.link && !state.linkLost);
+        QVERIFY(!state.link() && !state.linkLost);
     }
 
     void androidOnlyPortKindsDoNotOpen_data()
@@ -248,7 +248,7 @@ private Q_SLOTS:
         state.toggleConnection();
         QTRY_VERIFY(hasSysLine(state, failure));
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-        QVERIFY(!state.link);
+        QVERIFY(!state.link());
     }
 };
 

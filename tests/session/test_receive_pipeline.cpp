@@ -40,8 +40,8 @@ private Q_SLOTS:
         QCOMPARE(rxFrames(state).first().size(), 100);
         QCOMPARE(state.rxBytes, 100);
         QCOMPARE(state.rxFrames, 1);
-        QVERIFY(state.rxPending.isEmpty());
-        QVERIFY(!state.rxFlushTimer.isActive());
+        QVERIFY(state.rxPending().isEmpty());
+        QVERIFY(!state.rxFlushTimer().isActive());
     }
 
     void chunksAfterTheGapMakeTwoLines()
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QElapsedTimer sinceLastChunk;
         qint64 closedAfterNs = -1;
         connect(&state, &AppState::changed, this, [&] {
-            if (state.rxPending.isEmpty() && closedAfterNs < 0)
+            if (state.rxPending().isEmpty() && closedAfterNs < 0)
                 closedAfterNs = sinceLastChunk.nsecsElapsed();
         });
         for (int trial = 0; trial < 20; ++trial) {
@@ -174,7 +174,7 @@ private Q_SLOTS:
             state.onRxRaw(chunk);
         QTEST(rxFrames(state), "atOnce");
         QTRY_COMPARE(rxFrames(state), afterTheGap);
-        QVERIFY(!state.rxFlushTimer.isActive());
+        QVERIFY(!state.rxFlushTimer().isActive());
         QCOMPARE(state.rxFrames, afterTheGap.size());
     }
 
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QStringList shown;
         for (const LogLine &line : state.logs) {
             if (line.dir == LogDir::rx)
-                shown << LogText::text(line, LogText::BodyFormat::of(state));
+                shown << LogText::text(line, LogText::BodyFormat::of(state.settings.receive));
         }
         QCOMPARE(shown, (QStringList{u"t:1"_qs, u"t:2"_qs, u"t:3"_qs, u"t:4"_qs}));
     }
@@ -226,7 +226,7 @@ private Q_SLOTS:
             receive(stream.first(cut));
             QTest::qWait(ble ? 30 : 2 * AppState::rxIdleGapMs);
             receive(stream.sliced(cut));
-            QTRY_VERIFY(state.rxPending.isEmpty() && !state.rxFlushTimer.isActive());
+            QTRY_VERIFY(state.rxPending().isEmpty() && !state.rxFlushTimer().isActive());
             QString shown;
             for (const QByteArray &frame : rxFrames(state)) {
                 const QString row = TextCodec::display(frame, encoding);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         AppState state;
         state.settings.receive.hexView = hexView;
         state.onRxRaw("A\xE6\xB8");
-        QTRY_VERIFY(state.rxPending.isEmpty() && !state.rxFlushTimer.isActive());
+        QTRY_VERIFY(state.rxPending().isEmpty() && !state.rxFlushTimer().isActive());
         QTEST(rxFrames(state), "frames");
         QCOMPARE(state.rxBytes, 3);
     }
@@ -290,8 +290,8 @@ private Q_SLOTS:
         QTest::qWait(60);
         QCOMPARE(state.logs.size(), linesBefore);
         QCOMPARE(state.rxBytes, 0);
-        QVERIFY(state.rxPending.isEmpty());
-        QVERIFY(!state.rxFlushTimer.isActive());
+        QVERIFY(state.rxPending().isEmpty());
+        QVERIFY(!state.rxFlushTimer().isActive());
     }
 
     void delayedClearIsStrictlyAfterTheLimit_data()

@@ -27,13 +27,13 @@ private Q_SLOTS:
         AppState state;
         QCOMPARE(state.status, QStringLiteral("未连接"));
         QVERIFY(!state.connected);
-        QVERIFY(!state.link);
+        QVERIFY(!state.link());
         QCOMPARE(sysTexts(state),
                  QStringList{QStringLiteral("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
         QCOMPARE(state.settings.quickCommands.size(), 4);
         QCOMPARE(state.settings.quickCommands.at(3).intervalMs, 3000);
         QCOMPARE(state.settings.autoReplies.size(), 1);
-        QVERIFY(!state.statsTimer.isActive() && !state.heartbeatTimer.isActive());
+        QVERIFY(!state.statsTimer().isActive() && !state.heartbeatTimer().isActive());
     }
 
     void opensTicksStatsAndCloses()
@@ -48,8 +48,8 @@ private Q_SLOTS:
         QTRY_VERIFY(state.connected);
         QCOMPARE(state.status, QStringLiteral("已打开"));
         QVERIFY(hasSysLine(state, QStringLiteral("已打开 TCP 127.0.0.1:%1").arg(server.serverPort())));
-        QVERIFY(state.statsTimer.isActive());
-        QCOMPARE(state.statsTimer.interval(), 1000);
+        QVERIFY(state.statsTimer().isActive());
+        QCOMPARE(state.statsTimer().interval(), 1000);
 
         QTRY_VERIFY(server.hasPendingConnections());
         QTcpSocket *peer = server.nextPendingConnection();
@@ -59,10 +59,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(state.rxRate, 1500.0, 3000);
 
         QCOMPARE(state.toggleConnection(), ToggleResult::closing);
-        QTRY_VERIFY(!state.link);
+        QTRY_VERIFY(!state.link());
         QCOMPARE(state.status, QStringLiteral("未连接"));
         QVERIFY(hasSysLine(state, QStringLiteral("已关闭 TCP 客户端")));
-        QVERIFY(!state.statsTimer.isActive());
+        QVERIFY(!state.statsTimer().isActive());
     }
 
     void rateIsTheBytesOfTheLastSecond()
@@ -70,7 +70,7 @@ private Q_SLOTS:
         AppState state;
         state.startStats();
         state.rxBytes = 1500;
-        QSignalSpy ticks(&state.statsTimer, &QTimer::timeout);
+        QSignalSpy ticks(&state.statsTimer(), &QTimer::timeout);
         QVERIFY(ticks.wait(3000));
         QCOMPARE(state.rxRate, 1500.0);
         QVERIFY(ticks.wait(3000));
@@ -95,8 +95,8 @@ private Q_SLOTS:
         QVERIFY2(failure.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(failure));
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
         QVERIFY(!state.connected);
-        QVERIFY(!state.link);
-        QVERIFY(!state.statsTimer.isActive());
+        QVERIFY(!state.link());
+        QVERIFY(!state.statsTimer().isActive());
     }
 
     void peerCloseThenOnePressReopens()
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(!state.connected);
         QVERIFY(state.linkLost);
         QVERIFY(hasSysLine(state, QStringLiteral("TCP 127.0.0.1:%1 已断开").arg(server.serverPort())));
-        QVERIFY(state.link);
+        QVERIFY(state.link());
 
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
         QTRY_VERIFY(state.connected);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
         QCOMPARE(sysTexts(state).filter(QStringLiteral("打开失败：")),
                  QStringList{QStringLiteral("打开失败：Connection timed out")});
-        QVERIFY(!state.link);
+        QVERIFY(!state.link());
     }
 
     // A TCP client open hangs; the user switches to UDP and opens that at
@@ -183,13 +183,13 @@ private Q_SLOTS:
         state.setChannel(ChannelKind::udp);
         QCOMPARE(state.toggleConnection(), ToggleResult::opening);
         QTRY_VERIFY(state.connected);
-        QVERIFY(qobject_cast<UdpLink *>(state.link));
+        QVERIFY(qobject_cast<UdpLink *>(state.link()));
 
         if (connects)
             stalled.acceptLate();
         QTRY_VERIFY_WITH_TIMEOUT(late.isNull(), 20000);
         QCOMPARE(statesOf(lateStates).contains(LinkState::open), connects);
-        QVERIFY(qobject_cast<UdpLink *>(state.link));
+        QVERIFY(qobject_cast<UdpLink *>(state.link()));
         QVERIFY(state.connected);
         QCOMPARE(state.status, QStringLiteral("已打开"));
         QCOMPARE(sysTexts(state).filter(QRegularExpression(QStringLiteral("^(已打开|打开失败)"))),
@@ -215,9 +215,9 @@ private Q_SLOTS:
         stalled.acceptLate();
         QTRY_VERIFY_WITH_TIMEOUT(late.isNull(), 20000);
         QVERIFY(statesOf(lateStates).contains(LinkState::open));
-        QVERIFY(!state.link && !state.connected);
+        QVERIFY(!state.link() && !state.connected);
         QVERIFY(!hasSysLineStartingWith(state, QStringLiteral("已打开")));
-        QVERIFY(!state.statsTimer.isActive());
+        QVERIFY(!state.statsTimer().isActive());
         QCOMPARE(changes.size(), 0);
     }
 
@@ -256,10 +256,10 @@ private Q_SLOTS:
         state.settings.network.heartbeatMs = configured;
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
-        QVERIFY(state.heartbeatTimer.isActive());
-        QCOMPARE(state.heartbeatTimer.interval(), period);
+        QVERIFY(state.heartbeatTimer().isActive());
+        QCOMPARE(state.heartbeatTimer().interval(), period);
         state.closeLink();
-        QVERIFY(!state.heartbeatTimer.isActive());
+        QVERIFY(!state.heartbeatTimer().isActive());
     }
 
     void heartbeatSendsTheStoredText()
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state.connected);
         state.settings.network.heartbeat = true;
         QTest::qWait(50);
-        QVERIFY(!state.heartbeatTimer.isActive());
+        QVERIFY(!state.heartbeatTimer().isActive());
     }
 
     void serialWithoutPortFailsWithStateError()
@@ -347,9 +347,9 @@ private Q_SLOTS:
         QCOMPARE(state.settings.channel, ChannelKind::udp);
         QVERIFY(!state.connected);
         QVERIFY(state.dirty);
-        QTRY_VERIFY(!state.link);
+        QTRY_VERIFY(!state.link());
         QVERIFY(!hasSysLineStartingWith(state, QStringLiteral("已关闭")));
-        QVERIFY(!state.statsTimer.isActive());
+        QVERIFY(!state.statsTimer().isActive());
     }
 
     void channelSummaries()
@@ -384,8 +384,8 @@ private Q_SLOTS:
 
         QSignalSpy changes(&state, &AppState::changed);
         state.dispose();
-        QVERIFY(!state.statsTimer.isActive());
-        QVERIFY(!state.link);
+        QVERIFY(!state.statsTimer().isActive());
+        QVERIFY(!state.link());
         state.notifyListeners();
         QCOMPARE(changes.size(), 0);
         QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);

@@ -30,7 +30,7 @@ quint16 openServer(AppState &state, bool autoAccept = true)
     state.toggleConnection();
     if (!QTest::qWaitFor([&] { return state.connected; }, 5000))
         return 0;
-    return qobject_cast<TcpServerLink *>(state.link)->boundPort();
+    return qobject_cast<TcpServerLink *>(state.link())->boundPort();
 }
 
 // Connects the clients one after another, each listed before the next comes.
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(state.connected);
 
         state.toggleConnection();
-        QTRY_VERIFY(!state.link);
+        QTRY_VERIFY(!state.link());
         QVERIFY(state.clients().isEmpty());
         QTRY_COMPARE(first.state(), QAbstractSocket::UnconnectedState);
     }
@@ -138,7 +138,7 @@ private Q_SLOTS:
         state.settings.network.udpPort = remote.localPort();
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
-        const quint16 bound = qobject_cast<UdpLink *>(state.link)->boundPort();
+        const quint16 bound = qobject_cast<UdpLink *>(state.link())->boundPort();
 
         sender.writeDatagram("PING", QHostAddress::LocalHost, bound);
         QTRY_VERIFY(sender.hasPendingDatagrams());
@@ -214,7 +214,7 @@ private Q_SLOTS:
         state.toggleConnection();
         QTRY_VERIFY(hasSysLine(state, QStringLiteral("打开失败：The bound address is already in use")));
         QTRY_COMPARE(state.status, QStringLiteral("未连接"));
-        QVERIFY(!state.connected && !state.link);
+        QVERIFY(!state.connected && !state.link());
     }
 
     void udpSessionTagsLinesWithTheirSender()
@@ -229,7 +229,7 @@ private Q_SLOTS:
         state.toggleConnection();
         QTRY_VERIFY(state.connected);
         QVERIFY(hasSysLine(state, QStringLiteral("已打开 UDP 127.0.0.1:%1").arg(peer.localPort())));
-        const quint16 bound = qobject_cast<UdpLink *>(state.link)->boundPort();
+        const quint16 bound = qobject_cast<UdpLink *>(state.link())->boundPort();
         QVERIFY(bound != 0);
 
         state.sendNow(QStringLiteral("ping"));

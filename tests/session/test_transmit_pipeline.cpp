@@ -232,13 +232,13 @@ private Q_SLOTS:
         c.state.settings.send.intervalMs = 5;
         c.state.toggleTimedSend();
         QVERIFY(c.state.settings.send.timedSend);
-        QCOMPARE(c.state.timedSendTimer.interval(), 20);
+        QCOMPARE(c.state.timedSendTimer().interval(), 20);
         QCOMPARE(c.readExactly(3), QByteArray("TTT"));
         c.state.updateTimedInterval(700000);
-        QCOMPARE(c.state.timedSendTimer.interval(), 600000);
+        QCOMPARE(c.state.timedSendTimer().interval(), 600000);
         c.state.closeLink();
         QVERIFY(!c.state.settings.send.timedSend);
-        QVERIFY(!c.state.timedSendTimer.isActive());
+        QVERIFY(!c.state.timedSendTimer().isActive());
     }
 
     void timedSendStopsItselfWhenNotConnected()
@@ -247,7 +247,7 @@ private Q_SLOTS:
         state.toggleTimedSend();
         QVERIFY(state.settings.send.timedSend);
         QTRY_VERIFY(!state.settings.send.timedSend);
-        QVERIFY(!state.timedSendTimer.isActive());
+        QVERIFY(!state.timedSendTimer().isActive());
         QVERIFY(!hasSysLine(state, QStringLiteral("未连接，无法发送")));
     }
 

@@ -213,7 +213,7 @@ private Q_SLOTS:
         edit(f);
         QVERIFY(stored(f.state));
         QVERIFY(f.state.dirty);
-        QVERIFY(f.state.autoSaveTimer.isActive());
+        QVERIFY(f.state.autoSaveTimer().isActive());
     }
 
     void rssiColours_data()

@@ -182,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(button->glyph(), std::optional(Icon::powerSettingsNew));
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(!session.state.connected && !session.state.link);
+        QTRY_VERIFY(!session.state.connected && !session.state.link());
         QTRY_COMPARE(button->text(), u"打开端口"_qs);
         QVERIFY(hasSysLine(session.state, u"已关闭 TCP 客户端"_qs));
     }

@@ -57,7 +57,7 @@ struct OpenServer {
         QVERIFY(QTest::qWaitFor([&state] { return state.connected; }, 5000));
     }
     AppState &state() { return session.state; }
-    quint16 port() const { return qobject_cast<TcpServerLink *>(session.state.link)->boundPort(); }
+    quint16 port() const { return qobject_cast<TcpServerLink *>(session.state.link())->boundPort(); }
 
     // A client connected to the server and listed by it.
     std::unique_ptr<QTcpSocket> connectClient()
@@ -140,7 +140,7 @@ private Q_SLOTS:
         typeInto(tab->hostInput()->editor(), u"device.local"_qs);
         QCOMPARE(state.settings.network.host, u"device.local"_qs);
         QVERIFY(state.dirty);
-        QVERIFY(state.autoSaveTimer.isActive());
+        QVERIFY(state.autoSaveTimer().isActive());
 
         enterNumber(tab->portBox(), u"70000"_qs);
         QCOMPARE(state.settings.network.port, 65535);
@@ -345,8 +345,9 @@ private Q_SLOTS:
         OpenServer server;
         auto *tab = new TcpServerTab(server.state());
         ThemedWindow window(server.state(), tab);
-        // Nothing but the clients' coming and going may refresh the tab.
-        server.state().statsTimer.stop();
+        // Nothing but the clients' coming and going may refresh the tab: the
+        // once-a-second counters tick is cut off.
+        QObject::disconnect(&server.state().statsTimer(), nullptr, nullptr, nullptr);
         const auto connectedPeers = [&](const std::vector<std::unique_ptr<QTcpSocket>> &clients) {
             QStringList peers;
             for (const auto &client : clients) {

@@ -155,7 +155,7 @@ private Q_SLOTS:
         f.type(u"AB"_qs);
         QCOMPARE(f.state.settings.send.sendText, u"AB"_qs);
         QVERIFY(!f.state.dirty);
-        QVERIFY(!f.state.autoSaveTimer.isActive());
+        QVERIFY(!f.state.autoSaveTimer().isActive());
         // Something else changing the stored text does not reach the editor.
         f.state.settings.send.sendText = u"other"_qs;
         f.state.notifyListeners();

@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.state().settings.serial.baud, 9600);
         QCOMPARE(baud->text(), u"9600"_qs);
         QVERIFY(fixture.state().dirty);
-        QVERIFY(fixture.state().autoSaveTimer.isActive());
+        QVERIFY(fixture.state().autoSaveTimer().isActive());
         // The other fields stay as they were.
         QCOMPARE(fixture.state().settings.serial.port, u"/dev/ttyUSB0"_qs);
         QCOMPARE(fixture.state().settings.serial.dataBits, 8);

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(open.state.settings.app.dark, changes ? !startDark : startDark);
         QCOMPARE(open.state.themeRevision, revision + (changes ? 1 : 0));
         QCOMPARE(open.state.dirty, changes);
-        QCOMPARE(open.state.autoSaveTimer.isActive(), changes);
+        QCOMPARE(open.state.autoSaveTimer().isActive(), changes);
     }
 
     void switchesWriteTheirSetting_data()
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(open.toggle("showSourcePrefix"), Qt::LeftButton);
         QVERIFY(open.state.dirty);
-        QVERIFY(!open.state.autoSaveTimer.isActive());
+        QVERIFY(!open.state.autoSaveTimer().isActive());
         QTest::qWait(2 * AppState::autoSaveDelayMs);
         QVERIFY(open.state.dirty);
         open.click(u"立即保存"_qs);

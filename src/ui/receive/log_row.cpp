@@ -67,7 +67,8 @@ double pixelSize(const QFont &font)
 
 RowOptions RowOptions::of(const AppState &state)
 {
-    return {LogText::BodyFormat::of(state), state.settings.receive.showTimestamp, state.settings.receive.frameMarker, state.settings.receive.rxCrc, state.settings.receive.rxCrcSwap};
+    const Settings::Receive &receive = state.settings.receive;
+    return {LogText::BodyFormat::of(receive), receive.showTimestamp, receive.frameMarker, receive.rxCrc, receive.rxCrcSwap};
 }
 
 QString LogRow::plainText(const LogLine &line, const RowOptions &options)

@@ -125,7 +125,7 @@ void ReceivePanel::exportTo(const QString &path)
     exportLines_ = lines;
     exportProgress_->setProgress(0, lines);
     exportRow_->show();
-    exportWatch_.setFuture(LogExport::start(path, state_.logs, format, LogText::BodyFormat::of(state_)));
+    exportWatch_.setFuture(LogExport::start(path, state_.logs, format, LogText::BodyFormat::of(state_.settings.receive)));
 }
 
 void ReceivePanel::onExportFinished()

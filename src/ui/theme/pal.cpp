@@ -1,7 +1,5 @@
 #include "ui/theme/pal.h"
 
-#include "ui/theme/theme_controller.h"
-
 #include <array>
 #include <cmath>
 
@@ -66,12 +64,6 @@ const Pal &Pal::light()
         .info = QColor::fromRgba(0xFF005FB8),
     };
     return pal;
-}
-
-Pal Pal::of(const QWidget *widget)
-{
-    const ThemeController *theme = ThemeController::of(widget);
-    return theme ? theme->pal() : dark();
 }
 
 Pal Pal::lerp(const Pal &other, double t) const

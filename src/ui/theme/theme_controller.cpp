@@ -60,3 +60,11 @@ void ThemeController::apply(const Pal &pal)
     root_->update();
     Q_EMIT palChanged();
 }
+
+// Defined beside the controller that holds the palettes, so that the colours
+// themselves know nothing of who switches them.
+Pal Pal::of(const QWidget *widget)
+{
+    const ThemeController *theme = ThemeController::of(widget);
+    return theme ? theme->pal() : dark();
+}
