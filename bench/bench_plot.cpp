@@ -1,12 +1,15 @@
-// The plot of received numbers: renders the main window with three curves in
-// both themes (PNGs to a temporary folder), times one repaint of eight series
-// of 2 000 points (the default window) and of 100 000 points each, and shows
-// that memory stays bounded by the window however many lines arrive.
+// The plot of received numbers: renders the main window fed an ESP32 boot log
+// followed by Teleplot lines, in both themes and both languages, and with
+// forty series (PNGs to a temporary folder, or to the folder given as the
+// first argument), times one repaint of sixteen series of 2 000 points (the
+// default window) and of 100 000 points each, and shows that memory stays
+// bounded by the window however many lines arrive.
 #include "proc_status.h"
 #include "host/app_window.h"
 #include "session/app_state.h"
 #include "session/plot_feed.h"
 #include "ui/home_page.h"
+#include "ui/language.h"
 #include "ui/plot/plot_view.h"
 #include "ui/theme/theme_controller.h"
 
@@ -22,7 +25,7 @@
 
 namespace {
 
-constexpr int seriesCount = 8;
+constexpr int seriesCount = 16;
 
 // `count` lines of `series` labelled values, as a device would print them.
 QByteArray lines(qint64 first, int count, int series)
@@ -38,29 +41,65 @@ QByteArray lines(qint64 first, int count, int series)
     return out;
 }
 
-void screenshots(const QTemporaryDir &dir)
+// What an ESP32 prints from reset: the ROM's banner and the bootloader's
+// log, none of it a series.
+const QByteArray esp32Boot = "ets Jun  8 2016 00:22:57\r\n\r\n"
+                             "rst:0x1 (POWERON_RESET),boot:0x13 (SPI_FAST_FLASH_BOOT)\r\n"
+                             "configsip: 0, SPIWP:0xee\r\n"
+                             "clk_drv:0x00,q_drv:0x00,d_drv:0x00,cs0_drv:0x00,hd_drv:0x00,wp_drv:0x00\r\n"
+                             "mode:DIO, clock div:1\r\n"
+                             "load:0x3fff0030,len:1184\r\nload:0x40078000,len:13232\r\n"
+                             "ho 0 tail 12 room 4\r\nentry 0x400805e4\r\n"
+                             "\x1b[0;32mI (29) boot: ESP-IDF v4.4.1 2nd stage bootloader\x1b[0m\r\n"
+                             "\x1b[0;32mI (31) boot: compile time 12:00:00\x1b[0m\r\n"
+                             "\x1b[0;32mI (345) cpu_start: Starting scheduler on PRO CPU.\x1b[0m\r\n";
+
+QByteArray teleplot()
 {
-    const QByteArray temperatures = [] {
-        QByteArray out;
-        for (int i = 0; i < 300; ++i)
-            out += "temp:" + QByteArray::number(22 + 3 * std::sin(i / 25.0), 'f', 2) + " hum:"
-                   + QByteArray::number(45 + 8 * std::cos(i / 40.0), 'f', 1) + " fan:"
-                   + QByteArray::number((i / 60) % 2 ? 35 : 12) + "\r\n";
-        return out;
-    }();
-    for (const bool dark : {true, false}) {
-        AppState state;
-        state.settings.app.dark = dark;
-        state.settings.receive.plotShown = true;
-        AppWindow window(state);
-        window.open();
-        window.page().resize(AppWindow::size);
-        state.addRx(temperatures, QStringLiteral("COM3"));
-        QTest::qWait(400);
-        const QString path = dir.filePath(dark ? QStringLiteral("plot_dark.png") : QStringLiteral("plot_light.png"));
-        window.page().grab().save(path);
-        std::printf("screenshot %s\n", qPrintable(path));
+    QByteArray out;
+    for (int i = 0; i < 300; ++i)
+        out += ">temp:" + QByteArray::number(22 + 3 * std::sin(i / 25.0), 'f', 2) + "\xC2\xA7\xC2\xB0""C\n>hum:"
+               + QByteArray::number(45 + 8 * std::cos(i / 40.0), 'f', 1) + "\xC2\xA7%|g\n>fan:"
+               + QByteArray::number((i / 60) % 2 ? 35 : 12) + "\n";
+    return out;
+}
+
+QByteArray manySeries()
+{
+    QByteArray out;
+    for (int i = 0; i < 200; ++i) {
+        for (int s = 1; s <= 40; ++s)
+            out += "sensor_channel_" + QByteArray::number(s) + "_temperature:"
+                   + QByteArray::number(s * 2 + 3 * std::sin(i / (10.0 + s)), 'f', 2) + ' ';
+        out += "\r\n";
     }
+    return out;
+}
+
+void screenshot(const QDir &dir, const QString &name, bool dark, const QByteArray &bytes)
+{
+    AppState state;
+    state.settings.app.dark = dark;
+    state.settings.receive.plotShown = true;
+    AppWindow window(state);
+    window.open();
+    window.page().resize(AppWindow::size);
+    state.onRxRaw(bytes);
+    QTest::qWait(400);
+    const QString path = dir.filePath(name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+    window.page().grab().save(path);
+    std::printf("screenshot %s\n", qPrintable(path));
+}
+
+void screenshots(const QDir &dir)
+{
+    for (const QStringView language : {Language::chinese, Language::english}) {
+        Language::apply(language.toString());
+        for (const bool dark : {true, false})
+            screenshot(dir, u"plot_esp32_teleplot_"_qs + language.toString(), dark, esp32Boot + teleplot());
+    }
+    Language::apply(Language::chinese.toString());
+    screenshot(dir, QStringLiteral("plot_forty_series"), true, manySeries());
 }
 
 void repaint(int points)
@@ -74,7 +113,7 @@ void repaint(int points)
     view.show();
     QTest::qWait(100);
     for (qint64 first = 0; first < points; first += 1000)
-        state.addRx(lines(first, 1000, seriesCount), QStringLiteral("COM3"));
+        state.onRxRaw(lines(first, 1000, seriesCount));
     QTRY_COMPARE_WITH_TIMEOUT(view.feed().store().series().back().points.size(), std::size_t(points), 20000);
     QTest::qWait(200);
     std::vector<double> ms;
@@ -102,7 +141,7 @@ void memory()
     constexpr int perFrame = 1000;
     for (int round = 1; round <= 3; ++round) {
         for (qint64 first = 0; first < 1'000'000; first += perFrame)
-            state.addRx(lines(first, perFrame, seriesCount), QStringLiteral("COM3"));
+            state.onRxRaw(lines(first, perFrame, seriesCount));
         std::printf("after %d M lines of %d series: %zu points per series (window %d), RSS +%ld kB\n", round,
                     seriesCount, feed.store().series().front().points.size(), feed.store().window(),
                     static_cast<long>(procStatusKb("VmRSS")) - before);
@@ -114,8 +153,9 @@ void memory()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    dir.setAutoRemove(false);
+    QTemporaryDir scratch;
+    scratch.setAutoRemove(false);
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path());
     memory();
     screenshots(dir);
     repaint(PlotSeriesStore::defaultWindow);

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Floods the serial channel with lines of eight labelled numbers, as a device
-feeding the plot prints them, through guibench.py (pty pair, window under X,
+"""Floods the serial channel with lines of eight labelled numbers (PLOT_SERIES
+in the environment sets another count), as a device feeding the plot prints them, through guibench.py (pty pair, window under X,
 X ping, CPU, RSS). All of guibench's options pass through; only the lines
 written differ. Run once with the plot shown and once hidden, e.g. at 1000
 lines a second (about 84 bytes a line):
@@ -19,9 +19,12 @@ sys.path.insert(0, os.environ.get("GUIBENCH_DIR", "/work/shared/tools"))
 import guibench  # noqa: E402
 
 
+SERIES = int(os.environ.get("PLOT_SERIES", "8"))
+
+
 def line(i):
     return " ".join("ch%d:%.2f" % (s + 1, (s + 1) * 10 * math.sin(i / (40 + 15 * s)) + 30 * s)
-                    for s in range(8)).encode() + b"\r\n"
+                    for s in range(SERIES)).encode() + b"\r\n"
 
 
 # About 1 MiB of lines; the writer repeats the block.

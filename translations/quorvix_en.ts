@@ -1335,6 +1335,10 @@
         <source>波形最多 %1 条曲线，“%2”及之后出现的新曲线不再绘制</source>
         <translation>The plot holds at most %1 series; &quot;%2&quot; and later new series are not drawn</translation>
     </message>
+    <message>
+        <source>曲线名长于 %1 个字符，不绘制：“%2…”</source>
+        <translation>A series name is longer than %1 characters and is not plotted: “%2…”</translation>
+    </message>
 </context>
 <context>
     <name>PlotView</name>
@@ -1429,6 +1433,18 @@
     <message>
         <source>导出失败：无法写入 %1</source>
         <translation>Export failed: cannot write %1</translation>
+    </message>
+    <message>
+        <source>隐藏曲线</source>
+        <translation>Hide series</translation>
+    </message>
+    <message>
+        <source>显示曲线</source>
+        <translation>Show series</translation>
+    </message>
+    <message>
+        <source>移除曲线“%1”</source>
+        <translation>Remove series “%1”</translation>
     </message>
 </context>
 <context>

@@ -232,4 +232,30 @@ qsizetype cutBefore(QByteArrayView bytes, qsizetype limit, TextEncoding encoding
     return pos > 0 ? pos : limit;
 }
 
+qsizetype unfinishedTail(QByteArrayView bytes, TextEncoding encoding)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype size = bytes.size();
+    if (encoding == TextEncoding::ascii || size == 0)
+        return 0;
+    qsizetype start = size - 1;
+    if (encoding == TextEncoding::utf8) {
+        while (start > 0 && size - start < 4 && (data[start] & 0xC0) == 0x80)
+            --start;
+        return utf8Length(data + start, size - start) == 0 ? size - start : 0;
+    }
+    // GB18030 trail bytes look like lead bytes: walk the characters from the start.
+    qsizetype pos = 0;
+    while (pos < size) {
+        pos += asciiRun(data + pos, size - pos);
+        if (pos == size)
+            break;
+        const int length = charLength(data + pos, size - pos, encoding);
+        if (length == 0)
+            return size - pos;
+        pos += length > 0 ? length : 1;
+    }
+    return 0;
+}
+
 } // namespace TextCodec

@@ -28,4 +28,8 @@ QByteArray encode(const QString &text, TextEncoding encoding);
 // running past it. Never 0 when `limit` and `bytes` are not empty.
 qsizetype cutBefore(QByteArrayView bytes, qsizetype limit, TextEncoding encoding);
 
+// How many bytes at the end of `bytes` begin a character that the next bytes
+// may still finish (0 when the last character is whole, or for ASCII).
+qsizetype unfinishedTail(QByteArrayView bytes, TextEncoding encoding);
+
 } // namespace TextCodec

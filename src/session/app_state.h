@@ -43,6 +43,9 @@ public:
     // stream shows up and the pending buffer stays bounded.
     static constexpr qsizetype maxFrameBytes = 4096;
     static constexpr int rxIdleGapMs = 25;
+    // How long a character cut by the idle gap waits for its last bytes
+    // before its first ones are shown as they are.
+    static constexpr int rxHeldCharMs = 250;
 
     explicit AppState(QObject *parent = nullptr);
     ~AppState() override;
@@ -285,6 +288,10 @@ Q_SIGNALS:
     // Each received frame as it is logged (demonstration frames included), with
     // the source it came from whether or not the log shows it.
     void rxFrame(const QByteArray &bytes, const QString &source, const QDateTime &time);
+    // Received bytes as they arrive, before framing, and bytes dropped unseen
+    // while paused: readers of the byte stream (the plot) see where it breaks.
+    void rxArrived(const QByteArray &bytes, const QString &sender, const QDateTime &time);
+    void rxDropped(const QByteArray &bytes, const QString &sender);
     // The receive panel's clear emptied the log.
     void logsCleared();
 
@@ -325,6 +332,9 @@ private:
     void onQuickLoopTick(QTimer *timer);
     void onQuickLoopSent(QTimer *timer, const std::optional<QString> &failure);
     void closeFrame(const QByteArray &frame, const QString &sender);
+    // Closes the pending frame; with `holdUnfinished`, a character it ends
+    // inside stays pending for a while, to be finished by the next bytes.
+    void closePending(bool holdUnfinished);
     BaseLink *buildSerialLink(const SerialPortInfo &info) const;
     void storePorts(const QList<SerialPortInfo> &scanned, bool silent);
 
@@ -382,6 +392,8 @@ private:
     // The received bytes of the frame not yet closed, and where they came from.
     QByteArray rxPending_;
     QString rxPendingSender_;
+    // rxPending_ is only the start of a character, held back from the last frame.
+    bool rxCharHeld_ = false;
     QTimer timedSendTimer_;
     QTimer autoSaveTimer_;
     QTimer rxFlushTimer_;

@@ -1,27 +1,33 @@
 #include "session/app_state.h"
 
+#include "codec/line_ends.h"
 #include "codec/text_codec.h"
 
 void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
 {
-    if (paused || bytes.isEmpty())
+    if (bytes.isEmpty())
         return;
-    // Two peers' bytes never share a frame.
+    if (paused) {
+        Q_EMIT rxDropped(bytes, sender);
+        return;
+    }
+    Q_EMIT rxArrived(bytes, sender, clock());
+    // Two peers' bytes never share a frame, nor a character.
     if (!rxPending_.isEmpty() && sender != rxPendingSender_)
-        flushRx();
+        closePending(false);
     rxPendingSender_ = sender;
-    const qsizetype unscanned = rxPending_.size();
+    rxCharHeld_ = false;
     rxPending_.append(bytes);
-    // Frames that close before the idle gap: each line with its line feed when
+    // Frames that close before the idle gap: each line with its ending when
     // rows are lines, and whatever reaches the size limit, cut between two
     // characters so that none is split across rows.
     qsizetype start = 0;
     for (;;) {
         qsizetype end = -1;
         if (settings.receive.lineRows) {
-            const qsizetype lineFeed = rxPending_.indexOf('\n', std::max(start, unscanned));
-            if (lineFeed >= 0 && lineFeed - start < maxFrameBytes)
-                end = lineFeed + 1;
+            const qsizetype row = LineEnds::rowLength(QByteArrayView(rxPending_).sliced(start));
+            if (row >= 0 && row <= maxFrameBytes)
+                end = start + row;
         }
         if (end < 0 && rxPending_.size() - start >= maxFrameBytes)
             end = start + TextCodec::cutBefore(QByteArrayView(rxPending_).sliced(start), maxFrameBytes, settings.receive.encoding);
@@ -39,9 +45,26 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
 
 void AppState::flushRx()
 {
+    // Rows that show hex are read byte by byte (binary frames with checksums):
+    // their frames stay as the gap cut them.
+    closePending(!rxCharHeld_ && !settings.receive.hexView && !settings.receive.mixedView);
+}
+
+void AppState::closePending(bool holdUnfinished)
+{
     rxFlushTimer_.stop();
     if (rxPending_.isEmpty())
         return;
+    const qsizetype held = holdUnfinished ? TextCodec::unfinishedTail(rxPending_, settings.receive.encoding) : 0;
+    if (held > 0) {
+        if (held < rxPending_.size())
+            closeFrame(rxPending_.first(rxPending_.size() - held), rxPendingSender_);
+        rxPending_.remove(0, rxPending_.size() - held);
+        rxCharHeld_ = true;
+        rxFlushTimer_.start(rxHeldCharMs);
+        return;
+    }
+    rxCharHeld_ = false;
     closeFrame(std::exchange(rxPending_, QByteArray()), std::exchange(rxPendingSender_, QString()));
 }
 

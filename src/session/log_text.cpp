@@ -1,20 +1,9 @@
 #include "session/log_text.h"
 
+#include "codec/line_ends.h"
 #include "codec/text_codec.h"
 
 namespace LogText {
-
-namespace {
-
-// A received row's bytes without the LF or CR LF that closed it.
-QByteArrayView withoutLineEnd(QByteArrayView bytes)
-{
-    if (bytes.endsWith('\n'))
-        bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
-    return bytes;
-}
-
-} // namespace
 
 BodyFormat BodyFormat::of(const Settings::Receive &receive)
 {
@@ -27,7 +16,7 @@ QString text(const LogLine &line, BodyFormat format)
         return line.text.value_or(QString());
     QByteArrayView bytes = *line.data;
     if (format.lineRows && line.dir == LogDir::rx)
-        bytes = withoutLineEnd(bytes);
+        bytes = LineEnds::rowText(bytes);
     return TextCodec::display(bytes, format.encoding);
 }
 

@@ -13,7 +13,7 @@ namespace LogText {
 // Received and sent bytes as hexadecimal, as hexadecimal beside their text,
 // or as text alone, decoded with `encoding`. `hex` wins over `mixed`. With
 // `lineRows`, the text alone leaves out the line ending that closed a
-// received row.
+// received row (and the CRs of the last one's ending left at its start).
 struct BodyFormat {
     bool hex = false;
     bool mixed = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/plot_line_reader.h"
 #include "session/plot_series.h"
 
 #include <QByteArray>
@@ -9,10 +10,13 @@
 
 class AppState;
 
-// Turns the session's received frames into plot points: cuts each source's
-// bytes into text lines (a line may span frames), reads their numbers and keeps
-// them in a bounded store, while the plot is shown. It follows the session's
-// plot window and is emptied by the receive panel's clear.
+// Turns the session's received bytes into plot points while the plot is
+// shown: cuts each source's bytes into text lines as they arrive (a line may
+// span reads; each point takes the time its line ended), reads their values
+// in the session's encoding and keeps them in a bounded store. A line is
+// always read whole from one unbroken run of bytes: where bytes were missed
+// (paused, plot hidden, a serial port just opened) or the plot was cleared
+// mid-line, the rest of that line is thrown away; a new channel starts afresh.
 class PlotFeed : public QObject {
     Q_OBJECT
 public:
@@ -24,23 +28,34 @@ public:
 
     const PlotSeriesStore &store() const { return store_; }
 
+    // Named values from elsewhere than text lines (decoded frame fields), at `timeMs`.
+    void addValues(const QList<PlotLine::Value> &values, qint64 timeMs);
+    void removeSeries(const QString &name);
+
 Q_SIGNALS:
     void pointsAdded();
+    // The store's series changed other than by growing: draw them afresh.
     void cleared();
 
 private:
-    struct Partial {
-        QByteArray text;
-        bool overlong = false;
+    struct Source {
+        QByteArray partial; // the unfinished last line
+        bool skipping = false; // throwing bytes away up to the next line end
+        PlotLineReader reader;
     };
 
-    void onFrame(const QByteArray &bytes, const QString &source, const QDateTime &time);
-    void addLine(QByteArrayView line, qint64 timeMs);
-    void followWindow();
+    void onBytes(const QByteArray &bytes, const QString &sender, const QDateTime &time);
+    // Bytes that went by unread: the line they end in is not read.
+    void missed(Source &source, QByteArrayView bytes);
+    void skipRestOfLine(Source &source);
+    void addLine(Source &source, QByteArrayView line, qint64 timeMs);
+    void followSession();
     void clear();
 
     AppState &state_;
     PlotSeriesStore store_;
-    QHash<QString, Partial> partial_; // the unfinished last line of each source
-    bool refusalLogged_ = false;
+    QHash<QString, Source> sources_;
+    bool wasConnected_ = false;
+    bool fullLogged_ = false;
+    bool tooLongLogged_ = false;
 };

@@ -12,26 +12,39 @@
 // its newest `window` points.
 class PlotSeriesStore {
 public:
-    static constexpr int maxSeries = 16;
+    static constexpr int maxSeries = 64;
+    // A longer name is no label a device prints on purpose.
+    static constexpr qsizetype maxNameLength = 32;
     static constexpr int minWindow = 100;
     static constexpr int maxWindow = 100000;
     static constexpr int defaultWindow = 2000;
 
     struct Point {
         qint64 sample; // the line's number among all lines that gave a value; shared by that line's values
-        qint64 timeMs; // when the line's frame was received, milliseconds since the epoch
+        qint64 timeMs; // when the line ended here, or the device's own time, ms since the epoch
         double value;
     };
 
     struct Series {
         QString name;
+        QString unit;             // as last printed with a value
         std::deque<Point> points; // oldest first
         quint64 added = 0;        // points ever added, so a reader can tell which are new
     };
 
-    // Adds one line's values under one sample number. Names beyond the first
-    // `maxSeries` are refused; returns the first refused name, if any.
-    std::optional<QString> addLine(const QList<PlotLine::Value> &values, qint64 timeMs);
+    // The first name of a line that found no series, for each reason.
+    struct Refused {
+        std::optional<QString> full;    // all maxSeries slots taken
+        std::optional<QString> tooLong; // longer than maxNameLength
+    };
+
+    // Adds one line's values under one sample number; a name that comes again
+    // in the line starts the next sample. `timeMs` is for values without a
+    // device time.
+    Refused addLine(const QList<PlotLine::Value> &values, qint64 timeMs);
+
+    // Forgets one series; its name takes a new slot when it comes again.
+    void remove(const QString &name);
 
     // Clamped to minWindow..maxWindow; a smaller window drops the oldest points at once.
     void setWindow(int points);
@@ -42,7 +55,7 @@ public:
     const std::vector<Series> &series() const { return series_; }
 
 private:
-    Series *seriesNamed(const QString &name);
+    std::optional<std::size_t> seriesNamed(const QString &name, Refused &refused);
 
     std::vector<Series> series_;
     int window_ = defaultWindow;

@@ -117,6 +117,34 @@ private Q_SLOTS:
         QTest::newRow("ascii cuts anywhere") << "ab" + ni << qsizetype(3) << TextEncoding::ascii << qsizetype(3);
         QTest::newRow("limit past the end") << QByteArray("abc") << qsizetype(10) << TextEncoding::utf8 << qsizetype(3);
     }
+    void unfinishedTail_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<qsizetype>("tail");
+        const auto utf8 = TextEncoding::utf8;
+        const auto gb = TextEncoding::gb18030;
+        QTest::newRow("utf8 whole") << u"a温"_qs.toUtf8() << utf8 << qsizetype(0);
+        QTest::newRow("utf8 lead byte") << hex("61E6") << utf8 << qsizetype(1);
+        QTest::newRow("utf8 two of three") << hex("61E6B8") << utf8 << qsizetype(2);
+        QTest::newRow("utf8 three of four") << hex("F09F98") << utf8 << qsizetype(3);
+        QTest::newRow("utf8 stray continuation") << hex("6180") << utf8 << qsizetype(0);
+        QTest::newRow("utf8 broken lead") << hex("61FF") << utf8 << qsizetype(0);
+        QTest::newRow("gb18030 whole two-byte") << hex("61CEC2") << gb << qsizetype(0);
+        QTest::newRow("gb18030 lead byte") << hex("61CE") << gb << qsizetype(1);
+        // The second byte of a whole character is in the lead range too.
+        QTest::newRow("gb18030 trail looks like a lead") << hex("CECE") << gb << qsizetype(0);
+        QTest::newRow("gb18030 three of four") << hex("619439FC") << gb << qsizetype(3);
+        QTest::newRow("ascii never waits") << hex("61E6") << TextEncoding::ascii << qsizetype(0);
+        QTest::newRow("empty") << QByteArray() << utf8 << qsizetype(0);
+    }
+    void unfinishedTail()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(TextEncoding, encoding);
+        QTEST(TextCodec::unfinishedTail(bytes, encoding), "tail");
+    }
+
     void cutBefore()
     {
         QFETCH(QByteArray, bytes);

@@ -1,4 +1,7 @@
+#include "codec/text_codec.h"
 #include "session/app_state.h"
+#include "session/log_text.h"
+#include "support/ble_session_fixture.h"
 #include "support/session_fixture.h"
 
 #include <QElapsedTimer>
@@ -150,6 +153,15 @@ private Q_SLOTS:
         QTest::newRow("character split across reads")
             << true << Frames{temperature.first(2), temperature.sliced(2) + "\nrest"} << Frames{temperature + "\n"}
             << Frames{temperature + "\n", "rest"};
+        // A CR ends a line once what follows it shows it is no CR LF; the gap closes the last one.
+        QTest::newRow("CR only") << true << Frames{"t:1\rt:2\r"} << Frames{"t:1\r"} << Frames{"t:1\r", "t:2\r"};
+        QTest::newRow("CR CR LF is one ending") << true << Frames{"a\r\r\nb\r", "\r\n"}
+                                                << Frames{"a\r\r\n", "b\r\r\n"} << Frames{"a\r\r\n", "b\r\r\n"};
+        QTest::newRow("LF CR is one ending") << true << Frames{"t:1\n\rt:2\n\r", "t:3\n"}
+                                             << Frames{"t:1\n\r", "t:2\n\r", "t:3\n"}
+                                             << Frames{"t:1\n\r", "t:2\n\r", "t:3\n"};
+        QTest::newRow("LF CR cut between reads") << true << Frames{"t:1\n", "\rt:2\n"} << Frames{"t:1\n", "\rt:2\n"}
+                                                 << Frames{"t:1\n", "\rt:2\n"};
     }
     void lineRows()
     {
@@ -164,6 +176,86 @@ private Q_SLOTS:
         QTRY_COMPARE(rxFrames(state), afterTheGap);
         QVERIFY(!state.rxFlushTimer().isActive());
         QCOMPARE(state.rxFrames, afterTheGap.size());
+    }
+
+    // Each row reads as the device's line, whatever ending it printed.
+    void lineRowsShowTheLineWithoutItsEnding()
+    {
+        AppState state;
+        state.settings.receive.lineRows = true;
+        state.onRxRaw("t:1\rt:2\r\r\nt:3\n\rt:4\n");
+        QTRY_COMPARE(rxFrames(state).size(), 4);
+        QStringList shown;
+        for (const LogLine &line : state.logs) {
+            if (line.dir == LogDir::rx)
+                shown << LogText::text(line, LogText::BodyFormat::of(state.settings.receive));
+        }
+        QCOMPARE(shown, (QStringList{u"t:1"_qs, u"t:2"_qs, u"t:3"_qs, u"t:4"_qs}));
+    }
+
+    // A character cut by the idle gap, at any of its bytes, shows once and
+    // whole in the row where it is finished; no row shows a part of it.
+    void aCharacterCutByTheGapShowsWhole_data()
+    {
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<bool>("ble");
+        for (const bool ble : {false, true}) {
+            const char *link = ble ? "BLE notifications 30 ms apart" : "idle gap";
+            QTest::addRow("utf-8, %s", link) << TextEncoding::utf8 << ble;
+            QTest::addRow("gb18030, %s", link) << TextEncoding::gb18030 << ble;
+        }
+    }
+    void aCharacterCutByTheGapShowsWhole()
+    {
+        QFETCH(TextEncoding, encoding);
+        QFETCH(bool, ble);
+        const QString text = u"t温😀度:1"_qs;
+        const QByteArray stream = TextCodec::encode(text, encoding);
+        for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+            BleSession session;
+            AppState &state = session.state;
+            state.settings.receive.encoding = encoding;
+            if (ble)
+                QVERIFY(session.connect());
+            const auto receive = [&](const QByteArray &bytes) {
+                if (ble)
+                    session.central->notifyValue(BleSession::device().id, gatt::uartTx, bytes);
+                else
+                    state.onRxRaw(bytes);
+            };
+            receive(stream.first(cut));
+            QTest::qWait(ble ? 30 : 2 * AppState::rxIdleGapMs);
+            receive(stream.sliced(cut));
+            QTRY_VERIFY(state.rxPending().isEmpty() && !state.rxFlushTimer().isActive());
+            QString shown;
+            for (const QByteArray &frame : rxFrames(state)) {
+                const QString row = TextCodec::display(frame, encoding);
+                QVERIFY2(!row.contains(u'.'), qPrintable(QStringLiteral("cut %1: %2").arg(cut).arg(row)));
+                shown += row;
+            }
+            QCOMPARE(shown, text);
+            QCOMPARE(rxFrames(state).join(), stream);
+        }
+    }
+
+    // A character never finished is shown as it came once the wait is over;
+    // hex rows keep the frames the gap cut.
+    void anUnfinishedCharacterIsNotLost_data()
+    {
+        QTest::addColumn<bool>("hexView");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::newRow("text rows") << false << QList<QByteArray>{"A", "\xE6\xB8"};
+        QTest::newRow("hex rows") << true << QList<QByteArray>{"A\xE6\xB8"};
+    }
+    void anUnfinishedCharacterIsNotLost()
+    {
+        QFETCH(bool, hexView);
+        AppState state;
+        state.settings.receive.hexView = hexView;
+        state.onRxRaw("A\xE6\xB8");
+        QTRY_VERIFY(state.rxPending().isEmpty() && !state.rxFlushTimer().isActive());
+        QTEST(rxFrames(state), "frames");
+        QCOMPARE(state.rxBytes, 3);
     }
 
     void aNewSenderClosesThePendingFrame()

@@ -87,8 +87,12 @@ private Q_SLOTS:
         QTest::newRow("line rows hide LF") << gbLine << LogText::BodyFormat{false, false, gb, true} << u"温度"_qs;
         QTest::newRow("line rows mixed shows all") << gbLine << LogText::BodyFormat{false, true, gb, true}
                                                    << u"CE C2 B6 C8 0A  |温度\\n|"_qs;
-        QTest::newRow("line rows leave a lone CR") << line(LogDir::rx, "ok\r") << LogText::BodyFormat{false, false, utf8, true}
-                                                   << u"ok\\r"_qs;
+        QTest::newRow("line rows hide a lone CR") << line(LogDir::rx, "ok\r") << LogText::BodyFormat{false, false, utf8, true}
+                                                  << u"ok"_qs;
+        QTest::newRow("line rows hide LF CR") << line(LogDir::rx, "\rok\n\r")
+                                              << LogText::BodyFormat{false, false, utf8, true} << u"ok"_qs;
+        QTest::newRow("line rows keep an inner CR") << line(LogDir::rx, "o\rk\n")
+                                                    << LogText::BodyFormat{false, false, utf8, true} << u"o\\rk"_qs;
         QTest::newRow("line rows leave sent endings") << line(LogDir::tx, "AT\r\n")
                                                       << LogText::BodyFormat{false, false, utf8, true} << u"AT\\r\\n"_qs;
     }

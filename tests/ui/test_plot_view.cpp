@@ -16,6 +16,8 @@
 #include "ui/theme/pal.h"
 
 #include <QFile>
+#include <QMenu>
+#include <QWheelEvent>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +143,64 @@ private Q_SLOTS:
         QCOMPARE(plot->valueRange(), fixed);
         click(plot->fixedRangeChip());
         QVERIFY(plot->valueRange().second > 400);
+    }
+
+    // Forty series: the first sixteen drawn, the rest listed to be shown; the
+    // legend stays within a third of the plot's width and scrolls.
+    void manySeriesKeepTheLegendSmall()
+    {
+        PlotFixture fixture;
+        PlotView *plot = fixture.plot();
+        const auto name = [](int i) { return QStringLiteral("sensor_channel_%1_temperature").arg(i); };
+        QByteArray line;
+        for (int i = 1; i <= 40; ++i)
+            line += name(i).toLatin1() + ':' + QByteArray::number(i) + ' ';
+        fixture.send(line + "\r\n");
+        QTRY_COMPARE(plot->seriesNames().size(), 40);
+        QVERIFY(plot->isSeriesShown(name(PlotView::shownByDefault)));
+        QVERIFY(!plot->isSeriesShown(name(PlotView::shownByDefault + 1)));
+
+        QWidget *canvas = plot->canvas();
+        QTRY_VERIFY(!plot->legendEntry(0).isEmpty());
+        QRect legend;
+        for (int i = 0; i < 40; ++i)
+            legend |= plot->legendEntry(i);
+        QVERIFY2(legend.width() <= canvas->width() / 3 && legend.bottom() <= canvas->height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(legend.width()).arg(legend.height())
+                                .arg(canvas->width()).arg(canvas->height())));
+        QVERIFY(plot->legendEntry(39).isEmpty()); // out of view until scrolled to
+
+        for (int turn = 0; turn < 40 && plot->legendEntry(39).isEmpty(); ++turn) {
+            const QPointF at = legend.center();
+            QWheelEvent wheel(at, canvas->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(canvas, &wheel);
+            QApplication::processEvents();
+        }
+        QTRY_VERIFY(!plot->legendEntry(39).isEmpty());
+        QTRY_VERIFY(plot->legendEntry(0).isEmpty());
+
+        // A click on a listed series draws it.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, plot->legendEntry(39).center());
+        QVERIFY(plot->isSeriesShown(name(40)));
+    }
+
+    void aSeriesIsRemovedFromTheLegendWithoutClearingTheLog()
+    {
+        PlotFixture fixture;
+        PlotView *plot = fixture.plot();
+        fixture.send("a:1 b:2\r\n");
+        QTRY_COMPARE(plot->seriesNames(), (QStringList{u"a"_qs, u"b"_qs}));
+        QTRY_VERIFY(!plot->legendEntry(0).isEmpty());
+        const auto logLines = fixture.link.state.logs.size();
+        QTest::mouseClick(plot->canvas(), Qt::RightButton, {}, plot->legendEntry(0).center());
+        QTRY_VERIFY(plot->legendMenu()->isVisible());
+        plot->legendMenu()->actions().last()->trigger();
+        QTRY_COMPARE(plot->seriesNames(), (QStringList{u"b"_qs}));
+        QCOMPARE(fixture.link.state.logs.size(), logLines);
+        fixture.send("b:3 a:4\r\n");
+        QTRY_COMPARE(plot->seriesNames(), (QStringList{u"b"_qs, u"a"_qs}));
+        QTRY_COMPARE(plot->lastDrawnValue(QStringLiteral("a")), std::optional<double>(4));
     }
 
     void followsTheTheme()

@@ -22,7 +22,9 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,7 +54,8 @@ PlotView::PlotView(AppState &state, QWidget *parent)
       fixedChip_(new ChipButton(tr("固定 Y"))), window_(new NumBox(state.settings.receive.plotWindow, PlotSeriesStore::minWindow,
                                                                  PlotSeriesStore::maxWindow)),
       besideChip_(new ChipButton(tr("并排"))), csv_(new MiniButton(Icon::save, tr("CSV"), 24)),
-      png_(new MiniButton(Icon::save, tr("PNG"), 24)), timeAxis_(state.settings.receive.plotTimeAxis)
+      png_(new MiniButton(Icon::save, tr("PNG"), 24)), legend_(*plot_), legendMenu_(new QMenu(this)),
+      timeAxis_(state.settings.receive.plotTimeAxis)
 {
     xAxis_->addItem(tr("时间"), true);
     xAxis_->addItem(tr("序号"), false);
@@ -137,10 +140,14 @@ PlotView::PlotView(AppState &state, QWidget *parent)
     readOut_->setPadding(QMargins(6, 4, 6, 4));
 
     connect(plot_, &QCustomPlot::legendClick, this,
-            [this](QCPLegend *, QCPAbstractLegendItem *item, QMouseEvent *) {
+            [this](QCPLegend *, QCPAbstractLegendItem *item, QMouseEvent *event) {
                 auto *entry = qobject_cast<QCPPlottableLegendItem *>(item);
                 for (std::size_t i = 0; entry && i < curves_.size(); ++i) {
-                    if (curves_[i].graph == entry->plottable())
+                    if (curves_[i].graph != entry->plottable())
+                        continue;
+                    if (event->button() == Qt::RightButton)
+                        openLegendMenu(static_cast<int>(i), event->globalPosition().toPoint());
+                    else
                         toggleSeries(static_cast<int>(i));
                 }
             });
@@ -195,8 +202,24 @@ void PlotView::paintEvent(QPaintEvent *)
 
 bool PlotView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == plot_ && event->type() == QEvent::Leave)
+    if (watched != plot_)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Leave)
         hideReadOut();
+    if (event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const int steps = wheel->angleDelta().y() > 0 ? -1 : 1;
+        if (legend_.scroll(wheel->position().toPoint(), steps)) {
+            redraw();
+            return true;
+        }
+    }
+    // The legend fits the plot area the resize gives, once it is laid out.
+    if (event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] {
+            layoutLegend();
+            redraw();
+        });
     return QWidget::eventFilter(watched, event);
 }
 
@@ -210,11 +233,16 @@ void PlotView::scheduleSync()
 void PlotView::sync()
 {
     const auto &series = feed_->store().series();
+    bool relabel = false;
     for (std::size_t i = 0; i < series.size(); ++i) {
         if (i == curves_.size())
             addCurve(series[i].name);
         const PlotSeriesStore::Series &source = series[i];
         Curve &curve = curves_[i];
+        if (curve.unit != source.unit || curve.taken == 0) {
+            curve.unit = source.unit;
+            relabel = true;
+        }
         const auto fresh = static_cast<qsizetype>(std::min<quint64>(source.added - curve.taken, source.points.size()));
         if (fresh > 0) {
             QVector<QCPGraphData> points;
@@ -230,8 +258,37 @@ void PlotView::sync()
         // costs most of a repaint.
         curve.graph->setAntialiased(curve.graph->data()->size() <= plot_->axisRect()->width());
     }
+    if (relabel)
+        layoutLegend();
     fitAxes();
     redraw();
+}
+
+void PlotView::layoutLegend()
+{
+    std::vector<QCPGraph *> graphs;
+    QStringList labels;
+    for (const Curve &curve : curves_) {
+        graphs.push_back(curve.graph);
+        labels.append(curve.unit.isEmpty() ? curve.name : curve.name + QStringLiteral(" (") + curve.unit + u')');
+    }
+    legend_.show(graphs, labels);
+    const Pal pal = Pal::of(this);
+    for (const Curve &curve : curves_) {
+        if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(curve.graph))
+            entry->setTextColor(curve.graph->visible() ? pal.text : pal.textMuted);
+    }
+}
+
+void PlotView::openLegendMenu(int index, QPoint globalPos)
+{
+    const Curve &curve = curves_[static_cast<std::size_t>(index)];
+    const QString name = curve.name;
+    legendMenu_->clear();
+    legendMenu_->addAction(curve.graph->visible() ? tr("隐藏曲线") : tr("显示曲线"), this,
+                           [this, index] { toggleSeries(index); });
+    legendMenu_->addAction(tr("移除曲线“%1”").arg(name), this, [this, name] { feed_->removeSeries(name); });
+    legendMenu_->popup(globalPos);
 }
 
 void PlotView::rebuild()
@@ -246,7 +303,9 @@ void PlotView::addCurve(const QString &name)
 {
     QCPGraph *graph = plot_->addGraph();
     graph->setName(name);
-    curves_.push_back({graph});
+    graph->removeFromLegend();
+    graph->setVisible(shownChoice_.value(name, curves_.size() < std::size_t(shownByDefault)));
+    curves_.push_back({graph, name, {}});
     const ThemeController *theme = ThemeController::of(this);
     paintCurve(static_cast<int>(curves_.size()) - 1, Pal::of(this), theme ? theme->dark() : true);
 }
@@ -299,8 +358,10 @@ void PlotView::toggleSeries(int index)
 {
     QCPGraph *graph = curves_[static_cast<std::size_t>(index)].graph;
     graph->setVisible(!graph->visible());
+    shownChoice_[curves_[static_cast<std::size_t>(index)].name] = graph->visible();
     const Pal pal = Pal::of(this);
-    plot_->legend->itemWithPlottable(graph)->setTextColor(graph->visible() ? pal.text : pal.textMuted);
+    if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(graph))
+        entry->setTextColor(graph->visible() ? pal.text : pal.textMuted);
     fitAxes();
     redraw();
 }
@@ -372,7 +433,7 @@ QString PlotView::readOutAt(QPoint pos)
         auto nearest = data.findBegin(key, false);
         if (nearest == data.constEnd() || (nearest != data.constBegin() && key - (nearest - 1)->key < nearest->key - key))
             --nearest;
-        lines.append(curve.graph->name() + QStringLiteral("  ") + QString::number(nearest->value, 'g', 10));
+        lines.append(curve.name + QStringLiteral("  ") + QString::number(nearest->value, 'g', 10));
     }
     const QString text = lines.join(u'\n');
     readOut_->setText(text);
@@ -404,14 +465,14 @@ QStringList PlotView::seriesNames() const
 {
     QStringList names;
     for (const Curve &curve : curves_)
-        names.append(curve.graph->name());
+        names.append(curve.name);
     return names;
 }
 
 std::optional<double> PlotView::lastDrawnValue(const QString &name) const
 {
     for (const Curve &curve : curves_) {
-        if (curve.graph->name() == name && !curve.graph->data()->isEmpty())
+        if (curve.name == name && !curve.graph->data()->isEmpty())
             return (curve.graph->data()->constEnd() - 1)->value;
     }
     return std::nullopt;
@@ -420,12 +481,12 @@ std::optional<double> PlotView::lastDrawnValue(const QString &name) const
 bool PlotView::isSeriesShown(const QString &name) const
 {
     return std::any_of(curves_.begin(), curves_.end(),
-                       [&](const Curve &curve) { return curve.graph->name() == name && curve.graph->visible(); });
+                       [&](const Curve &curve) { return curve.name == name && curve.graph->visible(); });
 }
 
 QRect PlotView::legendEntry(int index) const
 {
-    return plot_->legend->item(index)->outerRect();
+    return legend_.entryOf(curves_[static_cast<std::size_t>(index)].graph);
 }
 
 std::pair<double, double> PlotView::valueRange() const

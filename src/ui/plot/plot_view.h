@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/plot/plot_legend.h"
+
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,6 +13,7 @@ class AppState;
 class ChipButton;
 class MiniButton;
 class MiniDropdown;
+class QMenu;
 class NumBox;
 class PlotFeed;
 class QCPGraph;
@@ -20,14 +24,18 @@ struct Pal;
 
 // Live curves of the numbers received lines carry, one per series, shown beside
 // or in place of the log. The x axis follows the newest points (receive time or
-// sample number); the y axis fits them unless the user fixes it. A click on a
-// legend entry hides or shows its curve; the mouse reads the values under it.
+// sample number); the y axis fits them unless the user fixes it. The first
+// curves are shown, later ones listed in the legend to be shown by a click on
+// their entry (a click hides a shown one); a right click offers to remove a
+// series. The mouse reads the values under it.
 class PlotView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barHeight = 30;
     // Points arriving faster than this are drawn together.
     static constexpr int repaintMs = 33;
+    // Curves shown as they come; the series after them start hidden.
+    static constexpr int shownByDefault = 16;
 
     explicit PlotView(AppState &state, QWidget *parent = nullptr);
     ~PlotView() override;
@@ -42,8 +50,11 @@ public:
     QStringList seriesNames() const;
     std::optional<double> lastDrawnValue(const QString &name) const;
     bool isSeriesShown(const QString &name) const;
-    // Where the legend shows series `index`, in the canvas.
+    // Where the legend shows series `index`, in the canvas; empty while
+    // scrolled out of view.
     QRect legendEntry(int index) const;
+    // The menu a right click on a legend entry opens.
+    QMenu *legendMenu() const { return legendMenu_; }
 
     // Shows the values under `pos` (canvas coordinates); what it reads, or
     // nothing when `pos` is outside the plot area.
@@ -67,6 +78,8 @@ protected:
 private:
     struct Curve {
         QCPGraph *graph;
+        QString name;
+        QString unit;
         quint64 taken = 0; // points of the series already handed to the graph
     };
 
@@ -74,6 +87,8 @@ private:
     void sync();
     void rebuild();
     void addCurve(const QString &name);
+    void layoutLegend();
+    void openLegendMenu(int index, QPoint globalPos);
     void fitAxes();
     void setFixedRange(bool fixed);
     void toggleSeries(int index);
@@ -96,6 +111,10 @@ private:
     MiniButton *csv_;
     MiniButton *png_;
     std::vector<Curve> curves_;
+    PlotLegend legend_;
+    QMenu *legendMenu_;
+    // Curves the user showed or hid, by series name; the rest follow shownByDefault.
+    QHash<QString, bool> shownChoice_;
     QTimer syncTimer_;
     bool timeAxis_;
     bool fixedY_ = false;
