@@ -5,6 +5,7 @@
 #include "support/fake_device.h"
 #include "support/scratch_home.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
@@ -89,6 +90,26 @@ private Q_SLOTS:
         QVERIFY2(output.contains(u"序列「check」结束：5 步，通过 2，失败 0"_qs), qPrintable(output));
         // config.xml is read, never rewritten.
         QCOMPARE(home.readConfig(), sequences);
+    }
+
+    // --log-file is the same option as in the window: the run's log lines,
+    // what was sent and received among them, go to that file.
+    void logFileHoldsTheRunsLog()
+    {
+        ScratchHome home;
+        home.writeConfig(sequences);
+        DeviceServer device;
+        const QString logPath = home.path() + QStringLiteral("/run.log");
+        HeadlessProgram program({device.address(), QStringLiteral("--run=check"), u"--log-file="_qs + logPath},
+                                home.path());
+        QVERIFY(program.finish());
+        QCOMPARE(program.process.exitCode(), 0);
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(log.readAll());
+        QVERIFY2(written.contains(u"ID=07"_qs), qPrintable(written));
+        QVERIFY2(written.contains(u"ACK 07"_qs), qPrintable(written));
+        QVERIFY2(written.contains(u"序列「check」结束"_qs), qPrintable(written));
     }
 
     void failedExpectEndsWithOne()
