@@ -306,6 +306,10 @@ FakeBluez::FakeBluez()
 {
     qDBusRegisterMetaType<InterfaceList>();
     qDBusRegisterMetaType<ManagedObjectList>();
+    // Qt D-Bus works a type's signature out the first time it is needed and
+    // caches it without a lock; the objects' thread and Qt Bluetooth on this
+    // one must not do that at once, so it is done here, before either starts.
+    QDBusMetaType::typeToSignature(QMetaType::fromType<ManagedObjectList>());
 
     QFile config(dir_.filePath(QStringLiteral("bus.conf")));
     if (!config.open(QIODevice::WriteOnly)) {
