@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+#include "require.h"
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 quint64 leadingValue(const QByteArray &bytes)
 {
