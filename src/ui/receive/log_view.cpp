@@ -85,10 +85,14 @@ LogView::Position LogView::endPosition()
 
 int LogView::readableWidth()
 {
-    constexpr int bodyCharacters = 32;
-    const double body = QFontMetricsF(monoLog().font).horizontalAdvance(QString(bodyCharacters, u'0'));
-    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    return static_cast<int>(std::ceil(2 * sideInset + LogRow::timeColumn + LogRow::iconColumn + body)) + scrollBar;
+    // The same for the whole run: the log's font and the style do not change.
+    static const int width = [] {
+        constexpr int bodyCharacters = 32;
+        const double body = QFontMetricsF(monoLog().font).horizontalAdvance(QString(bodyCharacters, u'0'));
+        const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return static_cast<int>(std::ceil(2 * sideInset + LogRow::timeColumn + LogRow::iconColumn + body)) + scrollBar;
+    }();
+    return width;
 }
 
 void LogView::setTopBand(int pixels)

@@ -46,9 +46,6 @@ ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     exportRow_->hide();
 
     // The plot sits beside the log or takes its place.
-    // Notices cover the top of the log and plot (the oldest lines in view)
-    // rather than the send options or the newest lines.
-    views_->setObjectName(SnackBar::noticeAreaName.toString());
     views_->setChildrenCollapsible(false);
     views_->setHandleWidth(1);
     views_->addWidget(logView_);
@@ -118,6 +115,12 @@ void ReceivePanel::arrangeViews()
         // Half each, whichever way they are split.
         views_->setSizes({1, 1});
     }
+    // Notices cover the oldest lines in view (below the paused badge), or the
+    // top of the plot when it shows alone, rather than the send options.
+    QWidget *notices = logView_->isHidden() ? static_cast<QWidget *>(plotView_) : logView_->viewport();
+    for (QWidget *area : {static_cast<QWidget *>(plotView_), logView_->viewport()})
+        area->setObjectName(area == notices ? SnackBar::noticeAreaName.toString() : QString());
+
     const bool narrowColumn = beside && orientation == Qt::Horizontal;
     logView_->setMinimumWidth(narrowColumn ? readable : 0);
     logView_->setShowsSource(!narrowColumn);
