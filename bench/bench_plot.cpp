@@ -95,7 +95,7 @@ void screenshot(const QDir &dir, const QString &name, bool dark, const QByteArra
     state.settings.receive.plotXSeries = xSeries;
     AppWindow window(state);
     window.open();
-    window.page().resize(AppWindow::size);
+    window.page().resize(AppWindow::preferredSize);
     state.onRxRaw(bytes);
     QTest::qWait(400);
     const QString path = dir.filePath(name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));

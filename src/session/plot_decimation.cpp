@@ -40,11 +40,6 @@ void widen(std::optional<Span> &span, double low, double high)
 
 } // namespace
 
-double keyOf(const PlotSeriesStore::Point &point, Key key)
-{
-    return key == Key::time ? static_cast<double>(point.timeMs) / 1000.0 : static_cast<double>(point.sample);
-}
-
 std::optional<Span> keyRange(const Series &series, Key key)
 {
     if (series.points.empty())
@@ -100,6 +95,10 @@ QVector<QPointF> outline(const Series &series, Key key, Span shown, int columns)
             return std::nullopt;
         return std::min(static_cast<std::size_t>((k - shown.low) * perKey), column.size() - 1);
     };
+    // Where a column holds many blocks, one across a column edge counts for
+    // the column it starts in: its extremes move by less than a pixel, where
+    // reading its points one by one would cost most of the drawing.
+    const bool dense = count >= 4 * blockSize * static_cast<std::size_t>(columns);
     const auto add = [&](std::size_t at, double low, double high) {
         column[at].low = std::min(column[at].low, low);
         column[at].high = std::max(column[at].high, high);
@@ -112,8 +111,9 @@ QVector<QPointF> outline(const Series &series, Key key, Span shown, int columns)
             const double latest = key == Key::time ? static_cast<double>(block.latestMs) / 1000.0
                                                    : keyOf(series.points[first + blockSize - 1], key);
             const auto from = columnOf(earliest);
-            // A block across a column edge is read point by point.
-            if (!from || from != columnOf(latest))
+            const auto to = columnOf(latest);
+            // Otherwise a block across a column edge is read point by point.
+            if (!from || !to || (*to != *from && !(dense && *to == *from + 1)))
                 return latest < shown.low || earliest > shown.high;
             add(*from, block.low, block.high);
             return true;

@@ -20,7 +20,10 @@ struct Span {
     double high;
 };
 
-double keyOf(const PlotSeriesStore::Point &point, Key key);
+inline double keyOf(const PlotSeriesStore::Point &point, Key key)
+{
+    return key == Key::time ? static_cast<double>(point.timeMs) / 1000.0 : static_cast<double>(point.sample);
+}
 
 std::optional<Span> keyRange(const PlotSeriesStore::Series &series, Key key);
 std::optional<Span> valueRange(const PlotSeriesStore::Series &series);

@@ -259,6 +259,10 @@ private Q_SLOTS:
         state.saveConfig();
         AppState reread;
         QCOMPARE(reread.settings.receive.plotXSeries, QStringLiteral("x"));
+        // A plot opened on those settings shows the choice before x prints.
+        PlotView opened(reread);
+        QCOMPARE(opened.xAxisDropdown()->value(), QVariant(QStringLiteral("x")));
+        QTRY_COMPARE(axis->value(), QVariant(QStringLiteral("x")));
 
         // Back to sample numbers.
         axis->setValue(false);

@@ -64,7 +64,6 @@ PlotView::PlotView(AppState &state, QWidget *parent)
       png_(new MiniButton(Icon::save, tr("PNG"), 24)), legend_(*plot_), legendMenu_(new QMenu(this)),
       timeAxis_(state.settings.receive.plotTimeAxis)
 {
-    listAxisChoices();
     xAxis_->setLeastWidth(72);
     xAxis_->setToolTip(tr("横轴：接收时间、采样序号，或一条曲线的值（XY 图）"));
     connect(xAxis_, &MiniDropdown::changed, this, [this](const QVariant &value) {
@@ -149,6 +148,7 @@ PlotView::PlotView(AppState &state, QWidget *parent)
     plot_->legend->setFont(uiFont(11));
     plot_->legend->setIconSize(16, 8);
     useAxis(timeAxis_, state.settings.receive.plotXSeries);
+    listAxisChoices();
 
     cursor_->setVisible(false);
     cursor_->setClipToAxisRect(true);
@@ -192,7 +192,6 @@ QWidget *PlotView::canvas() const
 
 void PlotView::refresh()
 {
-    xAxis_->setValue(state_.settings.receive.plotTimeAxis);
     window_->setValue(std::clamp(state_.settings.receive.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow));
     if (besideChip_->isSelected() != state_.settings.receive.plotBeside) {
         besideChip_->setSelected(state_.settings.receive.plotBeside);
@@ -201,9 +200,9 @@ void PlotView::refresh()
     fixedChip_->setSelected(fixedY_);
     if (state_.settings.receive.plotTimeAxis != timeAxis_ || state_.settings.receive.plotXSeries != xSeries_) {
         useAxis(state_.settings.receive.plotTimeAxis, state_.settings.receive.plotXSeries);
-        listAxisChoices();
         rebuild();
     }
+    listAxisChoices();
 }
 
 bool PlotView::event(QEvent *event)
@@ -310,7 +309,6 @@ void PlotView::rebuild()
     curves_.clear();
     hideReadOut();
     sync();
-    listAxisChoices();
 }
 
 void PlotView::addCurve(const QString &name)
