@@ -288,8 +288,14 @@ void PlotView::layoutLegend()
     const Pal pal = Pal::of(this);
     for (const Curve &curve : curves_) {
         if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(curve.graph))
-            entry->setTextColor(curve.graph->visible() ? pal.text : pal.textMuted);
+            entry->setTextColor(drawn(curve.graph) ? pal.text : pal.textMuted);
     }
+}
+
+bool PlotView::drawn(const SeriesCurve *graph) const
+{
+    // The series that is the x axis is listed, muted, but draws no curve.
+    return graph->visible() && graph->seriesName() != xSeries_;
 }
 
 void PlotView::openLegendMenu(int index, QPoint globalPos)
@@ -371,7 +377,7 @@ void PlotView::toggleSeries(int index)
     shownChoice_[curves_[static_cast<std::size_t>(index)].name] = graph->visible();
     const Pal pal = Pal::of(this);
     if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(graph))
-        entry->setTextColor(graph->visible() ? pal.text : pal.textMuted);
+        entry->setTextColor(drawn(graph) ? pal.text : pal.textMuted);
     fitAxes();
     redraw();
 }
@@ -444,7 +450,7 @@ void PlotView::paintCurve(int index, const Pal &pal, bool dark)
     SeriesCurve *graph = curves_[static_cast<std::size_t>(index)].graph;
     graph->setPen(QPen(seriesColor(pal, dark, index), lineWidth));
     if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(graph))
-        entry->setTextColor(graph->visible() ? pal.text : pal.textMuted);
+        entry->setTextColor(drawn(graph) ? pal.text : pal.textMuted);
 }
 
 QString PlotView::readOutAt(QPoint pos)

@@ -92,6 +92,7 @@ private:
     void rebuild();
     void addCurve(const QString &name);
     void layoutLegend();
+    bool drawn(const SeriesCurve *graph) const;
     void openLegendMenu(int index, QPoint globalPos);
     void fitAxes();
     void setFixedRange(bool fixed);
