@@ -1403,10 +1403,6 @@
         <translation>Sample</translation>
     </message>
     <message>
-        <source>横轴：接收时间或采样序号</source>
-        <translation>X axis: receive time or sample number</translation>
-    </message>
-    <message>
         <source>固定纵轴范围，可用滚轮缩放、拖动平移</source>
         <translation>Fix the Y range; the wheel zooms and dragging pans</translation>
     </message>
@@ -1481,6 +1477,10 @@
     <message>
         <source>移除曲线“%1”</source>
         <translation>Remove series “%1”</translation>
+    </message>
+    <message>
+        <source>横轴：接收时间、采样序号，或一条曲线的值（XY 图）</source>
+        <translation>X axis: receive time, sample number, or one series’ values (XY plot)</translation>
     </message>
 </context>
 <context>
