@@ -30,6 +30,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
     connect(&fileSender, &FileSender::finished, this, &AppState::onFileSendFinished);
     connect(&logFile, &LogFileWriter::failed, this, &AppState::onLogFileFailed);
     connect(&reconnect_, &ReconnectSchedule::due, this, &AppState::tryReconnect);
+    connect(&exchangeTiming_, &ExchangeTiming::timedOut, this, &AppState::onExchangeTimedOut);
     // The port list follows devices that come and go; a port waited for is tried at once.
     connect(&portWatcher_, &PortWatcher::portsChanged, this, [this] {
         reconnect_.tryNow();
@@ -132,6 +133,7 @@ void AppState::stopTimers()
     timedSendTimer_.stop();
     heartbeatTimer_.stop();
     statsTimer_.stop();
+    exchangeTiming_.forgetWaiting();
 }
 
 void AppState::dispose()
