@@ -24,7 +24,7 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     qsizetype start = 0;
     for (;;) {
         qsizetype end = -1;
-        if (settings.receive.lineRows) {
+        if (settings.receive.framing == Framing::lines) {
             const qsizetype row = LineEnds::rowLength(QByteArrayView(rxPending_).sliced(start));
             if (row >= 0 && row <= maxFrameBytes)
                 end = start + row;

@@ -7,7 +7,7 @@ namespace LogText {
 
 BodyFormat BodyFormat::of(const Settings::Receive &receive)
 {
-    return {receive.hexView, receive.mixedView, receive.encoding, receive.lineRows};
+    return {receive.hexView, receive.mixedView, receive.encoding, receive.framing == Framing::lines};
 }
 
 QString text(const LogLine &line, BodyFormat format)

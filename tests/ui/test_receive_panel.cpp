@@ -213,10 +213,10 @@ private Q_SLOTS:
         Q_EMIT encoding->activated(encoding->findData(static_cast<int>(TextEncoding::gb18030)));
         QCOMPARE(state.settings.receive.encoding, TextEncoding::gb18030);
         QVERIFY(state.dirty);
-        QVERIFY(!state.settings.receive.lineRows);
+        QCOMPARE(state.settings.receive.framing, Framing::idleGap);
         QVERIFY(!fixture.bar()->lineRowsChip()->isSelected());
         fixture.click(fixture.bar()->lineRowsChip());
-        QVERIFY(state.settings.receive.lineRows);
+        QCOMPARE(state.settings.receive.framing, Framing::lines);
         QTRY_VERIFY(fixture.bar()->lineRowsChip()->isSelected());
 
         state.settings.receive.showTimestamp = false;

@@ -35,8 +35,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
       mixed_(chip(tr("混合"), tr("HEX + ASCII 混合视图"), &state_.settings.receive.mixedView,
                   &state_.settings.receive.hexView)),
       timestamp_(chip(tr("时间戳"), {}, &state_.settings.receive.showTimestamp)), encoding_(new MiniDropdown),
-      lineRows_(chip(tr("按行分帧"), tr("每收到一个换行符即结束一帧，每行单独显示并带有自己的时间"),
-                     &state_.settings.receive.lineRows)),
+      lineRows_(new ChipButton(tr("按行分帧"))),
       delayedClear_(chip(tr("延迟清除"), tr("静默超过设定间隔后，下一条数据到达时先清空再显示"),
                          &state_.settings.receive.delayedClear)),
       delayedClearMs_(new NumBox(state.settings.receive.delayedClearMs, minDelayMs, maxDelayMs)), crc_(new MiniDropdown),
@@ -46,6 +45,12 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
 {
     // As high as its lines of options at the width it gets.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    lineRows_->setToolTip(tr("每收到一个换行符即结束一帧，每行单独显示并带有自己的时间"));
+    connect(lineRows_, &QAbstractButton::clicked, this, [this] {
+        const bool lines = state_.settings.receive.framing == Framing::lines;
+        storeSetting(state_, &state_.settings.receive.framing, lines ? Framing::idleGap : Framing::lines);
+    });
 
     delayedClearMs_->setSuffix(QStringLiteral("ms"));
     delayedClearMs_->setFixedWidth(82);
@@ -127,7 +132,7 @@ void ConfigBar::refresh()
     mixed_->setSelected(state_.settings.receive.mixedView);
     timestamp_->setSelected(state_.settings.receive.showTimestamp);
     encoding_->setValue(static_cast<int>(state_.settings.receive.encoding));
-    lineRows_->setSelected(state_.settings.receive.lineRows);
+    lineRows_->setSelected(state_.settings.receive.framing == Framing::lines);
     delayedClear_->setSelected(state_.settings.receive.delayedClear);
     delayedClearMs_->setValue(state_.settings.receive.delayedClearMs);
     crc_->setValue(static_cast<int>(state_.settings.receive.rxCrc));
