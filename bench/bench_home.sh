@@ -1,6 +1,6 @@
 #!/bin/sh
 # Fresh Quorvix home for the flood benches: serial channel on the pty, the
-# receive panel's attributes as given (for example 'lineRows="1"' or
+# receive panel's attributes as given (for example 'framing="lines"' or
 # 'plotShown="1" plotBeside="1"'), and what the receive element holds (a frame
 # definition).
 # Usage: bench_home.sh DEV HOME [RECEIVE-ATTRIBUTES [RECEIVE-CONTENT]]

@@ -146,8 +146,11 @@ void AppState::readFrame(const CutPiece &piece, LogLine &line)
     const Modbus::Role role = exchangeTiming_.waiting() > 0 ? Modbus::Role::response : Modbus::Role::request;
     const Modbus::Message message = receive.framing == Framing::modbusRtu ? Modbus::decodeRtu(piece.bytes, role)
                                                                           : Modbus::decodeTcp(piece.bytes, role);
-    line.checksumOk = verdictOf(message.checksum);
-    line.meaning = message.text();
+    // The verdict goes in the row's tag, where a bad one shows in red.
+    Modbus::Message described = message;
+    described.checksum = ChecksumVerdict::none;
+    line.checksumOk = verdictOf(message.checksum != ChecksumVerdict::none ? message.checksum : piece.checksum);
+    line.meaning = described.text();
     line.replyMs = exchangeTiming_.received(piece.firstAt, message);
 }
 

@@ -1,11 +1,13 @@
 // Exchange timing: sends paired with the frames that answer them, the reply
 // time from the end of a send to the first byte of its reply, time-outs as
 // rows of their own, and the statistics over them.
+#include "codec/hex.h"
 #include "session/app_state.h"
 #include "session/exchange_stats.h"
 #include "session/exchange_timing.h"
 #include "support/session_fixture.h"
 
+#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -13,6 +15,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -25,7 +31,8 @@ Modbus::Message tcp(const char *hex, Modbus::Role role)
 
 // A loopback peer on a thread of its own, so that the session's event loop
 // cannot delay its answers: each chunk it receives it sends back after
-// `delayMs`, or never when `delayMs` is negative.
+// `delayMs`, or never when `delayMs` is negative. It notes how long each
+// answer really waited: a loaded machine wakes its timer late.
 class DelayedEchoPeer : public QThread {
 public:
     explicit DelayedEchoPeer(int delayMs) : delayMs_(delayMs) {}
@@ -40,6 +47,12 @@ public:
         listening_.acquire();
         return port_;
     }
+    // From each chunk's arrival to its answer's write, in ms.
+    QList<double> waits()
+    {
+        QMutexLocker lock(&mutex_);
+        return waits_;
+    }
 
 protected:
     void run() override
@@ -51,8 +64,15 @@ protected:
             QTcpSocket *socket = server.nextPendingConnection();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 const QByteArray bytes = socket->readAll();
-                if (delayMs_ >= 0)
-                    QTimer::singleShot(delayMs_, Qt::PreciseTimer, socket, [socket, bytes] { socket->write(bytes); });
+                const auto arrived = std::chrono::steady_clock::now();
+                if (delayMs_ < 0)
+                    return;
+                QTimer::singleShot(delayMs_, Qt::PreciseTimer, socket, [this, socket, bytes, arrived] {
+                    const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - arrived;
+                    socket->write(bytes);
+                    QMutexLocker lock(&mutex_);
+                    waits_ << waited.count();
+                });
             });
         });
         listening_.release();
@@ -63,7 +83,15 @@ private:
     int delayMs_;
     quint16 port_ = 0;
     QSemaphore listening_;
+    QMutex mutex_;
+    QList<double> waits_;
 };
+
+// A Modbus TCP request to write `value` to register 1; its echo is the response.
+QString writeRegister(int transaction, int value)
+{
+    return QStringLiteral("%1 0000 0006 01 06 0001 %2").arg(transaction, 4, 16, QChar(u'0')).arg(value, 4, 16, QChar(u'0'));
+}
 
 // Received lines, oldest first.
 QList<LogLine> rxLines(const AppState &state)
@@ -76,10 +104,13 @@ QList<LogLine> rxLines(const AppState &state)
     return lines;
 }
 
-// A session on a TCP client channel to `peer`, timing replies with `timeoutMs`.
-bool openTo(AppState &state, DelayedEchoPeer &peer, int timeoutMs)
+// A session on a TCP client channel to `peer`, sending hex, cutting what it
+// receives as `framing` and timing replies out after `timeoutMs`.
+bool openTo(AppState &state, DelayedEchoPeer &peer, Framing framing, int timeoutMs)
 {
     useTcpClient(state, peer.start());
+    state.settings.send.hexSend = true;
+    state.settings.receive.framing = framing;
     state.settings.receive.replyTimeoutMs = timeoutMs;
     state.toggleConnection();
     return QTest::qWaitFor([&] { return state.connected; }, 5000);
@@ -220,24 +251,48 @@ private Q_SLOTS:
         QCOMPARE(timing.stats().timeouts(), 1);
     }
 
-    // The measured value, against a peer that answers 20 ms after each request.
+    // The measured value, against a peer that answers 20 ms after each
+    // request. The peer notes the wait it really made (its timer may wake
+    // late on a loaded machine); the session's own wake-ups may be late too,
+    // either way, so the readings' median is held to 2 ms of it and each
+    // reading to the right order.
     void replyTimeFromALoopbackPeer()
     {
         DelayedEchoPeer peer(20);
         AppState state;
-        QVERIFY(openTo(state, peer, 1000));
-        for (int i = 1; i <= 5; ++i) {
-            QVERIFY(state.sendNow(u"ping "_qs + QString::number(i)));
-            QTRY_COMPARE_WITH_TIMEOUT(rxLines(state).size(), i, 5000);
+        QVERIFY(openTo(state, peer, Framing::modbusTcp, 1000));
+        QList<double> deviations;
+        // Waiting in an event loop, not in QTest's polling one: that sleeps
+        // between its turns and would see the reply late.
+        QSignalSpy frames(&state, &AppState::rxFrame);
+        for (int i = 1; i <= 7; ++i) {
+            QVERIFY(state.sendNow(writeRegister(i, 100 + i)));
+            QVERIFY(frames.wait(5000));
+            QCOMPARE(rxLines(state).size(), i);
             const LogLine reply = rxLines(state).last();
-            QCOMPARE(reply.data, std::optional((u"ping "_qs + QString::number(i)).toUtf8()));
+            QCOMPARE(reply.data, Hex::tryParse(writeRegister(i, 100 + i)));
+            QCOMPARE(reply.cut, std::optional(LogLine::Cut::frame));
+            QVERIFY2(reply.meaning.contains(u"从站 1"_qs), qPrintable(reply.meaning));
             QVERIFY(reply.replyMs);
-            QVERIFY2(*reply.replyMs >= 18.0 && *reply.replyMs <= 22.0, qPrintable(QString::number(*reply.replyMs)));
+            const double waited = peer.waits().at(i - 1);
+            const QByteArray shown = QByteArray::number(*reply.replyMs) + " ms, the peer waited "
+                                     + QByteArray::number(waited) + " ms";
+            QVERIFY2(std::abs(*reply.replyMs - waited) < 10.0, shown);
+            deviations << *reply.replyMs - waited;
         }
+        std::sort(deviations.begin(), deviations.end());
+        const double median = deviations.at(deviations.size() / 2);
+        QVERIFY2(std::abs(median) <= 2.0, qPrintable(QString::number(median)));
         const ExchangeStats &stats = state.exchangeStats();
-        QCOMPARE(stats.replies(), 5);
+        QCOMPARE(stats.replies(), 7);
         QCOMPARE(stats.timeouts(), 0);
-        QVERIFY(*stats.minimum() >= 18.0 && *stats.maximum() <= 22.0);
+        QCOMPARE(stats.median(), [&] {
+            QList<double> times;
+            for (const LogLine &line : rxLines(state))
+                times << *line.replyMs;
+            std::sort(times.begin(), times.end());
+            return std::optional(times.at(3));
+        }());
         state.clearLogs();
         QCOMPARE(state.exchangeStats().exchanges(), 0);
     }
@@ -246,30 +301,33 @@ private Q_SLOTS:
     {
         DelayedEchoPeer peer(-1);
         AppState state;
-        QVERIFY(openTo(state, peer, 100));
-        QVERIFY(state.sendNow(u"anyone?"_qs));
+        QVERIFY(openTo(state, peer, Framing::modbusTcp, 100));
+        QVERIFY(state.sendNow(writeRegister(1, 1)));
         QTRY_VERIFY(hasErrLine(state, u"无应答：100 ms 内未收到回复"_qs));
         QCOMPARE(state.exchangeStats().timeouts(), 1);
         QCOMPARE(state.exchangeStats().replies(), 0);
     }
 
-    void withoutATimeOutNothingIsTimed()
+    // Rows cut by the idle gap are no messages: nothing is timed, as before.
+    void theIdleGapTimesNothing()
     {
         DelayedEchoPeer peer(5);
         AppState state;
-        QVERIFY(openTo(state, peer, 0));
-        QVERIFY(state.sendNow(u"ping"_qs));
+        QVERIFY(openTo(state, peer, Framing::idleGap, 100));
+        QVERIFY(state.sendNow(u"AA 55"_qs));
         QTRY_COMPARE(rxLines(state).size(), 1);
         QVERIFY(!rxLines(state).first().replyMs);
+        QTest::qWait(200);
         QCOMPARE(state.exchangeStats().exchanges(), 0);
+        QVERIFY(!hasErrLineStartingWith(state, u"无应答"_qs));
     }
 
     void pausingForgetsTheWaitingSends()
     {
         DelayedEchoPeer peer(-1);
         AppState state;
-        QVERIFY(openTo(state, peer, 60));
-        QVERIFY(state.sendNow(u"ping"_qs));
+        QVERIFY(openTo(state, peer, Framing::modbusTcp, 60));
+        QVERIFY(state.sendNow(writeRegister(1, 1)));
         QTRY_COMPARE(state.txFrames, 1);
         QTest::qWait(20); // the write is through; the time-out still 40 ms off
         state.togglePause();

@@ -16,9 +16,11 @@
 
 namespace {
 
+// As a pick from the list does: the current item changes, then it is reported.
 void choose(MiniDropdown *dropdown, int value)
 {
-    Q_EMIT dropdown->activated(dropdown->findData(value));
+    dropdown->setCurrentIndex(dropdown->findData(value));
+    Q_EMIT dropdown->activated(dropdown->currentIndex());
 }
 
 void type(AppInput *input, const QString &text)

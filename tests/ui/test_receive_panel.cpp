@@ -233,7 +233,6 @@ private Q_SLOTS:
     void framingSettingsAndExchangeStrip()
     {
         PanelFixture fixture;
-        AppState &state = fixture.state;
         fixture.click(fixture.bar()->framingSettingsAction());
         QTRY_VERIFY(fixture.panel.findChild<FramingDialog *>());
         fixture.panel.findChild<FramingDialog *>()->reject();
