@@ -107,7 +107,8 @@ void modbusSession(const QDir &dir, bool dark)
     window.open();
     window.page().resize(1440, 900);
     state.toggleConnection();
-    QTest::qWaitFor([&] { return state.connected; }, 5000);
+    if (!QTest::qWaitFor([&] { return state.connected; }, 5000))
+        std::fprintf(stderr, "the loopback device did not accept the connection\n");
     const char *requests[] = {
         "000100000006010300000004", // read 4 holding registers
         "000200000006010600100457", // write single register
@@ -192,7 +193,8 @@ void definitionWithPlot(const QDir &dir, bool dark)
 
     auto *dialog = new FramingDialog(state, &window.page());
     dialog->present();
-    QTest::qWaitForWindowExposed(dialog);
+    if (!QTest::qWaitForWindowExposed(dialog))
+        std::fprintf(stderr, "the framing dialog was not shown\n");
     save(window.page(), dir, QStringLiteral("framing_dialog"), dark);
     save(*dialog, dir, QStringLiteral("framing_dialog_alone"), dark);
     dialog->close();

@@ -114,7 +114,8 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     row->addWidget(timestamp_);
     row->addWidget(new VDivider(groupDivider));
     row->addWidget(captioned(tr("编码"), encoding_, 6));
-    row->addWidget(together({captioned(tr("分帧"), framing_, controlGap), framingSettings_}));
+    // No caption: the items name the framing, and the width is the bar's scarcest thing.
+    row->addWidget(together({framing_, framingSettings_}));
     row->addWidget(new VDivider(groupDivider));
     row->addWidget(together({delayedClear_, delayedClearMs_}));
     row->addWidget(new VDivider(groupDivider));
