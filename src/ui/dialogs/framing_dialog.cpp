@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int labelWidth = 64;
+// One label column for the dialog and its definition part, wide enough for either language.
+constexpr int labelWidth = 100;
 constexpr int rowGap = 8;
 constexpr int minGapMs = 1;
 constexpr int maxGapMs = 1000;
