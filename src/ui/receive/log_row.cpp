@@ -56,7 +56,8 @@ QString readingOf(const LogLine &line)
 
 Texts textsOf(const LogLine &line, const RowOptions &options)
 {
-    return {options.showTimestamp ? line.timeText() : QString(), LogText::sourcePrefix(line),
+    return {options.showTimestamp ? line.timeText() : QString(),
+            options.showSource ? LogText::sourcePrefix(line) : QString(),
             LogText::body(line, options.format), readingOf(line),
             CrcTag::of(line, options.frameMarker, options.rxCrc, options.rxCrcSwap)};
 }
