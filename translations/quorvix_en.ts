@@ -1109,6 +1109,46 @@
         <source>跳转</source>
         <translation>Jump</translation>
     </message>
+    <message>
+        <source>空闲间隔</source>
+        <translation>Idle gap</translation>
+    </message>
+    <message>
+        <source>按行</source>
+        <translation>Lines</translation>
+    </message>
+    <message>
+        <source>帧定义</source>
+        <translation>Frame definition</translation>
+    </message>
+    <message>
+        <source>固定长度</source>
+        <translation>Fixed size</translation>
+    </message>
+    <message>
+        <source>长度字段</source>
+        <translation>Length field</translation>
+    </message>
+    <message>
+        <source>结束标记</source>
+        <translation>End marker</translation>
+    </message>
+    <message>
+        <source>字段之后的字节</source>
+        <translation>Bytes after the field</translation>
+    </message>
+    <message>
+        <source>整帧</source>
+        <translation>Whole frame</translation>
+    </message>
+    <message>
+        <source>小端</source>
+        <translation>Little endian</translation>
+    </message>
+    <message>
+        <source>大端</source>
+        <translation>Big endian</translation>
+    </message>
 </context>
 <context>
     <name>FileSender</name>
@@ -1162,6 +1202,65 @@
     <message>
         <source>暂停刷新</source>
         <translation>Pause display</translation>
+    </message>
+</context>
+<context>
+    <name>FrameDefinition</name>
+    <message>
+        <source>校验范围超出帧</source>
+        <translation>The checksum range lies outside the frame</translation>
+    </message>
+    <message>
+        <source>校验值的位置超出帧</source>
+        <translation>The checksum lies outside the frame</translation>
+    </message>
+    <message>
+        <source>校验值落在它所校验的字节之中</source>
+        <translation>The checksum lies among the bytes it checks</translation>
+    </message>
+    <message>
+        <source>每个字段都要有名称</source>
+        <translation>Every field needs a name</translation>
+    </message>
+    <message>
+        <source>字段「%1」是浮点数，不能只取其中几位</source>
+        <translation>Field "%1" is a floating-point number: its bits cannot be taken</translation>
+    </message>
+    <message>
+        <source>字段「%1」所取的位超出 %2</source>
+        <translation>The bits of field "%1" lie outside its %2</translation>
+    </message>
+    <message>
+        <source>字段「%1」超出帧</source>
+        <translation>Field "%1" lies outside the frame</translation>
+    </message>
+    <message>
+        <source>帧头最多 %1 个字节</source>
+        <translation>The header has at most %1 bytes</translation>
+    </message>
+    <message>
+        <source>固定长度须在 1 到 %1 字节之间</source>
+        <translation>The fixed size must be 1 to %1 bytes</translation>
+    </message>
+    <message>
+        <source>帧头比固定长度还长</source>
+        <translation>The header is longer than the fixed size</translation>
+    </message>
+    <message>
+        <source>长度字段须为 1、2 或 4 个字节</source>
+        <translation>The length field must be 1, 2 or 4 bytes</translation>
+    </message>
+    <message>
+        <source>长度字段超出帧</source>
+        <translation>The length field lies outside the frame</translation>
+    </message>
+    <message>
+        <source>结束标记须为 1 到 %1 个字节</source>
+        <translation>The end marker must be 1 to %1 bytes</translation>
+    </message>
+    <message>
+        <source>字段名「%1」重复</source>
+        <translation>Field name "%1" is used twice</translation>
     </message>
 </context>
 <context>
@@ -1320,6 +1419,181 @@
     <message>
         <source>停止循环</source>
         <translation>Stop repeating</translation>
+    </message>
+</context>
+<context>
+    <name>Modbus</name>
+    <message>
+        <source>读线圈</source>
+        <translation>Read coils</translation>
+    </message>
+    <message>
+        <source>读离散输入</source>
+        <translation>Read discrete inputs</translation>
+    </message>
+    <message>
+        <source>读保持寄存器</source>
+        <translation>Read holding registers</translation>
+    </message>
+    <message>
+        <source>读输入寄存器</source>
+        <translation>Read input registers</translation>
+    </message>
+    <message>
+        <source>写单个线圈</source>
+        <translation>Write single coil</translation>
+    </message>
+    <message>
+        <source>写单个寄存器</source>
+        <translation>Write single register</translation>
+    </message>
+    <message>
+        <source>读异常状态</source>
+        <translation>Read exception status</translation>
+    </message>
+    <message>
+        <source>诊断</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message>
+        <source>读通信事件计数</source>
+        <translation>Get comm event counter</translation>
+    </message>
+    <message>
+        <source>读通信事件记录</source>
+        <translation>Get comm event log</translation>
+    </message>
+    <message>
+        <source>写多个线圈</source>
+        <translation>Write multiple coils</translation>
+    </message>
+    <message>
+        <source>写多个寄存器</source>
+        <translation>Write multiple registers</translation>
+    </message>
+    <message>
+        <source>报告从站标识</source>
+        <translation>Report server ID</translation>
+    </message>
+    <message>
+        <source>读文件记录</source>
+        <translation>Read file record</translation>
+    </message>
+    <message>
+        <source>写文件记录</source>
+        <translation>Write file record</translation>
+    </message>
+    <message>
+        <source>屏蔽写寄存器</source>
+        <translation>Mask write register</translation>
+    </message>
+    <message>
+        <source>读写多个寄存器</source>
+        <translation>Read/write multiple registers</translation>
+    </message>
+    <message>
+        <source>读 FIFO 队列</source>
+        <translation>Read FIFO queue</translation>
+    </message>
+    <message>
+        <source>封装接口</source>
+        <translation>Encapsulated interface</translation>
+    </message>
+    <message>
+        <source>功能码 %1</source>
+        <translation>Function %1</translation>
+    </message>
+    <message>
+        <source>非法功能</source>
+        <translation>Illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>Illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>Illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>Server device failure</translation>
+    </message>
+    <message>
+        <source>已确认，处理中</source>
+        <translation>Acknowledge, in progress</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>Server device busy</translation>
+    </message>
+    <message>
+        <source>存储奇偶校验错误</source>
+        <translation>Memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>Gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>Gateway target device failed to respond</translation>
+    </message>
+    <message>
+        <source>未知异常</source>
+        <translation>Unknown exception</translation>
+    </message>
+    <message>
+        <source>事务 %1</source>
+        <translation>transaction %1</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>request</translation>
+    </message>
+    <message>
+        <source>响应</source>
+        <translation>response</translation>
+    </message>
+    <message>
+        <source>从站 %1</source>
+        <translation>unit %1</translation>
+    </message>
+    <message>
+        <source>异常 %1 %2</source>
+        <translation>exception %1 %2</translation>
+    </message>
+    <message>
+        <source>地址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <source>数量 %1</source>
+        <translation>quantity %1</translation>
+    </message>
+    <message>
+        <source>值 %1</source>
+        <translation>value %1</translation>
+    </message>
+    <message>
+        <source>寄存器 %1</source>
+        <translation>registers %1</translation>
+    </message>
+    <message>
+        <source>状态 %1</source>
+        <translation>states %1</translation>
+    </message>
+    <message>
+        <source>格式不符</source>
+        <translation>malformed</translation>
+    </message>
+    <message>
+        <source>CRC 正确</source>
+        <translation>CRC OK</translation>
+    </message>
+    <message>
+        <source>CRC 错误</source>
+        <translation>CRC wrong</translation>
     </message>
 </context>
 <context>
@@ -2100,6 +2374,10 @@
     <message>
         <source>重启设备</source>
         <translation>Reboot device</translation>
+    </message>
+    <message>
+        <source>帧定义无法使用（%1），接收改为按空闲间隔分帧</source>
+        <translation>The frame definition cannot work (%1); received bytes are cut by the idle gap instead</translation>
     </message>
 </context>
 <context>
