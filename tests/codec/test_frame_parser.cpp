@@ -315,15 +315,33 @@ private Q_SLOTS:
         QCOMPARE(out, total);
     }
 
+    // The end of a frame too long to be one is still part of it, not a
+    // frame; the frame after it is.
+    void oversizedFrameThenTheNext_data()
+    {
+        QTest::addColumn<QByteArray>("longFrame");
+        QTest::newRow("its end within 64 KiB more") << QByteArray(FrameDefinition::maxFrameBytes + 3, 'x') + "\n";
+        QTest::newRow("its end much later")
+            << QByteArray(3 * FrameDefinition::maxFrameBytes + 3, 'x') + "\n";
+    }
+
     void oversizedFrameThenTheNext()
     {
+        QFETCH(QByteArray, longFrame);
         FrameParser parser(marked("", "0A"), gap);
-        std::vector<CutPiece> pieces = parser.push(QByteArray(FrameDefinition::maxFrameBytes + 3, 'x'), RxTime(0));
-        collect(pieces, parser.push(hex("0A"), RxTime(1)));
-        QCOMPARE(pieces.size(), std::size_t(2));
-        QCOMPARE(pieces[0].kind, CutPiece::Kind::oversized);
-        QCOMPARE(pieces[0].bytes.size(), qsizetype(FrameDefinition::maxFrameBytes));
-        QCOMPARE(describe(pieces[1]), QStringLiteral("frame 7878780A"));
+        std::vector<CutPiece> pieces;
+        for (qsizetype at = 0; at < longFrame.size(); at += 1000)
+            collect(pieces, parser.push(longFrame.mid(at, 1000), RxTime(at)));
+        collect(pieces, parser.push("ok\n", RxTime(longFrame.size())));
+        QCOMPARE(describe(pieces.back()), QStringLiteral("frame 6F6B0A"));
+        pieces.pop_back();
+        QByteArray rest;
+        for (const CutPiece &piece : pieces) {
+            QCOMPARE(piece.kind, CutPiece::Kind::oversized);
+            QVERIFY(piece.bytes.size() <= FrameDefinition::maxFrameBytes);
+            rest += piece.bytes;
+        }
+        QCOMPARE(rest, longFrame);
     }
 };
 
