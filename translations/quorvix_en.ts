@@ -1260,15 +1260,15 @@
     </message>
     <message>
         <source>字段「%1」是浮点数，不能只取其中几位</source>
-        <translation>Field "%1" is a floating-point number: its bits cannot be taken</translation>
+        <translation>Field &quot;%1&quot; is a floating-point number: its bits cannot be taken</translation>
     </message>
     <message>
         <source>字段「%1」所取的位超出 %2</source>
-        <translation>The bits of field "%1" lie outside its %2</translation>
+        <translation>The bits of field &quot;%1&quot; lie outside its %2</translation>
     </message>
     <message>
         <source>字段「%1」超出帧</source>
-        <translation>Field "%1" lies outside the frame</translation>
+        <translation>Field &quot;%1&quot; lies outside the frame</translation>
     </message>
     <message>
         <source>帧头最多 %1 个字节</source>
@@ -1296,7 +1296,7 @@
     </message>
     <message>
         <source>字段名「%1」重复</source>
-        <translation>Field name "%1" is used twice</translation>
+        <translation>Field name &quot;%1&quot; is used twice</translation>
     </message>
 </context>
 <context>
