@@ -1322,7 +1322,7 @@
     </message>
     <message>
         <source>校验值的位置超出帧</source>
-        <translation>The checksum's position lies outside the frame</translation>
+        <translation>The checksum&apos;s position lies outside the frame</translation>
     </message>
     <message>
         <source>校验值落在它所校验的字节之中</source>

@@ -47,6 +47,11 @@ void FrameParser::scan(bool final, std::vector<CutPiece> &out)
 {
     const qsizetype maxRun = FrameDefinition::maxFrameBytes;
     while (buffer_.size() > 0) {
+        if (inOversized_) {
+            if (!takeOversizedRest(final, out))
+                return;
+            continue;
+        }
         const qsizetype start = nextHeader(0);
         if (start > 0) {
             buffer_.skip(start, maxRun, out);
@@ -58,7 +63,10 @@ void FrameParser::scan(bool final, std::vector<CutPiece> &out)
         case Probe::frame:
             buffer_.take(candidate.length, CutPiece::Kind::frame, candidate.checksum, out);
             break;
-        case Probe::oversized: buffer_.take(candidate.length, CutPiece::Kind::oversized, ChecksumVerdict::none, out); break;
+        case Probe::oversized:
+            buffer_.take(candidate.length, CutPiece::Kind::oversized, ChecksumVerdict::none, out);
+            inOversized_ = true;
+            break;
         case Probe::notFrame: buffer_.skip(1, maxRun, out); break;
         case Probe::wait:
             if (!final)
@@ -68,6 +76,32 @@ void FrameParser::scan(bool final, std::vector<CutPiece> &out)
         }
         markerSearched_ = 0;
     }
+}
+
+// The bytes of an oversized frame up to its end marker leave as oversized
+// too, not as a frame of their own. False while its end has not come.
+bool FrameParser::takeOversizedRest(bool final, std::vector<CutPiece> &out)
+{
+    const QByteArrayView held = buffer_.bytes();
+    const qsizetype markerSize = definition_.endMarker.size();
+    const qsizetype marker = held.indexOf(QByteArrayView(definition_.endMarker), markerSearched_);
+    qsizetype length = 0;
+    bool ended = true;
+    if (marker >= 0 && marker + markerSize <= FrameDefinition::maxFrameBytes) {
+        length = marker + markerSize;
+    } else if (held.size() >= FrameDefinition::maxFrameBytes) {
+        length = FrameDefinition::maxFrameBytes;
+        ended = false;
+    } else if (final) {
+        length = held.size();
+    } else {
+        markerSearched_ = std::max<qsizetype>(0, held.size() - markerSize + 1);
+        return false;
+    }
+    buffer_.take(length, CutPiece::Kind::oversized, ChecksumVerdict::none, out);
+    inOversized_ = !ended;
+    markerSearched_ = 0;
+    return true;
 }
 
 // The first header at or after `from`, or where the held bytes end in the

@@ -36,10 +36,13 @@ private:
     bool checksumMatches(QByteArrayView frame) const;
     qsizetype nextHeader(qsizetype from) const;
     qsizetype nextWholeFrame(qsizetype from) const;
+    bool takeOversizedRest(bool final, std::vector<CutPiece> &out);
 
     FrameDefinition definition_;
     std::chrono::microseconds gap_;
     CutBuffer buffer_;
     // How far the held frame's start has been searched for its end marker.
     mutable qsizetype markerSearched_ = 0;
+    // The held bytes continue a frame already given out as oversized.
+    bool inOversized_ = false;
 };

@@ -198,6 +198,7 @@ PduLength pduLength(QByteArrayView pdu, Role role)
 Message decodeRtu(QByteArrayView frame, Role expected)
 {
     Message message;
+    message.role = expected;
     if (frame.size() < 4) {
         message.malformed = true;
         message.checksum = ChecksumVerdict::bad;
@@ -214,6 +215,7 @@ Message decodeRtu(QByteArrayView frame, Role expected)
 Message decodeTcp(QByteArrayView frame, Role expected)
 {
     Message message;
+    message.role = expected;
     if (frame.size() >= 2)
         message.transactionId = wordAt(frame, 0);
     if (frame.size() < 8 || wordAt(frame, 2) != 0 || wordAt(frame, 4) != frame.size() - 6) {

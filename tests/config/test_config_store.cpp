@@ -158,7 +158,9 @@ private Q_SLOTS:
         }
 
         Settings read;
-        QVERIFY(!ConfigStore::loadText(QString::fromUtf8(document), read));
+        const ConfigStore::LoadResult loaded = ConfigStore::loadText(QString::fromUtf8(document), read);
+        QVERIFY(!loaded.fault);
+        QVERIFY(loaded.refused.isEmpty());
         QVERIFY(read == expected);
         QCOMPARE(ConfigStore::buildXml(read, savedStamp(document)).toUtf8(), rewritten);
     }
