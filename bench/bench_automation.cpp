@@ -74,7 +74,7 @@ void benchExchanges()
     });
     AppState state;
     state.settings.app.autoSave = false;
-    state.settings.receive.lineRows = true;
+    state.settings.receive.framing = Framing::lines;
     state.settings.autoReplies.clear();
     state.settings.channel = ChannelKind::tcpClient;
     state.settings.network.host = QStringLiteral("127.0.0.1");

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Fresh Quorvix home for the flood benches: serial channel on the pty, the
-# receive panel's attributes as given (for example 'lineRows="1"' or
-# 'plotShown="1" plotBeside="1"').
-# Usage: bench_home.sh DEV HOME [RECEIVE-ATTRIBUTES]
+# receive panel's attributes as given (for example 'framing="lines"' or
+# 'plotShown="1" plotBeside="1"'), and elements to follow it (a frame
+# definition).
+# Usage: bench_home.sh DEV HOME [RECEIVE-ATTRIBUTES [MORE-ELEMENTS]]
 mkdir -p "$2"; rm -f "$2"/config.xml
 cat > "$2/config.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
@@ -11,5 +12,6 @@ cat > "$2/config.xml" <<XML
   <session channel="serial"/>
   <serial port="$1" baud="115200" dataBits="8" stopBits="1" parity="none" flow="none" dtr="0" rts="0" readTimeoutMs="1000" selectedPort="$1"/>
   <receive $3/>
+  $4
 </quorvix>
 XML

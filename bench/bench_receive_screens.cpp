@@ -50,7 +50,7 @@ void receiveChineseLines(AppState &state, TextEncoding encoding, bool lineRows)
                           TextCodec::encode(QStringLiteral("查询状态\r\n"), encoding), std::nullopt});
     ++state.appendedLines;
     state.settings.receive.encoding = encoding;
-    state.settings.receive.lineRows = lineRows;
+    state.settings.receive.framing = lineRows ? Framing::lines : Framing::idleGap;
     state.settings.receive.rxCrc = CrcMode::none;
     state.settings.receive.frameMarker.clear();
     const QStringList lines{QStringLiteral("温度 23.5℃ 湿度 41%\r\n"), QStringLiteral("状态：正常，电压 3.30V\r\n"),

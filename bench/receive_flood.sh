@@ -24,7 +24,7 @@ bench() {
 
 quorvix="env QUORVIX_HOME=$out/home build/default/src/host/quorvix"
 bench quorvix-frames --cmd "$quorvix" --setup "bench/bench_home.sh {dev} $out/home" --open-click 180,856
-bench quorvix-line-rows --cmd "$quorvix" --setup "bench/bench_home.sh {dev} $out/home 'lineRows=\"1\"'" \
+bench quorvix-line-rows --cmd "$quorvix" --setup "bench/bench_home.sh {dev} $out/home 'framing=\"lines\"'" \
     --open-click 180,856
 bench cutecom --cmd cutecom --setup "$tools/cc_setup.sh {dev}" --open-keys alt+o
 bench cat --no-x --cmd "sh -c 'exec cat {dev} > /dev/null'"

@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Settings read;
     ConfigStore::loadText(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), read);
     Settings reread;
-    if (ConfigStore::loadText(ConfigStore::buildXml(read, QDateTime()), reread))
+    // What was read is written so that it reads again whole, and a frame
+    // definition taken once is taken again.
+    const ConfigStore::LoadResult again = ConfigStore::loadText(ConfigStore::buildXml(read, QDateTime()), reread);
+    if (again.fault || !again.refused.isEmpty())
         std::abort();
     return 0;
 }

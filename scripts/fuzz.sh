@@ -14,7 +14,7 @@ cmake --build --preset fuzz -j "${QUORVIX_JOBS:-$(nproc)}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-for target in hex_crc ad_codec config_reader plot_line text_decode; do
+for target in hex_crc ad_codec config_reader plot_line text_decode frame_parser modbus; do
   mkdir -p "$work/$target"
   echo "== fuzz_$target: ${seconds}s =="
   if ! build/fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -artifact_prefix="$work/" \

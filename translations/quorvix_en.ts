@@ -525,6 +525,10 @@
             <numerusform>%n clients</numerusform>
         </translation>
     </message>
+    <message>
+        <source>无应答：%1 ms 内未收到回复</source>
+        <translation>No reply: nothing received within %1 ms</translation>
+    </message>
 </context>
 <context>
     <name>AppWindow</name>
@@ -847,14 +851,6 @@
         <translation>End marker</translation>
     </message>
     <message>
-        <source>按行分帧</source>
-        <translation>Line rows</translation>
-    </message>
-    <message>
-        <source>每收到一个换行符即结束一帧，每行单独显示并带有自己的时间</source>
-        <translation>Each line feed ends a frame, so every line gets its own row and time</translation>
-    </message>
-    <message>
         <source>波形</source>
         <translation>Plot</translation>
     </message>
@@ -869,6 +865,14 @@
     <message>
         <source>编码</source>
         <translation>Encoding</translation>
+    </message>
+    <message>
+        <source>分帧、帧定义与应答超时</source>
+        <translation>Framing, frame definition and reply time-out</translation>
+    </message>
+    <message>
+        <source>收到的字节如何分成帧：空闲间隔、按行、帧定义或 Modbus</source>
+        <translation>How received bytes are cut into frames: idle gap, lines, a frame definition or Modbus</translation>
     </message>
 </context>
 <context>
@@ -1139,6 +1143,116 @@
         <source>跳转</source>
         <translation>Jump</translation>
     </message>
+    <message>
+        <source>空闲间隔</source>
+        <translation>Idle gap</translation>
+    </message>
+    <message>
+        <source>按行</source>
+        <translation>Lines</translation>
+    </message>
+    <message>
+        <source>帧定义</source>
+        <translation>Frame definition</translation>
+    </message>
+    <message>
+        <source>固定长度</source>
+        <translation>Fixed size</translation>
+    </message>
+    <message>
+        <source>长度字段</source>
+        <translation>Length field</translation>
+    </message>
+    <message>
+        <source>结束标记</source>
+        <translation>End marker</translation>
+    </message>
+    <message>
+        <source>字段之后的字节</source>
+        <translation>bytes after it</translation>
+    </message>
+    <message>
+        <source>整帧</source>
+        <translation>whole frame</translation>
+    </message>
+    <message>
+        <source>小端</source>
+        <translation>LE</translation>
+    </message>
+    <message>
+        <source>大端</source>
+        <translation>BE</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeStrip</name>
+    <message>
+        <source>交互 %1 · 应答 %2</source>
+        <translation>Exchanges %1 · replies %2</translation>
+    </message>
+    <message>
+        <source>超时 %1</source>
+        <translation>timeouts %1</translation>
+    </message>
+    <message>
+        <source>最小 %1 · 中位 %2 · P99 %3 · 最大 %4 ms</source>
+        <translation>min %1 · median %2 · p99 %3 · max %4 ms</translation>
+    </message>
+</context>
+<context>
+    <name>FieldTable</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>字节序</source>
+        <translation>Order</translation>
+    </message>
+    <message>
+        <source>位</source>
+        <translation>Bits</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>偏移</source>
+        <translation>Bias</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>添加字段</source>
+        <translation>Add field</translation>
+    </message>
+    <message>
+        <source>删除字段</source>
+        <translation>Delete field</translation>
+    </message>
+    <message>
+        <source>整数的一部分：起始位:位数（0 为最低位），留空取整个值</source>
+        <translation>Part of an integer: first bit:count (0 is the lowest bit); empty takes the whole value</translation>
+    </message>
+    <message>
+        <source>第 %1 个字段的「%2」不是数字</source>
+        <translation>Field %1: “%2” is not a number</translation>
+    </message>
+    <message>
+        <source>第 %1 个字段的「位」应写作 起始位:位数，如 0:4</source>
+        <translation>Field %1: write bits as first:count, e.g. 0:4</translation>
+    </message>
 </context>
 <context>
     <name>FileSender</name>
@@ -1201,10 +1315,184 @@
     </message>
 </context>
 <context>
+    <name>FrameDefinition</name>
+    <message>
+        <source>校验范围超出帧</source>
+        <translation>The checksum range lies outside the frame</translation>
+    </message>
+    <message>
+        <source>校验值的位置超出帧</source>
+        <translation>The checksum&apos;s position lies outside the frame</translation>
+    </message>
+    <message>
+        <source>校验值落在它所校验的字节之中</source>
+        <translation>The checksum lies inside the bytes it covers</translation>
+    </message>
+    <message>
+        <source>每个字段都要有名称</source>
+        <translation>Every field needs a name</translation>
+    </message>
+    <message>
+        <source>字段「%1」是浮点数，不能只取其中几位</source>
+        <translation>Field “%1” is a floating-point number: bits cannot be taken from it</translation>
+    </message>
+    <message>
+        <source>字段「%1」所取的位超出 %2</source>
+        <translation>Field “%1” takes bits beyond its %2</translation>
+    </message>
+    <message>
+        <source>字段「%1」超出帧</source>
+        <translation>Field “%1” lies outside the frame</translation>
+    </message>
+    <message>
+        <source>帧头最多 %1 个字节</source>
+        <translation>The header has at most %1 bytes</translation>
+    </message>
+    <message>
+        <source>固定长度须在 1 到 %1 字节之间</source>
+        <translation>The fixed size must be 1 to %1 bytes</translation>
+    </message>
+    <message>
+        <source>帧头比固定长度还长</source>
+        <translation>The header is longer than the fixed size</translation>
+    </message>
+    <message>
+        <source>长度字段须为 1、2 或 4 个字节</source>
+        <translation>The length field must have 1, 2 or 4 bytes</translation>
+    </message>
+    <message>
+        <source>长度字段超出帧</source>
+        <translation>The length field lies outside the frame</translation>
+    </message>
+    <message>
+        <source>结束标记须为 1 到 %1 个字节</source>
+        <translation>The end marker must have 1 to %1 bytes</translation>
+    </message>
+    <message>
+        <source>字段名「%1」重复</source>
+        <translation>The field name “%1” is used twice</translation>
+    </message>
+</context>
+<context>
     <name>FrameMatch</name>
     <message>
         <source>正则表达式有误（第 %1 个字符）：%2</source>
         <translation>Invalid regular expression (at character %1): %2</translation>
+    </message>
+</context>
+<context>
+    <name>FramingDialog</name>
+    <message>
+        <source>十六进制，如 AA 55；可留空</source>
+        <translation>Hex, e.g. AA 55; may be empty</translation>
+    </message>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 B</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>计</source>
+        <translation>counts</translation>
+    </message>
+    <message>
+        <source>修正</source>
+        <translation>adjust</translation>
+    </message>
+    <message>
+        <source>从</source>
+        <translation>from</translation>
+    </message>
+    <message>
+        <source>到</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>位于</source>
+        <translation>at</translation>
+    </message>
+    <message>
+        <source>校验覆盖的第一个和最后一个字节，负数从帧尾数起（-1 为最后一个字节）</source>
+        <translation>The first and last byte the checksum covers; negative counts from the end (-1 is the last byte)</translation>
+    </message>
+    <message>
+        <source>校验值所在位置，负数从帧尾数起</source>
+        <translation>Where the checksum sits; negative counts from the end</translation>
+    </message>
+    <message>
+        <source>字节数</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>长度字段</source>
+        <translation>Length field</translation>
+    </message>
+    <message>
+        <source>结束标记</source>
+        <translation>End marker</translation>
+    </message>
+    <message>
+        <source>帧定义</source>
+        <translation>Frame definition</translation>
+    </message>
+    <message>
+        <source>帧头</source>
+        <translation>Header</translation>
+    </message>
+    <message>
+        <source>帧长</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>Checksum</translation>
+    </message>
+    <message>
+        <source>字段</source>
+        <translation>Fields</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>接收分帧</source>
+        <translation>Receive framing</translation>
+    </message>
+    <message>
+        <source>分帧</source>
+        <translation>Framing</translation>
+    </message>
+    <message>
+        <source>空闲间隔</source>
+        <translation>Idle gap</translation>
+    </message>
+    <message>
+        <source>应答超时</source>
+        <translation>Reply time-out</translation>
+    </message>
+    <message>
+        <source>ms（0 为不计时）</source>
+        <translation>ms (0: no time-out)</translation>
+    </message>
+    <message>
+        <source>帧头不是十六进制字节</source>
+        <translation>The header is not hex bytes</translation>
+    </message>
+    <message>
+        <source>「%1」不是整数</source>
+        <translation>“%1” is not a whole number</translation>
+    </message>
+    <message>
+        <source>结束标记不是十六进制字节</source>
+        <translation>The end marker is not hex bytes</translation>
     </message>
 </context>
 <context>
@@ -1329,6 +1617,25 @@
     </message>
 </context>
 <context>
+    <name>LogText</name>
+    <message>
+        <source>已跳过</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>不完整</source>
+        <translation>incomplete</translation>
+    </message>
+    <message>
+        <source>超长</source>
+        <translation>too long</translation>
+    </message>
+    <message>
+        <source>应答 %1 ms</source>
+        <translation>reply %1 ms</translation>
+    </message>
+</context>
+<context>
     <name>LogView</name>
     <message>
         <source>等待数据…</source>
@@ -1356,6 +1663,181 @@
     <message>
         <source>停止循环</source>
         <translation>Stop repeating</translation>
+    </message>
+</context>
+<context>
+    <name>Modbus</name>
+    <message>
+        <source>读线圈</source>
+        <translation>Read coils</translation>
+    </message>
+    <message>
+        <source>读离散输入</source>
+        <translation>Read discrete inputs</translation>
+    </message>
+    <message>
+        <source>读保持寄存器</source>
+        <translation>Read holding registers</translation>
+    </message>
+    <message>
+        <source>读输入寄存器</source>
+        <translation>Read input registers</translation>
+    </message>
+    <message>
+        <source>写单个线圈</source>
+        <translation>Write single coil</translation>
+    </message>
+    <message>
+        <source>写单个寄存器</source>
+        <translation>Write single register</translation>
+    </message>
+    <message>
+        <source>读异常状态</source>
+        <translation>Read exception status</translation>
+    </message>
+    <message>
+        <source>诊断</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message>
+        <source>读通信事件计数</source>
+        <translation>Get comm event counter</translation>
+    </message>
+    <message>
+        <source>读通信事件记录</source>
+        <translation>Get comm event log</translation>
+    </message>
+    <message>
+        <source>写多个线圈</source>
+        <translation>Write multiple coils</translation>
+    </message>
+    <message>
+        <source>写多个寄存器</source>
+        <translation>Write multiple registers</translation>
+    </message>
+    <message>
+        <source>报告从站标识</source>
+        <translation>Report server ID</translation>
+    </message>
+    <message>
+        <source>读文件记录</source>
+        <translation>Read file record</translation>
+    </message>
+    <message>
+        <source>写文件记录</source>
+        <translation>Write file record</translation>
+    </message>
+    <message>
+        <source>屏蔽写寄存器</source>
+        <translation>Mask write register</translation>
+    </message>
+    <message>
+        <source>读写多个寄存器</source>
+        <translation>Read/write multiple registers</translation>
+    </message>
+    <message>
+        <source>读 FIFO 队列</source>
+        <translation>Read FIFO queue</translation>
+    </message>
+    <message>
+        <source>封装接口</source>
+        <translation>Encapsulated interface</translation>
+    </message>
+    <message>
+        <source>功能码 %1</source>
+        <translation>Function %1</translation>
+    </message>
+    <message>
+        <source>非法功能</source>
+        <translation>Illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>Illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>Illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>Server device failure</translation>
+    </message>
+    <message>
+        <source>已确认，处理中</source>
+        <translation>Acknowledge</translation>
+    </message>
+    <message>
+        <source>从站设备忙</source>
+        <translation>Server device busy</translation>
+    </message>
+    <message>
+        <source>存储奇偶校验错误</source>
+        <translation>Memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>Gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>Gateway target failed to respond</translation>
+    </message>
+    <message>
+        <source>未知异常</source>
+        <translation>Unknown exception</translation>
+    </message>
+    <message>
+        <source>事务 %1</source>
+        <translation>transaction %1</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>request</translation>
+    </message>
+    <message>
+        <source>响应</source>
+        <translation>response</translation>
+    </message>
+    <message>
+        <source>从站 %1</source>
+        <translation>unit %1</translation>
+    </message>
+    <message>
+        <source>异常 %1 %2</source>
+        <translation>exception %1 %2</translation>
+    </message>
+    <message>
+        <source>地址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <source>数量 %1</source>
+        <translation>quantity %1</translation>
+    </message>
+    <message>
+        <source>值 %1</source>
+        <translation>value %1</translation>
+    </message>
+    <message>
+        <source>寄存器 %1</source>
+        <translation>registers %1</translation>
+    </message>
+    <message>
+        <source>状态 %1</source>
+        <translation>states %1</translation>
+    </message>
+    <message>
+        <source>格式不符</source>
+        <translation>malformed</translation>
+    </message>
+    <message>
+        <source>CRC 正确</source>
+        <translation>CRC good</translation>
+    </message>
+    <message>
+        <source>CRC 错误</source>
+        <translation>CRC bad</translation>
     </message>
 </context>
 <context>
@@ -2151,6 +2633,10 @@
     <message>
         <source>重启设备</source>
         <translation>Reboot device</translation>
+    </message>
+    <message>
+        <source>帧定义无法使用（%1），接收改为按空闲间隔分帧</source>
+        <translation>The frame definition cannot be used (%1); receiving falls back to the idle gap</translation>
     </message>
 </context>
 <context>

@@ -5,19 +5,27 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 // Reading config.xml into settings and writing it from them.
 namespace ConfigStore {
 
+struct LoadResult {
+    // Why a file that exists could not be read whole.
+    std::optional<QString> fault;
+    // Settings read but not taken, each with why (a frame definition that
+    // cannot work leaves the framing at the idle gap).
+    QStringList refused;
+};
+
 // Reads the file at `path` into `settings`. A missing file or a foreign root
 // element changes nothing; a malformed file keeps what was read before the
-// fault and writes one line to standard error. Returns why a file that exists
-// could not be read whole, or nothing.
-std::optional<QString> load(const QString &path, Settings &settings);
+// fault and writes one line to standard error.
+LoadResult load(const QString &path, Settings &settings);
 // The same for the file's text.
-std::optional<QString> loadText(QString text, Settings &settings);
+LoadResult loadText(QString text, Settings &settings);
 
 // Writes the whole file at `path`, stamped as saved at `saved`, replacing the
 // old one only once the new one is complete. Returns why it failed, or nothing.

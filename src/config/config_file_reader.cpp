@@ -160,7 +160,35 @@ void readBle(const QXmlStreamAttributes &element, Settings::Ble &ble)
     ble.rxChar = ConfigStore::readText(element, "rxChar"_L1, ble.rxChar);
 }
 
-void apply(const Document &document, Settings &settings)
+void readReceive(const QXmlStreamAttributes &element, Settings::Receive &receive)
+{
+    ConfigSchema::readAttributes(element, receive, ConfigSchema::receive);
+    // Files from before the framing choice say only whether rows are lines.
+    if (!element.hasAttribute("framing"_L1) && ConfigStore::readBool(element, "lineRows"_L1, false))
+        receive.framing = Framing::lines;
+    receive.idleGapMs = std::clamp(receive.idleGapMs, Settings::Receive::minIdleGapMs, Settings::Receive::maxIdleGapMs);
+}
+
+void readFrameDefinition(const Section &section, FrameDefinition &definition)
+{
+    ConfigSchema::readAttributes(section.attributes, definition, ConfigSchema::frameDefinition);
+    definition.fields = readRecords<FieldDefinition>(section, u"field", ConfigSchema::field);
+}
+
+// A definition that cannot cut frames is kept for the user to mend, but
+// frames are cut by the idle gap until it is.
+QStringList refuseUnworkable(Settings::Receive &receive)
+{
+    if (receive.framing != Framing::definition)
+        return {};
+    const std::optional<QString> why = receive.frameDefinition.validate();
+    if (!why)
+        return {};
+    receive.framing = Framing::idleGap;
+    return {Settings::tr("帧定义无法使用（%1），接收改为按空闲间隔分帧").arg(*why)};
+}
+
+QStringList apply(const Document &document, Settings &settings)
 {
     const auto section = [&](const char *name) -> const Section * {
         const auto found = document.sections.constFind(QString::fromLatin1(name));
@@ -181,7 +209,9 @@ void apply(const Document &document, Settings &settings)
     if (const Section *ble = section("ble"))
         readBle(ble->attributes, settings.ble);
     if (const Section *receive = section("receive"))
-        ConfigSchema::readAttributes(receive->attributes, settings.receive, ConfigSchema::receive);
+        readReceive(receive->attributes, settings.receive);
+    if (const Section *definition = section("frameDefinition"))
+        readFrameDefinition(*definition, settings.receive.frameDefinition);
     if (const Section *send = section("send"))
         ConfigSchema::readAttributes(send->attributes, settings.send, ConfigSchema::send);
     // An empty list on disk brings back the start contents rather than nothing.
@@ -195,6 +225,7 @@ void apply(const Document &document, Settings &settings)
         if (auto read = readRules(*replies); !read.isEmpty())
             settings.autoReplies = std::move(read);
     }
+    return refuseUnworkable(settings.receive);
 }
 
 std::optional<QString> reportLoadFailure(const QString &reason)
@@ -207,31 +238,32 @@ std::optional<QString> reportLoadFailure(const QString &reason)
 
 } // namespace
 
-std::optional<QString> ConfigStore::load(const QString &path, Settings &settings)
+ConfigStore::LoadResult ConfigStore::load(const QString &path, Settings &settings)
 {
     QFile file(path);
     if (!file.exists())
-        return std::nullopt;
+        return {};
     if (!file.open(QIODevice::ReadOnly))
-        return reportLoadFailure(file.errorString());
+        return {reportLoadFailure(file.errorString()), {}};
     const QString text = QString::fromUtf8(file.readAll());
     if (file.error() != QFileDevice::NoError)
-        return reportLoadFailure(file.errorString());
+        return {reportLoadFailure(file.errorString()), {}};
     return loadText(text, settings);
 }
 
-std::optional<QString> ConfigStore::loadText(QString text, Settings &settings)
+ConfigStore::LoadResult ConfigStore::loadText(QString text, Settings &settings)
 {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
     const Document document = parse(text);
     if (document.foreignRoot)
-        return std::nullopt;
-    apply(document, settings);
+        return {};
+    LoadResult result;
+    result.refused = apply(document, settings);
     if (!document.fault.isEmpty())
-        return reportLoadFailure(document.fault);
-    return std::nullopt;
+        result.fault = reportLoadFailure(document.fault);
+    return result;
 }
 
 QString ConfigStore::storedLanguage(const QString &path)

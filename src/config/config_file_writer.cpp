@@ -64,6 +64,11 @@ QString ConfigStore::buildXml(const Settings &settings, const QDateTime &saved)
     writer.writeEmptyElement(u"receive"_s);
     writeAttributes(writer, settings.receive, receive);
 
+    writer.writeStartElement(u"frameDefinition"_s);
+    writeAttributes(writer, settings.receive.frameDefinition, ConfigSchema::frameDefinition);
+    writeRecords<FieldDefinition>(writer, {}, u"field"_s, settings.receive.frameDefinition.fields, ConfigSchema::field);
+    writer.writeEndElement();
+
     writer.writeEmptyElement(u"send"_s);
     writeAttributes(writer, settings.send, send);
 

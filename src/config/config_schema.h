@@ -15,8 +15,10 @@
 template <typename... Types> struct StoredTypes {
     template <typename Owner> using Member = std::variant<Types Owner::*...>;
 };
-using StoredScalars = StoredTypes<bool, int, double, QString, ChannelKind, BleWriteMode, CrcMode, LineEnding, CrcPlacement,
-                                  TextEncoding, MatchMode, StepKind, FailAction>;
+// Byte strings are stored as hex text ("AA 55").
+using StoredScalars = StoredTypes<bool, int, double, QString, QByteArray, ChannelKind, BleWriteMode, CrcMode, LineEnding,
+                                  CrcPlacement, TextEncoding, MatchMode, StepKind, FailAction, Framing, FrameLength,
+                                  LengthCounts, ByteOrder, FieldType>;
 
 // Which plain attribute of config.xml stores which field, in the order the
 // writer puts them, and the generic reading and writing of such tables.
@@ -65,6 +67,7 @@ inline QString encode(bool value) { return formatBool(value); }
 inline QString encode(int value) { return QString::number(value); }
 inline QString encode(double value) { return formatReal(value); }
 inline QString encode(const QString &value) { return value; }
+inline QString encode(const QByteArray &value) { return QString::fromLatin1(value.toHex(' ').toUpper()); }
 template <typename E> requires std::is_enum_v<E> QString encode(E value) { return identifier(value); }
 
 template <typename T> T readValue(const QXmlStreamAttributes &element, QLatin1StringView name, const T &current)
@@ -77,6 +80,8 @@ template <typename T> T readValue(const QXmlStreamAttributes &element, QLatin1St
         return ConfigStore::readDouble(element, name, current);
     else if constexpr (std::is_same_v<T, QString>)
         return ConfigStore::readText(element, name, current);
+    else if constexpr (std::is_same_v<T, QByteArray>)
+        return ConfigStore::readHex(element, name, current);
     else
         return ConfigStore::readEnum(element, name, current);
 }

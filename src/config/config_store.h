@@ -36,6 +36,8 @@ bool readBool(const QXmlStreamAttributes &element, QLatin1StringView name, bool 
 int readInt(const QXmlStreamAttributes &element, QLatin1StringView name, int current);
 double readDouble(const QXmlStreamAttributes &element, QLatin1StringView name, double current);
 QString readText(const QXmlStreamAttributes &element, QLatin1StringView name, const QString &current);
+// Hex byte pairs, separated by white space or not.
+QByteArray readHex(const QXmlStreamAttributes &element, QLatin1StringView name, const QByteArray &current);
 SerialParams readSerial(const QXmlStreamAttributes &element, SerialParams current);
 
 template <typename E> E readEnum(const QXmlStreamAttributes &element, QLatin1StringView name, E current)

@@ -1,5 +1,7 @@
 #include "config/config_schema.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -69,6 +71,18 @@ double ConfigStore::readDouble(const QXmlStreamAttributes &element, QLatin1Strin
 QString ConfigStore::readText(const QXmlStreamAttributes &element, QLatin1StringView name, const QString &current)
 {
     return element.hasAttribute(name) ? element.value(name).toString() : current;
+}
+
+QByteArray ConfigStore::readHex(const QXmlStreamAttributes &element, QLatin1StringView name, const QByteArray &current)
+{
+    if (!element.hasAttribute(name))
+        return current;
+    QString digits = element.value(name).toString();
+    digits.remove(QRegularExpression(QStringLiteral("\\s")));
+    static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
+    if (!hexPairs.match(digits).hasMatch())
+        return current;
+    return QByteArray::fromHex(digits.toLatin1());
 }
 
 SerialParams ConfigStore::readSerial(const QXmlStreamAttributes &element, SerialParams current)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enums.h"
+#include "model/frame_definition.h"
 #include "model/records.h"
 #include "model/sequence.h"
 
@@ -96,8 +97,19 @@ public:
         bool autoScroll = true;
         // How received bytes read as text and how sent text becomes bytes.
         TextEncoding encoding = TextEncoding::utf8;
-        // A received frame also closes after each line feed: one row per line.
-        bool lineRows = false;
+        static constexpr int minIdleGapMs = 1;
+        static constexpr int maxIdleGapMs = 1000;
+
+        // How received bytes are cut into rows. With `lines` a frame also
+        // closes after each line feed: one row per line.
+        Framing framing = Framing::idleGap;
+        // The quiet time that closes a frame, and that a started frame waits
+        // for its rest.
+        int idleGapMs = 25;
+        // Used when `framing` is `definition`; kept while another is chosen.
+        FrameDefinition frameDefinition;
+        // A sent frame that gets no reply within this time has timed out.
+        int replyTimeoutMs = 1000;
         // The plot of received numbers: shown or not, beside the log or in its
         // place, x as receive time or as sample number, points kept per series.
         bool plotShown = false;

@@ -71,12 +71,44 @@ inline constexpr Attribute<Settings::Receive> receive[] = {
     {"frameMarker", &Settings::Receive::frameMarker},
     {"autoScroll", &Settings::Receive::autoScroll},
     {"encoding", &Settings::Receive::encoding},
-    {"lineRows", &Settings::Receive::lineRows},
+    {"framing", &Settings::Receive::framing},
+    {"idleGapMs", &Settings::Receive::idleGapMs},
+    {"replyTimeoutMs", &Settings::Receive::replyTimeoutMs},
     {"plotShown", &Settings::Receive::plotShown},
     {"plotBeside", &Settings::Receive::plotBeside},
     {"plotTimeAxis", &Settings::Receive::plotTimeAxis},
     {"plotWindow", &Settings::Receive::plotWindow},
     {"plotXSeries", &Settings::Receive::plotXSeries},
+};
+
+// Its own element after `receive`, with one `field` child per field.
+inline constexpr Attribute<FrameDefinition> frameDefinition[] = {
+    {"header", &FrameDefinition::header},
+    {"length", &FrameDefinition::length},
+    {"fixedSize", &FrameDefinition::fixedSize},
+    {"lengthOffset", &FrameDefinition::lengthOffset},
+    {"lengthSize", &FrameDefinition::lengthSize},
+    {"lengthOrder", &FrameDefinition::lengthOrder},
+    {"lengthCounts", &FrameDefinition::lengthCounts},
+    {"lengthAdjust", &FrameDefinition::lengthAdjust},
+    {"endMarker", &FrameDefinition::endMarker},
+    {"checksum", &FrameDefinition::checksum},
+    {"checksumFrom", &FrameDefinition::checksumFrom},
+    {"checksumTo", &FrameDefinition::checksumTo},
+    {"checksumAt", &FrameDefinition::checksumAt},
+    {"checksumOrder", &FrameDefinition::checksumOrder},
+};
+
+inline constexpr Attribute<FieldDefinition> field[] = {
+    {"name", &FieldDefinition::name},
+    {"offset", &FieldDefinition::offset},
+    {"type", &FieldDefinition::type},
+    {"order", &FieldDefinition::order},
+    {"firstBit", &FieldDefinition::firstBit},
+    {"bits", &FieldDefinition::bits},
+    {"scale", &FieldDefinition::scale},
+    {"valueOffset", &FieldDefinition::valueOffset},
+    {"unit", &FieldDefinition::unit},
 };
 
 inline constexpr Attribute<Settings::Send> send[] = {

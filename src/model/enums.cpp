@@ -183,3 +183,83 @@ QString label(FailAction action)
     }
     return {};
 }
+
+QString label(Framing framing)
+{
+    switch (framing) {
+    case Framing::idleGap: return QCoreApplication::translate("Enums", "空闲间隔");
+    case Framing::lines: return QCoreApplication::translate("Enums", "按行");
+    case Framing::definition: return QCoreApplication::translate("Enums", "帧定义");
+    case Framing::modbusRtu: return QStringLiteral("Modbus RTU");
+    case Framing::modbusTcp: return QStringLiteral("Modbus TCP");
+    }
+    return {};
+}
+
+QString label(FrameLength length)
+{
+    switch (length) {
+    case FrameLength::fixed: return QCoreApplication::translate("Enums", "固定长度");
+    case FrameLength::lengthField: return QCoreApplication::translate("Enums", "长度字段");
+    case FrameLength::endMarker: return QCoreApplication::translate("Enums", "结束标记");
+    }
+    return {};
+}
+
+QString label(LengthCounts counts)
+{
+    switch (counts) {
+    case LengthCounts::payload: return QCoreApplication::translate("Enums", "字段之后的字节");
+    case LengthCounts::frame: return QCoreApplication::translate("Enums", "整帧");
+    }
+    return {};
+}
+
+QString label(ByteOrder order)
+{
+    switch (order) {
+    case ByteOrder::little: return QCoreApplication::translate("Enums", "小端");
+    case ByteOrder::big: return QCoreApplication::translate("Enums", "大端");
+    }
+    return {};
+}
+
+QString label(FieldType type)
+{
+    return identifier(type);
+}
+
+int width(FieldType type)
+{
+    switch (type) {
+    case FieldType::u8:
+    case FieldType::i8: return 1;
+    case FieldType::u16:
+    case FieldType::i16: return 2;
+    case FieldType::u32:
+    case FieldType::i32:
+    case FieldType::f32: return 4;
+    case FieldType::u64:
+    case FieldType::i64:
+    case FieldType::f64: return 8;
+    }
+    return 0;
+}
+
+bool isInteger(FieldType type)
+{
+    return type != FieldType::f32 && type != FieldType::f64;
+}
+
+bool isSigned(FieldType type)
+{
+    switch (type) {
+    case FieldType::i8:
+    case FieldType::i16:
+    case FieldType::i32:
+    case FieldType::i64:
+    case FieldType::f32:
+    case FieldType::f64: return true;
+    default: return false;
+    }
+}

@@ -28,6 +28,17 @@ enum class MatchMode { equals, contains, startsWith, regex };
 // expected answer does not come.
 enum class StepKind { send, wait, expect, repeat, setVar, addVar, note };
 enum class FailAction { stop, next, jump };
+// How received bytes are cut into rows: by a quiet gap, at each line feed, by
+// a frame definition, or as Modbus RTU / Modbus TCP messages.
+enum class Framing { idleGap, lines, definition, modbusRtu, modbusTcp };
+// Where a defined frame ends: after a fixed size, after the size a length
+// field gives, or after an end marker.
+enum class FrameLength { fixed, lengthField, endMarker };
+// What a length field counts: the bytes after the field, or the whole frame.
+enum class LengthCounts { payload, frame };
+enum class ByteOrder { little, big };
+// How a field's bytes read as a number.
+enum class FieldType { u8, i8, u16, i16, u32, i32, u64, i64, f32, f64 };
 
 enum class BleProp : unsigned {
     read = 1u << 0,
@@ -74,6 +85,24 @@ template <> struct EnumIdentifiers<FailAction> {
     static constexpr std::array<const char16_t *, 3> names{u"stop", u"continue", u"jump"};
 };
 
+template <> struct EnumIdentifiers<Framing> {
+    static constexpr std::array<const char16_t *, 5> names{u"idleGap", u"lines", u"definition", u"modbusRtu",
+                                                            u"modbusTcp"};
+};
+template <> struct EnumIdentifiers<FrameLength> {
+    static constexpr std::array<const char16_t *, 3> names{u"fixed", u"lengthField", u"endMarker"};
+};
+template <> struct EnumIdentifiers<LengthCounts> {
+    static constexpr std::array<const char16_t *, 2> names{u"payload", u"frame"};
+};
+template <> struct EnumIdentifiers<ByteOrder> {
+    static constexpr std::array<const char16_t *, 2> names{u"little", u"big"};
+};
+template <> struct EnumIdentifiers<FieldType> {
+    static constexpr std::array<const char16_t *, 10> names{u"u8",  u"i8",  u"u16", u"i16", u"u32",
+                                                             u"i32", u"u64", u"i64", u"f32", u"f64"};
+};
+
 template <typename E> QString identifier(E value)
 {
     return QString::fromUtf16(EnumIdentifiers<E>::names.at(static_cast<std::size_t>(value)));
@@ -116,3 +145,14 @@ QString label(TextEncoding encoding);
 QString label(MatchMode mode);
 QString label(StepKind kind);
 QString label(FailAction action);
+
+QString label(Framing framing);
+QString label(FrameLength length);
+QString label(LengthCounts counts);
+QString label(ByteOrder order);
+// The type's identifier ("u16"), which is also what the user picks from.
+QString label(FieldType type);
+// How many bytes a value of the type takes.
+int width(FieldType type);
+bool isInteger(FieldType type);
+bool isSigned(FieldType type);

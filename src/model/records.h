@@ -37,6 +37,19 @@ struct LogLine {
     std::optional<QString> source;
     std::optional<QByteArray> data;
     std::optional<QString> text;
+    // How a frame definition or a protocol cut a received row: a whole frame,
+    // or bytes that made none (skipped before a frame, a frame whose rest
+    // never came, more bytes than any frame may have).
+    enum class Cut { frame, skipped, unfinished, oversized };
+    std::optional<Cut> cut = {};
+    // What a frame says: its fields ("temp=23.5 °C  rpm=1200") or its
+    // protocol message.
+    QString meaning = {};
+    // The verdict of the frame's own checksum, where it carries one.
+    std::optional<bool> checksumOk = {};
+    // A received frame that answered a send: the milliseconds from the end of
+    // the send to the frame's first byte, to 0.1 ms.
+    std::optional<double> replyMs = {};
 
     QString timeText() const; // 09:05:07.042
     QString toHex() const;    // "0A FF"

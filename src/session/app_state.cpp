@@ -30,6 +30,7 @@ AppState::AppState(QObject *parent) : QObject(parent)
     connect(&fileSender, &FileSender::finished, this, &AppState::onFileSendFinished);
     connect(&logFile, &LogFileWriter::failed, this, &AppState::onLogFileFailed);
     connect(&reconnect_, &ReconnectSchedule::due, this, &AppState::tryReconnect);
+    connect(&exchangeTiming_, &ExchangeTiming::timedOut, this, &AppState::onExchangeTimedOut);
     // The port list follows devices that come and go; a port waited for is tried at once.
     connect(&portWatcher_, &PortWatcher::portsChanged, this, [this] {
         reconnect_.tryNow();
@@ -39,13 +40,16 @@ AppState::AppState(QObject *parent) : QObject(parent)
 
     configPath = ConfigStore::defaultPath();
     startSettings_ = settings;
-    configLoadFault = ConfigStore::load(configPath, settings);
+    const ConfigStore::LoadResult loaded = ConfigStore::load(configPath, settings);
+    configLoadFault = loaded.fault;
 
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     tr("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     ++appendedLines;
     if (configLoadFault)
         addErr(tr("配置文件读取失败：") + *configLoadFault + tr("；其余设置为默认值"));
+    for (const QString &refused : loaded.refused)
+        addErr(refused);
 
     // Started from the event loop so that even an answer that is ready at once
     // reaches whoever built the session and connected to it.
@@ -132,6 +136,7 @@ void AppState::stopTimers()
     timedSendTimer_.stop();
     heartbeatTimer_.stop();
     statsTimer_.stop();
+    exchangeTiming_.forgetWaiting();
 }
 
 void AppState::dispose()

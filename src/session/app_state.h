@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ble/ble_central.h"
+#include "codec/frame_cutter.h"
+#include "codec/plot_line_parser.h"
 #include "config/settings.h"
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
@@ -9,6 +11,7 @@
 #include "model/enums.h"
 #include "model/errors.h"
 #include "session/auto_reply_matcher.h"
+#include "session/exchange_timing.h"
 #include "session/file_sender.h"
 #include "session/log_file_writer.h"
 #include "session/reconnect_schedule.h"
@@ -162,6 +165,13 @@ public:
     const QTimer &heartbeatTimer() const { return heartbeatTimer_; }
     // Received bytes not yet closed into a frame.
     const QByteArray &rxPending() const { return rxPending_; }
+    // Sends answered or timed out since the log was last cleared, and their reply times.
+    const ExchangeStats &exchangeStats() const { return exchangeTiming_.stats(); }
+    // Whether received bytes are cut into messages (by a frame definition or
+    // a protocol) rather than by the idle gap or at line ends.
+    bool cutsMessages() const;
+    // Whether sends wait for replies and received frames are timed as replies.
+    bool timesExchanges() const;
 
     // --- change notification -------------------------------------------------
     void notifyListeners();
@@ -303,6 +313,8 @@ Q_SIGNALS:
     void rxDropped(const QByteArray &bytes, const QString &sender);
     // The receive panel's clear emptied the log.
     void logsCleared();
+    // The named values of a received frame's fields, as it is logged.
+    void rxValues(const QList<PlotLine::Value> &values, const QDateTime &time);
 
 private:
     // Appends an error line; it shows with the next announcement.
@@ -342,6 +354,30 @@ private:
     void onQuickLoopTick(QTimer *timer);
     void onQuickLoopSent(QTimer *timer, const std::optional<QString> &failure);
     void closeFrame(const QByteArray &frame, const QString &sender);
+    // Logs a received line with what the receive path read in it, and counts it.
+    void logRx(LogLine line, const std::optional<QString> &source);
+    void onExchangeSent(const QByteArray &bytes);
+    void onExchangeTimedOut(int timeoutMs);
+    // What the message cutter was built for; any change builds a new one.
+    struct CutterSetup {
+        Framing framing = Framing::idleGap;
+        int gapMs = 0;
+        FrameDefinition definition;
+        std::chrono::microseconds silence{};
+        bool operator==(const CutterSetup &) const = default;
+    };
+    CutterSetup cutterSetup() const;
+    // The cutter for the current settings, built afresh when they changed.
+    FrameCutter &cutter();
+    void cutRx(const QByteArray &bytes, const QString &sender);
+    void expireCut();
+    // Gives out what the cutter holds and ends it: the framing changed to one
+    // the session cuts itself.
+    void dropCutter();
+    void armCutter();
+    void logPieces(const std::vector<CutPiece> &pieces, const QString &sender);
+    // Fills in what a frame says and which send it answers.
+    void readFrame(const CutPiece &piece, LogLine &line);
     // Closes the pending frame; with `holdUnfinished`, a character it ends
     // inside stays pending for a while, to be finished by the next bytes.
     void closePending(bool holdUnfinished);
@@ -405,6 +441,9 @@ private:
     QString rxPendingSender_;
     // rxPending_ is only the start of a character, held back from the last frame.
     bool rxCharHeld_ = false;
+    ExchangeTiming exchangeTiming_;
+    std::unique_ptr<FrameCutter> cutter_;
+    CutterSetup cutterSetup_;
     QTimer timedSendTimer_;
     QTimer autoSaveTimer_;
     QTimer rxFlushTimer_;

@@ -63,6 +63,7 @@ Settings AppState::settingsToSave() const
     keepStored(saved.network, stored.network, applied.network, ConfigSchema::tcp);
     keepStored(saved.ble, stored.ble, applied.ble, ConfigSchema::ble);
     keepStored(saved.receive, stored.receive, applied.receive, ConfigSchema::receive);
+    keepStored(saved.receive.frameDefinition, stored.receive.frameDefinition, applied.receive.frameDefinition);
     keepStored(saved.send, stored.send, applied.send, ConfigSchema::send);
     keepStored(saved.quickCommands, stored.quickCommands, applied.quickCommands);
     keepStored(saved.autoReplies, stored.autoReplies, applied.autoReplies);

@@ -12,6 +12,13 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
         return;
     }
     Q_EMIT rxArrived(bytes, sender, clock());
+    if (cutsMessages()) {
+        if (!rxPending_.isEmpty())
+            closePending(false);
+        cutRx(bytes, sender);
+        return;
+    }
+    dropCutter();
     // Two peers' bytes never share a frame, nor a character.
     if (!rxPending_.isEmpty() && sender != rxPendingSender_)
         closePending(false);
@@ -24,7 +31,7 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     qsizetype start = 0;
     for (;;) {
         qsizetype end = -1;
-        if (settings.receive.lineRows) {
+        if (settings.receive.framing == Framing::lines) {
             const qsizetype row = LineEnds::rowLength(QByteArrayView(rxPending_).sliced(start));
             if (row >= 0 && row <= maxFrameBytes)
                 end = start + row;
@@ -40,11 +47,15 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     if (rxPending_.isEmpty())
         rxFlushTimer_.stop();
     else
-        rxFlushTimer_.start(rxIdleGapMs);
+        rxFlushTimer_.start(settings.receive.idleGapMs);
 }
 
 void AppState::flushRx()
 {
+    if (cutter_) {
+        expireCut();
+        return;
+    }
     // Rows that show hex are read byte by byte (binary frames with checksums):
     // their frames stay as the gap cut them.
     closePending(!rxCharHeld_ && !settings.receive.hexView && !settings.receive.mixedView);
@@ -70,11 +81,20 @@ void AppState::closePending(bool holdUnfinished)
 
 void AppState::closeFrame(const QByteArray &frame, const QString &sender)
 {
-    addRx(frame, sender.isEmpty() ? channelSummary() : sender);
+    LogLine line;
+    line.data = frame;
+    logRx(std::move(line), sender.isEmpty() ? channelSummary() : sender);
     maybeAutoReply(frame, sender);
 }
 
 void AppState::addRx(const QByteArray &bytes, const std::optional<QString> &source)
+{
+    LogLine line;
+    line.data = bytes;
+    logRx(std::move(line), source);
+}
+
+void AppState::logRx(LogLine line, const std::optional<QString> &source)
 {
     const QDateTime now = clock();
     if (settings.receive.delayedClear && lastRxAt) {
@@ -85,7 +105,11 @@ void AppState::addRx(const QByteArray &bytes, const std::optional<QString> &sour
     lastRxAt = now;
     if (settings.receive.clearOnReceive)
         logs.clear();
-    appendLog({now, LogDir::rx, settings.app.showSourcePrefix ? source : std::nullopt, bytes, std::nullopt});
+    const QByteArray bytes = line.data.value_or(QByteArray());
+    line.time = now;
+    line.dir = LogDir::rx;
+    line.source = settings.app.showSourcePrefix ? source : std::nullopt;
+    appendLog(std::move(line));
     rxBytes += bytes.size();
     rxFrames += 1;
     Q_EMIT rxFrame(bytes, source.value_or(QString()), now);
@@ -96,6 +120,7 @@ void AppState::clearLogs()
 {
     logs.clear();
     rxBytes = txBytes = rxFrames = txFrames = 0;
+    exchangeTiming_.reset();
     Q_EMIT logsCleared();
     notifyListeners();
 }
@@ -103,6 +128,10 @@ void AppState::clearLogs()
 void AppState::togglePause()
 {
     paused = !paused;
+    // Replies that arrive while paused go unseen: the sends they answer are
+    // no longer waited for rather than reported as unanswered.
+    if (paused)
+        exchangeTiming_.forgetWaiting();
     notifyListeners();
 }
 
@@ -120,3 +149,4 @@ void AppState::injectDemoRx()
         source = channelSummary();
     addRx(frame, source);
 }
+

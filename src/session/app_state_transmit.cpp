@@ -59,7 +59,10 @@ std::optional<QFuture<void>> AppState::transmit(const QString &t, bool silent, b
         else
             payload.insert(std::clamp<qsizetype>(out.crcOffset, 0, payload.size()), check);
     }
-    return sendBytes(payload);
+    // What the user sends is a request: its reply is timed from the end of the
+    // write. The caller gets the future that follows the timing's start, as a
+    // future keeps only one continuation.
+    return sendBytes(payload).then(this, [this, payload] { onExchangeSent(payload); });
 }
 
 QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)

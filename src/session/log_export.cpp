@@ -45,15 +45,18 @@ QString header(Format format)
     // The byte order mark lets spreadsheet programs read the Chinese texts as UTF-8.
     return QChar(0xFEFF)
            + csvRow({QStringLiteral("time"), QStringLiteral("direction"), QStringLiteral("source"),
-                     QStringLiteral("hex"), QStringLiteral("text")});
+                     QStringLiteral("hex"), QStringLiteral("text"), QStringLiteral("decoded"),
+                     QStringLiteral("reply_ms")});
 }
 
 QString row(const LogLine &line, Format format, LogText::BodyFormat body)
 {
     if (format == Format::text)
         return LogText::exportLine(line, body) + u'\n';
+    const QString decoded = LogText::cutMark(line).isEmpty() ? line.meaning : LogText::cutMark(line);
     return csvRow({line.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), LogText::directionTag(line.dir),
-                   line.source.value_or(QString()), line.toHex(), LogText::text(line, body)});
+                   line.source.value_or(QString()), line.toHex(), LogText::text(line, body), decoded,
+                   line.replyMs ? QString::number(*line.replyMs, 'f', 1) : QString()});
 }
 
 QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body)

@@ -40,8 +40,19 @@ QString directionTag(LogDir dir);
 // "[source] ", or nothing for a line without a source.
 QString sourcePrefix(const LogLine &line);
 
-// One line of the text export and of a log file: time, direction, source and
-// body, without a line break.
+// How a row that made no frame was cut ("已跳过"), or nothing.
+QString cutMark(const LogLine &line);
+
+// The reply time of a row that answered a send ("应答 20.1 ms"), or nothing.
+QString replyText(const LogLine &line);
+
+// What the receive path read in a row, for reading after its body: the cut
+// mark, what the frame says and the reply time, two spaces apart. Empty for
+// rows cut by the idle gap or at line ends.
+QString reading(const LogLine &line);
+
+// One line of the text export and of a log file: time, direction, source,
+// body and reading, without a line break.
 QString exportLine(const LogLine &line, BodyFormat format);
 
 } // namespace LogText

@@ -14,14 +14,21 @@ PlotFeed::PlotFeed(AppState &state, QObject *parent) : QObject(parent), state_(s
     connect(&state_, &AppState::rxDropped, this,
             [this](const QByteArray &bytes, const QString &sender) { missed(sources_[sender], bytes); });
     connect(&state_, &AppState::logsCleared, this, &PlotFeed::clear);
+    connect(&state_, &AppState::rxValues, this, [this](const QList<PlotLine::Value> &values, const QDateTime &time) {
+        if (state_.settings.receive.plotShown) {
+            addValues(values, time.toMSecsSinceEpoch());
+            Q_EMIT pointsAdded();
+        }
+    });
     connect(&state_, &AppState::changed, this, &PlotFeed::followSession);
 }
 
 void PlotFeed::onBytes(const QByteArray &bytes, const QString &sender, const QDateTime &time)
 {
     Source &source = sources_[sender];
-    // A hidden plot reads nothing.
-    if (!state_.settings.receive.plotShown) {
+    // A hidden plot reads nothing; cut messages are binary and give their
+    // values by their fields, not as printed lines.
+    if (!state_.settings.receive.plotShown || state_.cutsMessages()) {
         missed(source, bytes);
         return;
     }

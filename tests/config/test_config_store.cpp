@@ -120,12 +120,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<bool>("everySetting");
         // The file the rewrite must equal, when it is not the file read: one
-        // written before rules had match modes and sequences existed saves in
-        // today's layout.
+        // written before rules had match modes and sequences existed, or
+        // before the framing choice replaced line rows, saves in today's
+        // layout.
         QTest::addColumn<QByteArray>("savedAs");
         QTest::newRow("start values") << QByteArray("start_values.xml") << false << QByteArray();
         QTest::newRow("start values, written before sequences")
             << QByteArray("start_values_before_sequences.xml") << false << QByteArray("start_values.xml");
+        QTest::newRow("start values, written before the framing choice")
+            << QByteArray("start_values_before_framing.xml") << false << QByteArray("start_values.xml");
         QTest::newRow("every setting") << QByteArray("every_setting.xml") << true << QByteArray();
     }
 
@@ -139,7 +142,7 @@ private Q_SLOTS:
         Settings expected;
         QByteArray rewritten = savedAs.isEmpty() ? document : fixture(savedAs.constData());
         QVERIFY(!rewritten.isEmpty());
-        if (!savedAs.isEmpty()) {
+        if (!savedAs.isEmpty() && document.contains("language=\"zh\"")) {
             // The former writer stored the language even before anyone chose one.
             expected.app.language = QStringLiteral("zh");
             rewritten.replace("language=\"\"", "language=\"zh\"");
@@ -155,7 +158,9 @@ private Q_SLOTS:
         }
 
         Settings read;
-        QVERIFY(!ConfigStore::loadText(QString::fromUtf8(document), read));
+        const ConfigStore::LoadResult loaded = ConfigStore::loadText(QString::fromUtf8(document), read);
+        QVERIFY(!loaded.fault);
+        QVERIFY(loaded.refused.isEmpty());
         QVERIFY(read == expected);
         QCOMPARE(ConfigStore::buildXml(read, savedStamp(document)).toUtf8(), rewritten);
     }
@@ -242,8 +247,19 @@ private Q_SLOTS:
                                                    << "encoding" << "utf8";
         QTest::newRow("encoding unknown is utf-8") << QByteArray("<receive encoding=\"GBK\"/>") << "receive"
                                                    << "encoding" << "utf8";
-        QTest::newRow("line rows off without the attribute") << QByteArray("<receive/>") << "receive" << "lineRows"
-                                                             << "0";
+        QTest::newRow("idle gap without the attribute") << QByteArray("<receive/>") << "receive" << "framing"
+                                                        << "idleGap";
+        QTest::newRow("line rows of an older file") << QByteArray("<receive lineRows=\"1\"/>") << "receive"
+                                                    << "framing" << "lines";
+        QTest::newRow("framing wins over line rows")
+            << QByteArray("<receive framing=\"modbusRtu\" lineRows=\"1\"/>") << "receive" << "framing" << "modbusRtu";
+        QTest::newRow("gap below 1 ms") << QByteArray("<receive idleGapMs=\"0\"/>") << "receive" << "idleGapMs" << "1";
+        QTest::newRow("gap above 1 s") << QByteArray("<receive idleGapMs=\"5000\"/>") << "receive" << "idleGapMs"
+                                       << "1000";
+        QTest::newRow("header as spaced hex") << QByteArray("<frameDefinition header=\"aa 55 0d\"/>")
+                                              << "frameDefinition" << "header" << "AA 55 0D";
+        QTest::newRow("header that is not hex") << QByteArray("<frameDefinition header=\"AA5\"/>") << "frameDefinition"
+                                                << "header" << "";
         QTest::newRow("same name, other element") << QByteArray("<receive crc=\"crc8\"/>") << "send" << "crc"
                                                   << "none";
     }
@@ -363,6 +379,32 @@ private Q_SLOTS:
         QVERIFY(!state.settings.send.hexSend);
         const QByteArray text = errors.text();
         QVERIFY2(text.startsWith(loadFailedPrefix) && text.endsWith('\n') && text.count('\n') == 1, text);
+    }
+
+    // A definition that cannot cut frames is kept for mending, but receiving
+    // falls back to the idle gap, says so in one line, and the file is not
+    // treated as unreadable.
+    void unworkableDefinitionLoadsAsIdleGap()
+    {
+        ScratchHome home;
+        home.writeConfig(wrapped("<receive framing=\"definition\" idleGapMs=\"30\"/>"
+                                 "<frameDefinition header=\"AA 55 01\" length=\"fixed\" fixedSize=\"2\">"
+                                 "<field name=\"t\" offset=\"1\"/></frameDefinition>"));
+        StderrCapture errors;
+        AppState state;
+        QCOMPARE(state.settings.receive.framing, Framing::idleGap);
+        QCOMPARE(state.settings.receive.idleGapMs, 30);
+        QCOMPARE(state.settings.receive.frameDefinition.header, QByteArray::fromHex("AA5501"));
+        QCOMPARE(state.settings.receive.frameDefinition.fields.size(), 1);
+        QVERIFY(!state.configLoadFault);
+        QCOMPARE(errors.text(), QByteArray());
+        QStringList errorLines;
+        for (const LogLine &line : state.logs) {
+            if (line.dir == LogDir::err)
+                errorLines.append(line.text.value_or(QString()));
+        }
+        QCOMPARE(errorLines.size(), 1);
+        QVERIFY2(errorLines.first().contains(FrameDefinition::tr("帧头比固定长度还长")), qPrintable(errorLines.first()));
     }
 
     void everyTruncationLoads()

@@ -90,11 +90,11 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"log.csv"_qs);
         // The view's format does not change the CSV: it carries both renderings.
         QCOMPARE(LogExport::write(path, sampleLog(), LogExport::Format::csv, {true, false}), std::nullopt);
-        const QString expected = u"\uFEFFtime,direction,source,hex,text\r\n"
-                                 u"2025-03-04 09:05:07.042,RX,COM3 · 115200 8N1,4F 4B 0D 0A,OK\\r\\n\r\n"
-                                 u"2025-03-04 09:05:07.043,TX,127.0.0.1:9000,AA 2C 22,\".,\"\"\"\r\n"
-                                 u"2025-03-04 09:05:07.044,SYS,,,\"已打开 TCP \"\"a\"\", b\"\r\n"
-                                 u"2025-03-04 09:05:07.045,ERR,,,\"发送失败：x\ny\"\r\n"_qs;
+        const QString expected = u"\uFEFFtime,direction,source,hex,text,decoded,reply_ms\r\n"
+                                 u"2025-03-04 09:05:07.042,RX,COM3 · 115200 8N1,4F 4B 0D 0A,OK\\r\\n,,\r\n"
+                                 u"2025-03-04 09:05:07.043,TX,127.0.0.1:9000,AA 2C 22,\".,\"\"\",,\r\n"
+                                 u"2025-03-04 09:05:07.044,SYS,,,\"已打开 TCP \"\"a\"\", b\",,\r\n"
+                                 u"2025-03-04 09:05:07.045,ERR,,,\"发送失败：x\ny\",,\r\n"_qs;
         QCOMPARE(readAll(path), expected.toUtf8());
     }
 
@@ -125,7 +125,28 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(LogExport::render(log, LogExport::Format::text, format)),
                  u"09:05:07.042 RX  "_qs + shown + u'\n');
         const QString csv = QString::fromUtf8(LogExport::render(log, LogExport::Format::csv, format));
-        QVERIFY2(csv.endsWith(u','+ shown + u"\r\n"_qs), qPrintable(csv));
+        QVERIFY2(csv.endsWith(u','+ shown + u",,\r\n"_qs), qPrintable(csv));
+    }
+
+    // What the receive path read in a frame follows the body in the text
+    // file and has columns of its own in the CSV: a decoded frame with its
+    // reply time, and bytes that made no frame.
+    void readingsFollowTheBody()
+    {
+        LogLine frame{at, LogDir::rx, std::nullopt, QByteArray("OK"), std::nullopt};
+        frame.cut = LogLine::Cut::frame;
+        frame.meaning = u"temp=23.5 °C  rpm=1200"_qs;
+        frame.replyMs = 20.3;
+        LogLine skipped{at, LogDir::rx, std::nullopt, QByteArray::fromHex("01"), std::nullopt};
+        skipped.cut = LogLine::Cut::skipped;
+        const std::deque<LogLine> log{frame, skipped};
+        const LogText::BodyFormat hex{true, false};
+        QCOMPARE(QString::fromUtf8(LogExport::render(log, LogExport::Format::text, hex)),
+                 u"09:05:07.042 RX  4F 4B  temp=23.5 °C  rpm=1200  应答 20.3 ms\n"
+                 u"09:05:07.042 RX  01  已跳过\n"_qs);
+        const QStringList csv = QString::fromUtf8(LogExport::render(log, LogExport::Format::csv, hex)).split(u"\r\n"_qs);
+        QCOMPARE(csv.at(1), u"2025-03-04 09:05:07.042,RX,,4F 4B,OK,temp=23.5 °C  rpm=1200,20.3"_qs);
+        QCOMPARE(csv.at(2), u"2025-03-04 09:05:07.042,RX,,01,.,已跳过,"_qs);
     }
 
     void csvFieldQuotesOnlyWhatItMust_data()

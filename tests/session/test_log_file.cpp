@@ -99,7 +99,7 @@ private Q_SLOTS:
         state.settings.app.logToFile = true;
         state.settings.app.logDir = folder.path();
         state.settings.receive.encoding = TextEncoding::gb18030;
-        state.settings.receive.lineRows = true;
+        state.settings.receive.framing = Framing::lines;
         state.onRxRaw(QByteArray::fromHex("CEC2B6C80D0A") + QByteArray::fromHex("CAAAB6C80D0A"));
         QCOMPARE(state.rxFrames, 2);
         state.logFile.flush();

@@ -169,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(QList<QByteArray>, afterTheGap);
         AppState state;
-        state.settings.receive.lineRows = lineRows;
+        state.settings.receive.framing = lineRows ? Framing::lines : Framing::idleGap;
         for (const QByteArray &chunk : chunks)
             state.onRxRaw(chunk);
         QTEST(rxFrames(state), "atOnce");
@@ -182,7 +182,7 @@ private Q_SLOTS:
     void lineRowsShowTheLineWithoutItsEnding()
     {
         AppState state;
-        state.settings.receive.lineRows = true;
+        state.settings.receive.framing = Framing::lines;
         state.onRxRaw("t:1\rt:2\r\r\nt:3\n\rt:4\n");
         QTRY_COMPARE(rxFrames(state).size(), 4);
         QStringList shown;

@@ -73,7 +73,26 @@ inline void customiseEverySetting(AppState &s)
     s.settings.receive.frameMarker = QStringLiteral("0D 0A");
     s.settings.receive.autoScroll = false;
     s.settings.receive.encoding = TextEncoding::gb18030;
-    s.settings.receive.lineRows = true;
+    s.settings.receive.framing = Framing::definition;
+    s.settings.receive.idleGapMs = 40;
+    s.settings.receive.replyTimeoutMs = 750;
+    FrameDefinition &frame = s.settings.receive.frameDefinition;
+    frame.header = QByteArray::fromHex("AA55");
+    frame.length = FrameLength::lengthField;
+    frame.fixedSize = 12;
+    frame.lengthOffset = 2;
+    frame.lengthSize = 2;
+    frame.lengthOrder = ByteOrder::big;
+    frame.lengthCounts = LengthCounts::frame;
+    frame.lengthAdjust = -1;
+    frame.endMarker = QByteArray::fromHex("0D0A");
+    frame.checksum = CrcMode::crc16Ccitt;
+    frame.checksumFrom = 2;
+    frame.checksumTo = -5;
+    frame.checksumAt = -4;
+    frame.checksumOrder = ByteOrder::big;
+    frame.fields = {{QStringLiteral("temp"), 4, FieldType::i16, ByteOrder::big, 0, 0, 0.1, -40.0, QStringLiteral("°C")},
+                    {QStringLiteral("flag"), -5, FieldType::u8, ByteOrder::little, 3, 2, 1.0, 0.0, {}}};
     s.settings.receive.plotShown = true;
     s.settings.receive.plotBeside = false;
     s.settings.receive.plotTimeAxis = true;

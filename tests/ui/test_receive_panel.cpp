@@ -12,7 +12,9 @@
 #include "ui/controls/num_box.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/home_page.h"
+#include "ui/dialogs/framing_dialog.h"
 #include "ui/receive/config_bar.h"
+#include "ui/receive/exchange_strip.h"
 #include "ui/receive/footer.h"
 #include "ui/receive/log_view.h"
 #include "ui/plot/plot_view.h"
@@ -203,7 +205,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.footer()->markerText(), u"帧尾   0D 0A"_qs);
     }
 
-    void encodingAndLineRowsReachTheSessionAndTheView()
+    void encodingAndFramingReachTheSessionAndTheView()
     {
         PanelFixture fixture;
         AppState &state = fixture.state;
@@ -215,17 +217,35 @@ private Q_SLOTS:
         Q_EMIT encoding->activated(encoding->findData(static_cast<int>(TextEncoding::gb18030)));
         QCOMPARE(state.settings.receive.encoding, TextEncoding::gb18030);
         QVERIFY(state.dirty);
-        QVERIFY(!state.settings.receive.lineRows);
-        QVERIFY(!fixture.bar()->lineRowsChip()->isSelected());
-        fixture.click(fixture.bar()->lineRowsChip());
-        QVERIFY(state.settings.receive.lineRows);
-        QTRY_VERIFY(fixture.bar()->lineRowsChip()->isSelected());
+        MiniDropdown *framing = fixture.bar()->framingDropdown();
+        QCOMPARE(framing->count(), 5);
+        QCOMPARE(framing->currentText(), u"空闲间隔"_qs);
+        Q_EMIT framing->activated(framing->findData(static_cast<int>(Framing::lines)));
+        QCOMPARE(state.settings.receive.framing, Framing::lines);
 
         state.settings.receive.showTimestamp = false;
         state.onRxRaw(QByteArray::fromHex("CEC2B6C80D0ACAAAB6C80D0A"));
         QCOMPARE(state.rxFrames, 2);
         fixture.view()->selectAll();
         QTRY_COMPARE(fixture.view()->selectedText(), u"[未选择端口] 温度\n[未选择端口] 湿度"_qs);
+    }
+
+    // The framing's settings open in a dialog of their own; the statistics
+    // strip shows only while exchanges are timed, and empties with the log.
+    void framingSettingsAndExchangeStrip()
+    {
+        PanelFixture fixture;
+        fixture.click(fixture.bar()->framingSettingsAction());
+        QTRY_VERIFY(fixture.panel.findChild<FramingDialog *>());
+        fixture.panel.findChild<FramingDialog *>()->reject();
+
+        ExchangeStrip *strip = fixture.panel.exchangeStrip();
+        QVERIFY(strip->isHidden());
+        Q_EMIT fixture.bar()->framingDropdown()->activated(
+            fixture.bar()->framingDropdown()->findData(static_cast<int>(Framing::modbusRtu)));
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(strip->countsText(), u"交互 0 · 应答 0 超时 0"_qs);
+        QCOMPARE(strip->timesText(), u"最小 – · 中位 – · P99 – · 最大 – ms"_qs);
     }
 
     void logBesideThePlotStaysReadable_data()

@@ -5,10 +5,12 @@
 #include "ui/controls/captioned.h"
 #include "ui/controls/chip_button.h"
 #include "ui/controls/flow_layout.h"
+#include "ui/controls/icon_action.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/num_box.h"
 #include "ui/controls/tone_label.h"
 #include "ui/controls/v_divider.h"
+#include "ui/dialogs/framing_dialog.h"
 #include "ui/store_setting.h"
 #include "ui/theme/text_styles.h"
 
@@ -22,6 +24,19 @@ constexpr int maxDelayMs = 600000;
 
 // Each line's controls are 26 high; a bar of one line is `barHeight` high.
 constexpr int lineMargin = (ConfigBar::barHeight - MiniDropdown::boxHeight) / 2;
+constexpr int controlGap = 6;
+
+// Controls that belong together, kept on one line when the bar wraps.
+QWidget *together(std::initializer_list<QWidget *> controls)
+{
+    auto *group = new QWidget;
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(controlGap);
+    for (QWidget *control : controls)
+        row->addWidget(control);
+    return group;
+}
 
 } // namespace
 
@@ -35,8 +50,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
       mixed_(chip(tr("混合"), tr("HEX + ASCII 混合视图"), &state_.settings.receive.mixedView,
                   &state_.settings.receive.hexView)),
       timestamp_(chip(tr("时间戳"), {}, &state_.settings.receive.showTimestamp)), encoding_(new MiniDropdown),
-      lineRows_(chip(tr("按行分帧"), tr("每收到一个换行符即结束一帧，每行单独显示并带有自己的时间"),
-                     &state_.settings.receive.lineRows)),
+      framing_(new MiniDropdown), framingSettings_(new IconAction(Icon::tune, tr("分帧、帧定义与应答超时"))),
       delayedClear_(chip(tr("延迟清除"), tr("静默超过设定间隔后，下一条数据到达时先清空再显示"),
                          &state_.settings.receive.delayedClear)),
       delayedClearMs_(new NumBox(state.settings.receive.delayedClearMs, minDelayMs, maxDelayMs)), crc_(new MiniDropdown),
@@ -63,6 +77,15 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
             storeSetting(state_, &state_.settings.receive.encoding, static_cast<TextEncoding>(value.toInt()));
     });
 
+    framing_->setToolTip(tr("收到的字节如何分成帧：空闲间隔、按行、帧定义或 Modbus"));
+    for (std::size_t i = 0; i < enumCount<Framing>(); ++i)
+        framing_->addItem(label(static_cast<Framing>(i)), static_cast<int>(i));
+    connect(framing_, &MiniDropdown::changed, this, [this](const QVariant &value) {
+        if (value.isValid())
+            storeSetting(state_, &state_.settings.receive.framing, static_cast<Framing>(value.toInt()));
+    });
+    connect(framingSettings_, &QAbstractButton::clicked, this, [this] { showFramingDialog(this, state_); });
+
     crc_->setLeastWidth(100);
     for (std::size_t i = 0; i < enumCount<CrcMode>(); ++i)
         crc_->addItem(label(static_cast<CrcMode>(i)), static_cast<int>(i));
@@ -83,7 +106,7 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
 
     // Where the panel is too narrow for one line the options wrap onto more,
     // so every one of them stays in sight.
-    auto *row = new FlowLayout(this, 6);
+    auto *row = new FlowLayout(this, controlGap);
     row->setContentsMargins(10, lineMargin, 10, lineMargin);
     row->addWidget(clearOnReceive_);
     row->addWidget(hex_);
@@ -91,10 +114,10 @@ ConfigBar::ConfigBar(AppState &state, QWidget *parent)
     row->addWidget(timestamp_);
     row->addWidget(new VDivider(groupDivider));
     row->addWidget(captioned(tr("编码"), encoding_, 6));
-    row->addWidget(lineRows_);
+    // No caption: the items name the framing, and the width is the bar's scarcest thing.
+    row->addWidget(together({framing_, framingSettings_}));
     row->addWidget(new VDivider(groupDivider));
-    row->addWidget(delayedClear_);
-    row->addWidget(delayedClearMs_);
+    row->addWidget(together({delayedClear_, delayedClearMs_}));
     row->addWidget(new VDivider(groupDivider));
     row->addWidget(captioned(QStringLiteral("CRC"), crc_, 6));
     row->addWidget(crcSwap_);
@@ -127,7 +150,7 @@ void ConfigBar::refresh()
     mixed_->setSelected(state_.settings.receive.mixedView);
     timestamp_->setSelected(state_.settings.receive.showTimestamp);
     encoding_->setValue(static_cast<int>(state_.settings.receive.encoding));
-    lineRows_->setSelected(state_.settings.receive.lineRows);
+    framing_->setValue(static_cast<int>(state_.settings.receive.framing));
     delayedClear_->setSelected(state_.settings.receive.delayedClear);
     delayedClearMs_->setValue(state_.settings.receive.delayedClearMs);
     crc_->setValue(static_cast<int>(state_.settings.receive.rxCrc));

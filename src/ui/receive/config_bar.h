@@ -5,11 +5,12 @@
 class AppInput;
 class AppState;
 class ChipButton;
+class IconAction;
 class MiniDropdown;
 class NumBox;
 
-// The receive options in one row above the log: view mode, clearing, the
-// checksum verdict and the frame marker. Every control writes its session
+// The receive options in one row above the log: view mode, framing, clearing,
+// the checksum verdict and the frame marker. Every control writes its session
 // field and touches the session; refresh() shows the session's values.
 class ConfigBar : public Surface {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     ChipButton *mixedChip() const { return mixed_; }
     ChipButton *timestampChip() const { return timestamp_; }
     MiniDropdown *encodingDropdown() const { return encoding_; }
-    ChipButton *lineRowsChip() const { return lineRows_; }
+    MiniDropdown *framingDropdown() const { return framing_; }
+    IconAction *framingSettingsAction() const { return framingSettings_; }
     ChipButton *delayedClearChip() const { return delayedClear_; }
     NumBox *delayedClearBox() const { return delayedClearMs_; }
     MiniDropdown *crcDropdown() const { return crc_; }
@@ -44,7 +46,8 @@ private:
     ChipButton *mixed_;
     ChipButton *timestamp_;
     MiniDropdown *encoding_;
-    ChipButton *lineRows_;
+    MiniDropdown *framing_;
+    IconAction *framingSettings_;
     ChipButton *delayedClear_;
     NumBox *delayedClearMs_;
     MiniDropdown *crc_;

@@ -2,6 +2,7 @@
 
 #include "codec/crc.h"
 #include "codec/hex.h"
+#include "session/log_text.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,9 @@ CrcTag CrcTag::of(const LogLine &line, const QString &frameMarker, CrcMode mode,
     if (line.dir != LogDir::rx || !line.data)
         return tag;
     const QByteArray &data = *line.data;
+    // Bytes that made no frame are marked as such and judged no further.
+    if (const QString mark = LogText::cutMark(line); !mark.isEmpty())
+        return {mark, false};
     QStringList texts;
 
     if (!frameMarker.trimmed().isEmpty()) {
@@ -23,8 +27,12 @@ CrcTag CrcTag::of(const LogLine &line, const QString &frameMarker, CrcMode mode,
     }
 
     const int checkWidth = width(mode);
-    // The checksum always closes the line, marker or not.
-    if (mode != CrcMode::none && data.size() > checkWidth) {
+    // A frame that carries its own checksum is judged by it; otherwise the
+    // checksum always closes the line, marker or not.
+    if (line.checksumOk) {
+        texts << (*line.checksumOk ? QStringLiteral("CRC✓") : QStringLiteral("CRC✗"));
+        tag.passed = tag.passed && *line.checksumOk;
+    } else if (mode != CrcMode::none && data.size() > checkWidth) {
         const QByteArray covered = data.first(data.size() - checkWidth);
         const bool matches = Crc::compute(mode, covered, swap).bytes == data.last(checkWidth);
         texts << (matches ? QStringLiteral("CRC✓") : QStringLiteral("CRC✗"));

@@ -6,7 +6,8 @@
 #include <QString>
 
 // The verdict a received line carries at its end: does it end with the frame
-// marker, and does its trailing checksum match the bytes before it.
+// marker, and does its checksum match (its frame's own, or else the trailing
+// bytes against those before them). A row of bytes that made no frame says so.
 struct CrcTag {
     QString text; // empty when no test ran
     bool passed = true;

@@ -16,6 +16,8 @@ constexpr double tagSize = 10.5;
 // A body squeezed by a long source or tag still gets a few characters a line.
 constexpr double minBodyWidth = 48;
 constexpr double unbounded = 1e6;
+// Between the body and what the receive path read in it.
+constexpr double readingGap = 16;
 
 struct Look {
     Icon icon;
@@ -39,14 +41,24 @@ struct Texts {
     QString time;
     QString source;
     QString body;
+    QString reading; // what the frame says and its reply time
     CrcTag tag;
 };
+
+// The frame's meaning and reply time; the cut mark is the tag's to show.
+QString readingOf(const LogLine &line)
+{
+    const QString reply = LogText::replyText(line);
+    if (line.meaning.isEmpty() || reply.isEmpty())
+        return line.meaning + reply;
+    return line.meaning + QStringLiteral("  ") + reply;
+}
 
 Texts textsOf(const LogLine &line, const RowOptions &options)
 {
     return {options.showTimestamp ? line.timeText() : QString(),
             options.showSource ? LogText::sourcePrefix(line) : QString(),
-            LogText::body(line, options.format),
+            LogText::body(line, options.format), readingOf(line),
             CrcTag::of(line, options.frameMarker, options.rxCrc, options.rxCrcSwap)};
 }
 
@@ -81,6 +93,8 @@ QString LogRow::plainText(const LogLine &line, const RowOptions &options)
             appendPart(text, part);
     }
     appendPart(text, texts.body);
+    if (!texts.reading.isEmpty())
+        appendPart(text, texts.reading);
     if (!texts.tag.text.isEmpty())
         appendPart(text, texts.tag.text);
     return text;
@@ -123,8 +137,22 @@ LogRow::LogRow(const LogLine &line, const RowOptions &options, double width) : d
 
     QFont bodyFont = log.font;
     bodyFont.setItalic(line.dir == LogDir::sys);
-    place(layOut(texts.body, bodyFont, log.lineHeight, lookOf(line.dir).bodyTone, {x, padding},
-                 std::max(minBodyWidth, bodyRight - x)));
+    const double bodyWidth = std::max(minBodyWidth, bodyRight - x);
+    place(layOut(texts.body, bodyFont, log.lineHeight, lookOf(line.dir).bodyTone, {x, padding}, bodyWidth));
+    if (!texts.reading.isEmpty()) {
+        // After the body on its last line where it fits, else on a line of its own.
+        const Part &body = parts_.back();
+        const double pitch = pixelSize(log.font) * log.lineHeight;
+        const int lastLine = std::max(0, body.layout->lineCount() - 1);
+        const double bodyEnd = body.layout->lineCount() > 0 ? body.layout->lineAt(lastLine).naturalTextWidth() : 0;
+        Part reading = layOut(texts.reading, log.font, log.lineHeight, &Pal::info, {x, padding}, bodyWidth);
+        if (reading.layout->lineCount() == 1 && bodyEnd + readingGap + widthOf(reading) <= bodyWidth)
+            reading.origin = {x + bodyEnd + readingGap, padding + lastLine * pitch};
+        else
+            reading.origin = {x, padding + body.height};
+        reading.band = reading.origin.y();
+        place(std::move(reading));
+    }
     if (tag)
         place(std::move(*tag));
 
@@ -188,7 +216,7 @@ int LogRow::hitTest(QPointF point) const
             return part.start;
         // Past this part's text but short of the next part: the end of this one.
         const bool last = i + 1 == parts_.size();
-        if (!last && point.x() >= parts_[i + 1].origin.x())
+        if (!last && point.y() >= parts_[i + 1].band && point.x() >= parts_[i + 1].origin.x())
             continue;
         const QTextLayout &layout = *part.layout;
         int lineIndex = layout.lineCount() - 1;

@@ -72,6 +72,9 @@ private:
         std::unique_ptr<QTextLayout> layout;
         QList<QGlyphRun> glyphs; // the layout's, kept for painting
         QPointF origin;
+        // Where the body line it starts on begins: parts are read left to
+        // right along a line, and lines top to bottom.
+        double band = padding;
         double height = 0; // its lines at the style's line height
         int start = 0;     // in text_
         PalRole tone;

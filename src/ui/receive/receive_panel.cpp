@@ -6,6 +6,7 @@
 #include "ui/controls/icon_action.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/receive/config_bar.h"
+#include "ui/receive/exchange_strip.h"
 #include "ui/receive/footer.h"
 #include "ui/receive/log_view.h"
 #include "ui/plot/plot_view.h"
@@ -28,8 +29,9 @@ constexpr int exportRowInset = 8;
 
 ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), configBar_(new ConfigBar(state)), logView_(new LogView(state)),
-      footer_(new Footer(state)), badge_(new PausedBadge(logView_)), exportRow_(new QWidget),
-      exportProgress_(new FileProgressBar), plotView_(new PlotView(state)), views_(new QSplitter(Qt::Horizontal))
+      footer_(new Footer(state)), exchangeStrip_(new ExchangeStrip(state)), badge_(new PausedBadge(logView_)),
+      exportRow_(new QWidget), exportProgress_(new FileProgressBar), plotView_(new PlotView(state)),
+      views_(new QSplitter(Qt::Horizontal))
 {
     exportRow_->setObjectName(QStringLiteral("exportRow"));
     exportProgress_->setObjectName(QStringLiteral("exportProgress"));
@@ -57,6 +59,7 @@ ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     column->addWidget(configBar_);
     column->addWidget(views_, 1);
     column->addWidget(exportRow_);
+    column->addWidget(exchangeStrip_);
     column->addWidget(footer_);
 
     connect(&exportWatch_, &QFutureWatcher<void>::progressValueChanged, this,
@@ -86,6 +89,9 @@ void ReceivePanel::refresh()
     configBar_->refresh();
     logView_->refresh();
     footer_->refresh();
+    exchangeStrip_->setVisible(state_.timesExchanges());
+    if (state_.timesExchanges())
+        exchangeStrip_->refresh();
     plotView_->setVisible(state_.settings.receive.plotShown);
     logView_->setVisible(!state_.settings.receive.plotShown || state_.settings.receive.plotBeside);
     arrangeViews();

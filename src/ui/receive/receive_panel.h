@@ -5,6 +5,7 @@
 
 class AppState;
 class ConfigBar;
+class ExchangeStrip;
 class FileProgressBar;
 class Footer;
 class LogView;
@@ -35,6 +36,7 @@ public:
     ConfigBar *configBar() const { return configBar_; }
     LogView *logView() const { return logView_; }
     Footer *footer() const { return footer_; }
+    ExchangeStrip *exchangeStrip() const { return exchangeStrip_; }
     PausedBadge *pausedBadge() const { return badge_; }
     PlotView *plotView() const { return plotView_; }
 
@@ -56,6 +58,7 @@ private:
     ConfigBar *configBar_;
     LogView *logView_;
     Footer *footer_;
+    ExchangeStrip *exchangeStrip_;
     PausedBadge *badge_;
     QWidget *exportRow_;
     FileProgressBar *exportProgress_;
