@@ -331,7 +331,9 @@ private:
     void stopQuickLoop(int index);
     void onQuickLoopTick(QTimer *timer);
     void onQuickLoopSent(QTimer *timer, const std::optional<QString> &failure);
-    void closeFrame(const QByteArray &frame, const QString &sender);
+    // What a received frame's row names as its source: the peer, or the channel.
+    QString rxSource(const QString &sender) const;
+    void closeFrame(const QByteArray &frame, const QString &sender, const QString &source);
     // Closes the pending frame; with `holdUnfinished`, a character it ends
     // inside stays pending for a while, to be finished by the next bytes.
     void closePending(bool holdUnfinished);
