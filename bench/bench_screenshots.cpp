@@ -5,9 +5,9 @@
 // folder for a visual check, or to the folder given as the first argument, in
 // the language given as the second ("zh" or "en").
 #include "host/app_window.h"
+#include "screenshot_folder.h"
 #include "session/app_state.h"
 #include "ui/controls/surface.h"
-#include "ui/language.h"
 #include "ui/status_bar.h"
 #include "ui/tabs/ble_tab.h"
 #include "ui/theme/theme_controller.h"
@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -100,12 +99,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 2)
-        Language::apply(arguments.at(2));
-    QTemporaryDir temporary;
-    temporary.setAutoRemove(false);
-    const QDir dir(arguments.size() > 1 ? arguments.at(1) : temporary.path());
+    const QDir dir = screenshotFolder();
 
     const auto home = [&dir](const QString &name, bool dark, QSize size, const std::function<void(AppState &)> &setUp) {
         AppState state;
