@@ -271,7 +271,13 @@ def main():
     # the log; the last rows close (idle gap) and the log files catch up.
     for wid in windows.values():
         click(wid, tuple(int(v) for v in args.timed_click.split(",")))
-    time.sleep(3)
+    # A slow build (the sanitizers) may still be taking in what waits for it.
+    sizes, quiet_since = None, time.monotonic()
+    while time.monotonic() - quiet_since < 5:
+        time.sleep(1)
+        now_sizes = [os.path.getsize(p) if os.path.exists(p) else 0 for p in (tcp_log, serial_log)]
+        if now_sizes != sizes:
+            sizes, quiet_since = now_sizes, time.monotonic()
     stop_checks.set()
     checked = [results.get() for _ in checks]
     for c in checks:
