@@ -15,13 +15,15 @@ tools=${GUIBENCH_DIR:-$(realpath -m ../shared/tools)}
 scenarios=${1:-11520:15,1M:15,max:20}
 rounds=${2:-2}
 out=${OUT:-/tmp/receive_flood}
-mkdir -p "$out" /tmp/perf
+mkdir -p "$out/work"
 
 bench() {
     local name=$1 round=$2
     shift 2
     echo "== $name, round $round"
-    /usr/bin/python3 "$tools/guibench.py" --runs 1 --idle 3 --scenarios "$scenarios" \
+    # A work folder of its own: the harness keeps its pty links there, and
+    # another bench on the machine may use the default one.
+    /usr/bin/python3 "$tools/guibench.py" --runs 1 --idle 3 --scenarios "$scenarios" --workdir "$out/work" \
         --out "$out/$name-$round.json" "$@" | grep -E '^  (run [0-9]+ |map )'
 }
 
