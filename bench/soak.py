@@ -234,28 +234,22 @@ def main():
     sent = [0] * (len(clients) + 1)
     per_stream = [args.rate / 2] + [args.rate / 2 / len(clients)] * len(clients)
     sinks = [lambda b: os.write(feed_a, b)] + [s.sendall for s in clients]
-    samples, cpu_prev = [], {}
+    samples = []
     csv = open(os.path.join(out, "samples.csv"), "w")
     csv.write("seconds,app,rss_kb,cpu_percent\n")
     t0 = time.monotonic()
     end = t0 + args.minutes * 60
-    next_sample = t0
-    while True:
-        now = time.monotonic()
-        if now >= end:
-            break
-        for i, rate in enumerate(per_stream):
-            target = int(rate * (now - t0)) // LINE
-            if target > sent[i]:
-                data = memoryview(b"".join(line(i, q) for q in range(sent[i], target)))
-                while data:
-                    n = sinks[i](data)
-                    data = data[n:] if n else data[len(data):]
-                sent[i] = target
-        if now >= next_sample:
+    feeding = threading.Event()
+    feeding.set()
+
+    # On a thread of its own: a peer's write may block while a program is behind.
+    def sample():
+        cpu_prev, next_sample = {}, t0
+        while feeding.is_set():
+            now = time.monotonic()
             for name, p in apps.items():
                 if p.poll() is not None:
-                    raise SystemExit(f"the {name} program ended with {p.returncode}")
+                    continue
                 ticks, rss = proc_sample(p.pid)
                 prev = cpu_prev.get(name)
                 cpu = None if prev is None else 100.0 * (ticks - prev[0]) / HZ / (now - prev[1])
@@ -264,7 +258,28 @@ def main():
                 csv.write("%.1f,%s,%d,%s\n" % (now - t0, name, rss, "" if cpu is None else "%.1f" % cpu))
             csv.flush()
             next_sample += 10
+            time.sleep(max(0.0, next_sample - time.monotonic()))
+
+    sampler = threading.Thread(target=sample, daemon=True)
+    sampler.start()
+    while True:
+        now = time.monotonic()
+        if now >= end:
+            break
+        for name, p in apps.items():
+            if p.poll() is not None:
+                raise SystemExit(f"the {name} program ended with {p.returncode}")
+        for i, rate in enumerate(per_stream):
+            target = int(rate * (now - t0)) // LINE
+            if target > sent[i]:
+                data = memoryview(b"".join(line(i, q) for q in range(sent[i], target)))
+                while data:
+                    n = sinks[i](data)
+                    data = data[n:] if n else data[len(data):]
+                sent[i] = target
         time.sleep(0.01)
+    feeding.clear()
+    sampler.join()
     elapsed = time.monotonic() - t0
 
     # Timed sends off again, so that what the peers got can be compared with
