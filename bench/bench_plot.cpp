@@ -1,9 +1,10 @@
 // The plot of received numbers: renders the main window fed an ESP32 boot log
-// followed by Teleplot lines, in both themes and both languages, and with
-// forty series (PNGs to a temporary folder, or to the folder given as the
-// first argument), times one repaint of sixteen series of 2 000 points (the
-// default window) and of 100 000 points each, and shows that memory stays
-// bounded by the window however many lines arrive.
+// followed by Teleplot lines, and one series drawn against another (XY), in
+// both themes and both languages, and with forty series (PNGs to a temporary
+// folder, or to the folder given as the first argument); times repaints
+// (median and worst of 30) of sixteen series of 2 000 points (the default
+// window) and of 1 000 000 points each, with the memory they take; and shows
+// that memory stays bounded by the window however many lines arrive.
 #include "proc_status.h"
 #include "host/app_window.h"
 #include "session/app_state.h"
@@ -64,6 +65,16 @@ QByteArray teleplot()
     return out;
 }
 
+// A Lissajous figure: x and y printed on one line.
+QByteArray lissajous()
+{
+    QByteArray out;
+    for (int i = 0; i < 600; ++i)
+        out += "x:" + QByteArray::number(10 * std::sin(i / 30.0), 'f', 3) + " y:"
+               + QByteArray::number(6 * std::sin(i / 20.0 + 0.5), 'f', 3) + "\r\n";
+    return out;
+}
+
 QByteArray manySeries()
 {
     QByteArray out;
@@ -76,14 +87,15 @@ QByteArray manySeries()
     return out;
 }
 
-void screenshot(const QDir &dir, const QString &name, bool dark, const QByteArray &bytes)
+void screenshot(const QDir &dir, const QString &name, bool dark, const QByteArray &bytes, const QString &xSeries = {})
 {
     AppState state;
     state.settings.app.dark = dark;
     state.settings.receive.plotShown = true;
+    state.settings.receive.plotXSeries = xSeries;
     AppWindow window(state);
     window.open();
-    window.page().resize(AppWindow::size);
+    window.page().resize(AppWindow::preferredSize);
     state.onRxRaw(bytes);
     QTest::qWait(400);
     const QString path = dir.filePath(name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
@@ -95,8 +107,10 @@ void screenshots(const QDir &dir)
 {
     for (const QStringView language : {Language::chinese, Language::english}) {
         Language::apply(language.toString());
-        for (const bool dark : {true, false})
+        for (const bool dark : {true, false}) {
             screenshot(dir, u"plot_esp32_teleplot_"_qs + language.toString(), dark, esp32Boot + teleplot());
+            screenshot(dir, u"plot_xy_"_qs + language.toString(), dark, lissajous(), QStringLiteral("x"));
+        }
     }
     Language::apply(Language::chinese.toString());
     screenshot(dir, QStringLiteral("plot_forty_series"), true, manySeries());
@@ -112,10 +126,19 @@ void repaint(int points)
     view.resize(1100, 600);
     view.show();
     QTest::qWait(100);
-    for (qint64 first = 0; first < points; first += 1000)
+    state.settings.app.maxLines = 10;
+    const long before = static_cast<long>(procStatusKb("VmRSS"));
+    for (qint64 first = 0; first < points; first += 1000) {
         state.onRxRaw(lines(first, 1000, seriesCount));
-    QTRY_COMPARE_WITH_TIMEOUT(view.feed().store().series().back().points.size(), std::size_t(points), 20000);
+        state.flushRx();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(view.feed().store().series().back().points.size(), std::size_t(points), 600000);
     QTest::qWait(200);
+    std::size_t stored = 0;
+    for (const PlotSeriesStore::Series &series : view.feed().store().series())
+        stored += series.points.size() * sizeof(PlotSeriesStore::Point) + series.blocks.size() * sizeof(PlotSeriesStore::Block);
+    std::printf("%d series x %d points: store %zu kB, RSS +%ld kB\n", seriesCount, points, stored / 1024,
+                static_cast<long>(procStatusKb("VmRSS")) - before);
     std::vector<double> ms;
     for (int i = 0; i < 30; ++i) {
         QElapsedTimer timer;

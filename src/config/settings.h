@@ -104,6 +104,8 @@ public:
         bool plotBeside = true;
         bool plotTimeAxis = false;
         int plotWindow = 2000;
+        // The series drawn as the x axis of the others; empty for time or sample.
+        QString plotXSeries;
         friend bool operator==(const Receive &, const Receive &) = default;
     };
 

@@ -76,6 +76,7 @@ inline constexpr Attribute<Settings::Receive> receive[] = {
     {"plotBeside", &Settings::Receive::plotBeside},
     {"plotTimeAxis", &Settings::Receive::plotTimeAxis},
     {"plotWindow", &Settings::Receive::plotWindow},
+    {"plotXSeries", &Settings::Receive::plotXSeries},
 };
 
 inline constexpr Attribute<Settings::Send> send[] = {

@@ -78,6 +78,7 @@ inline void customiseEverySetting(AppState &s)
     s.settings.receive.plotBeside = false;
     s.settings.receive.plotTimeAxis = true;
     s.settings.receive.plotWindow = 5000;
+    s.settings.receive.plotXSeries = QStringLiteral("x");
 
     s.settings.send.hexSend = true;
     s.settings.send.timedSend = true;

@@ -14,11 +14,13 @@
 #include "ui/receive/log_view.h"
 #include "ui/receive/receive_panel.h"
 #include "ui/theme/pal.h"
+#include "ui/theme/series_colors.h"
 
 #include <QFile>
 #include <QMenu>
 #include <QWheelEvent>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,8 +131,8 @@ private Q_SLOTS:
         QVERIFY(plot->isSeriesShown(QStringLiteral("2")));
 
         // The read-out at the right edge of the plot area names the newest values.
-        const QRect area = canvas->rect().adjusted(80, 40, -40, -40);
-        const QString text = plot->readOutAt(QPoint(area.right(), area.center().y()));
+        const QRect area = plot->curveArea();
+        const QString text = plot->readOutAt(QPoint(area.right() - 1, area.center().y()));
         QVERIFY2(text.contains(u"1  3") && text.contains(u"2  30"), qPrintable(text));
         QVERIFY(plot->readOutAt(QPoint(1, 1)).isEmpty());
 
@@ -168,6 +170,9 @@ private Q_SLOTS:
         QVERIFY2(legend.width() <= canvas->width() / 3 && legend.bottom() <= canvas->height(),
                  qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(legend.width()).arg(legend.height())
                                 .arg(canvas->width()).arg(canvas->height())));
+        // Beside the curves, never over them.
+        QVERIFY(!legend.intersects(plot->curveArea()));
+        QVERIFY(plot->curveArea().width() >= canvas->width() / 2);
         QVERIFY(plot->legendEntry(39).isEmpty()); // out of view until scrolled to
 
         for (int turn = 0; turn < 40 && plot->legendEntry(39).isEmpty(); ++turn) {
@@ -201,6 +206,93 @@ private Q_SLOTS:
         fixture.send("b:3 a:4\r\n");
         QTRY_COMPARE(plot->seriesNames(), (QStringList{u"b"_qs, u"a"_qs}));
         QTRY_COMPARE(plot->lastDrawnValue(QStringLiteral("a")), std::optional<double>(4));
+    }
+
+    // One series against another: chosen in the x axis drop-down, drawn with
+    // the x series' values as keys, kept in the settings.
+    void xyModeDrawsOneSeriesAgainstAnother()
+    {
+        PlotFixture fixture;
+        PlotView *plot = fixture.plot();
+        AppState &state = fixture.link.state;
+        fixture.send("x:1 y:20\r\nx:3 y:40\r\nx:2 y:10\r\n");
+        QTRY_COMPARE(plot->lastDrawnValue(QStringLiteral("y")), std::optional<double>(10));
+        MiniDropdown *axis = plot->xAxisDropdown();
+        const int index = axis->findData(QStringLiteral("x"));
+        QVERIFY(index >= 2); // after time and sample
+        QCOMPARE(axis->findData(QStringLiteral("y")), index + 1);
+        axis->setCurrentIndex(index);
+        Q_EMIT axis->changed(axis->itemData(index));
+        QCOMPARE(state.settings.receive.plotXSeries, QStringLiteral("x"));
+
+        // The x axis spans x's values, not the sample numbers 0..2.
+        const QRect area = plot->curveArea();
+        QTRY_VERIFY(plot->readOutAt(area.topLeft() + QPoint(1, 1)).startsWith(u"x  "));
+        const QString left = plot->readOutAt(QPoint(area.left() + 1, area.center().y()));
+        const QString right = plot->readOutAt(QPoint(area.right() - 1, area.center().y()));
+        const auto xOf = [](const QString &text) { return text.section(u'\n', 0, 0).section(u' ', -1).toDouble(); };
+        QVERIFY2(xOf(left) < 1 && xOf(left) > 0.8 && xOf(right) > 3 && xOf(right) < 3.2,
+                 qPrintable(left + u" / "_qs + right));
+        const auto [low, high] = plot->valueRange();
+        QVERIFY(low < 10 && low > 5 && high > 40 && high < 45);
+
+        // y's curve is drawn; x, being the axis, draws none.
+        plot->readOutAt(QPoint(1, 1));
+        QTest::qWait(100); // the queued redraw
+        const QImage picture = plot->canvas()->grab().toImage();
+        const auto pixelsOf = [&](int series) {
+            const QColor colour = seriesColor(Pal::dark(), true, series);
+            int count = 0;
+            for (int py = area.top(); py <= area.bottom(); ++py) {
+                for (int px = area.left(); px <= area.right(); ++px) {
+                    const QColor c = picture.pixelColor(px, py);
+                    count += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                                 + std::abs(c.blue() - colour.blue())
+                             < 40;
+                }
+            }
+            return count;
+        };
+        QVERIFY(pixelsOf(1) > 20);
+        QCOMPARE(pixelsOf(0), 0);
+
+        state.saveConfig();
+        AppState reread;
+        QCOMPARE(reread.settings.receive.plotXSeries, QStringLiteral("x"));
+        // A plot opened on those settings shows the choice before x prints.
+        PlotView opened(reread);
+        QCOMPARE(opened.xAxisDropdown()->value(), QVariant(QStringLiteral("x")));
+        QTRY_COMPARE(axis->value(), QVariant(QStringLiteral("x")));
+
+        // Back to sample numbers.
+        axis->setValue(false);
+        Q_EMIT axis->changed(false);
+        QVERIFY(state.settings.receive.plotXSeries.isEmpty());
+        QCOMPARE(state.settings.receive.plotTimeAxis, false);
+        QTRY_VERIFY(plot->readOutAt(QPoint(area.left() + 1, area.center().y())).startsWith(u"#0"));
+    }
+
+    // The plot is shown, hidden, squeezed to nothing and given room again
+    // without ever trying to paint while it has no size.
+    void neverPaintsWithoutASize()
+    {
+        // Qt Test takes the warnings the painter prints.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter|inactive painter")));
+        {
+            PlotFixture fixture;
+            fixture.send("a:1 b:2\r\n");
+            QTRY_COMPARE(fixture.plot()->lastDrawnValue(QStringLiteral("b")), std::optional<double>(2));
+            fixture.window->resize(1100, 40);
+            QTest::qWait(100);
+            fixture.send("a:3 b:4\r\n");
+            QTRY_COMPARE(fixture.plot()->lastDrawnValue(QStringLiteral("b")), std::optional<double>(4));
+            QTest::qWait(100);
+            fixture.window->resize(1100, 600);
+            QTest::qWait(100);
+            QTest::mouseClick(fixture.panel->configBar()->plotChip(), Qt::LeftButton);
+            QTest::mouseClick(fixture.panel->configBar()->plotChip(), Qt::LeftButton);
+            QTest::qWait(100);
+        }
     }
 
     void followsTheTheme()

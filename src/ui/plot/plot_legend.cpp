@@ -35,11 +35,12 @@ PlotLegend::PlotLegend(QCustomPlot &plot) : plot_(plot) {}
 int PlotLegend::rowsThatFit(int entryHeight) const
 {
     const QCPLegend *legend = plot_.legend;
-    const int room = plot_.axisRect()->height() - legend->margins().top() - legend->margins().bottom() - 8;
+    // The legend's column is the plot's full height, less its own margins.
+    const int room = plot_.viewport().height() - legend->margins().top() - legend->margins().bottom() - 24;
     return std::max(1, (room + legend->rowSpacing()) / std::max(1, entryHeight + legend->rowSpacing()));
 }
 
-void PlotLegend::show(const std::vector<QCPGraph *> &graphs, const QStringList &labels)
+void PlotLegend::show(const std::vector<QCPAbstractPlottable *> &graphs, const QStringList &labels)
 {
     graphs_ = graphs;
     labels_ = labels;
@@ -55,7 +56,7 @@ void PlotLegend::show(const std::vector<QCPGraph *> &graphs, const QStringList &
     first_ = std::clamp(first_, 0, std::max(0, total - rows));
     const int last = std::min(total, first_ + rows);
     const int iconRoom = legend->iconSize().width() + legend->iconTextPadding() + 20;
-    const int textWidth = std::max(24, plot_.axisRect()->width() / 3 - iconRoom);
+    const int textWidth = std::max(24, plot_.viewport().width() / 3 - iconRoom);
     if (first_ > 0)
         legend->addItem(new MoreEntries(legend, QStringLiteral("↑ %1").arg(first_)));
     for (int i = first_; i < last; ++i) {
@@ -64,6 +65,8 @@ void PlotLegend::show(const std::vector<QCPGraph *> &graphs, const QStringList &
     }
     if (last < total)
         legend->addItem(new MoreEntries(legend, QStringLiteral("↓ %1").arg(total - last)));
+    // An empty box would stand beside the curves for nothing.
+    legend->setVisible(total > 0);
 }
 
 bool PlotLegend::scroll(QPoint pos, int steps)
@@ -75,7 +78,7 @@ bool PlotLegend::scroll(QPoint pos, int steps)
     return true;
 }
 
-QRect PlotLegend::entryOf(const QCPGraph *graph) const
+QRect PlotLegend::entryOf(const QCPAbstractPlottable *graph) const
 {
     for (int i = 0; i < plot_.legend->itemCount(); ++i) {
         auto *entry = qobject_cast<QCPPlottableLegendItem *>(plot_.legend->item(i));

@@ -11,6 +11,8 @@
 #include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
 #include "ui/controls/v_divider.h"
+#include "ui/plot/plot_canvas.h"
+#include "ui/plot/series_curve.h"
 #include "ui/refresh_gate.h"
 #include "ui/theme/series_colors.h"
 #include "ui/theme/text_styles.h"
@@ -41,15 +43,20 @@ ToneLabel *caption(const QString &text)
     return new ToneLabel(text, &Pal::textDim, uiFont(11.5));
 }
 
-double keyOf(const PlotSeriesStore::Point &point, bool time)
+PlotDecimation::Key keyKind(bool time)
 {
-    return time ? static_cast<double>(point.timeMs) / 1000.0 : static_cast<double>(point.sample);
+    return time ? PlotDecimation::Key::time : PlotDecimation::Key::sample;
+}
+
+void widen(std::optional<QCPRange> &range, const QCPRange &more)
+{
+    range = range ? QCPRange(std::min(range->lower, more.lower), std::max(range->upper, more.upper)) : more;
 }
 
 } // namespace
 
 PlotView::PlotView(AppState &state, QWidget *parent)
-    : QWidget(parent), state_(state), feed_(new PlotFeed(state, this)), plot_(new QCustomPlot),
+    : QWidget(parent), state_(state), feed_(new PlotFeed(state, this)), plot_(new PlotCanvas),
       cursor_(new QCPItemStraightLine(plot_)), readOut_(new QCPItemText(plot_)), xAxis_(new MiniDropdown),
       fixedChip_(new ChipButton(tr("固定 Y"))), window_(new NumBox(state.settings.receive.plotWindow, PlotSeriesStore::minWindow,
                                                                  PlotSeriesStore::maxWindow)),
@@ -57,14 +64,18 @@ PlotView::PlotView(AppState &state, QWidget *parent)
       png_(new MiniButton(Icon::save, tr("PNG"), 24)), legend_(*plot_), legendMenu_(new QMenu(this)),
       timeAxis_(state.settings.receive.plotTimeAxis)
 {
-    xAxis_->addItem(tr("时间"), true);
-    xAxis_->addItem(tr("序号"), false);
-    xAxis_->setFixedWidth(72);
-    xAxis_->setToolTip(tr("横轴：接收时间或采样序号"));
+    xAxis_->setLeastWidth(72);
+    xAxis_->setToolTip(tr("横轴：接收时间、采样序号，或一条曲线的值（XY 图）"));
     connect(xAxis_, &MiniDropdown::changed, this, [this](const QVariant &value) {
         if (!value.isValid())
             return;
-        state_.settings.receive.plotTimeAxis = value.toBool();
+        // A series' name, or whether the time is the axis.
+        if (value.typeId() == QMetaType::QString) {
+            state_.settings.receive.plotXSeries = value.toString();
+        } else {
+            state_.settings.receive.plotTimeAxis = value.toBool();
+            state_.settings.receive.plotXSeries.clear();
+        }
         state_.touch();
     });
     fixedChip_->setToolTip(tr("固定纵轴范围，可用滚轮缩放、拖动平移"));
@@ -117,8 +128,17 @@ PlotView::PlotView(AppState &state, QWidget *parent)
     plot_->setNoAntialiasingOnDrag(true);
     plot_->setMouseTracking(true);
     plot_->installEventFilter(this);
+    // The legend sits right of the curves, never over them, at the top of a
+    // column whose rest stays empty.
     plot_->legend->setVisible(true);
-    plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    plot_->axisRect()->insetLayout()->take(plot_->legend);
+    auto *side = new QCPLayoutGrid;
+    plot_->plotLayout()->addElement(0, 1, side);
+    plot_->plotLayout()->setColumnStretchFactor(1, 0.001);
+    side->setMargins(QMargins(0, 8, 8, 8));
+    side->addElement(0, 0, plot_->legend);
+    side->addElement(1, 0, new QCPLayoutElement(plot_));
+    side->setRowStretchFactors({0.001, 1.0});
     plot_->axisRect()->setRangeDrag(Qt::Vertical);
     plot_->axisRect()->setRangeZoom(Qt::Vertical);
     for (QCPAxis *axis : {plot_->xAxis, plot_->yAxis}) {
@@ -127,7 +147,8 @@ PlotView::PlotView(AppState &state, QWidget *parent)
     }
     plot_->legend->setFont(uiFont(11));
     plot_->legend->setIconSize(16, 8);
-    useTimeAxis(timeAxis_);
+    useAxis(timeAxis_, state.settings.receive.plotXSeries);
+    listAxisChoices();
 
     cursor_->setVisible(false);
     cursor_->setClipToAxisRect(true);
@@ -171,17 +192,17 @@ QWidget *PlotView::canvas() const
 
 void PlotView::refresh()
 {
-    xAxis_->setValue(state_.settings.receive.plotTimeAxis);
     window_->setValue(std::clamp(state_.settings.receive.plotWindow, PlotSeriesStore::minWindow, PlotSeriesStore::maxWindow));
     if (besideChip_->isSelected() != state_.settings.receive.plotBeside) {
         besideChip_->setSelected(state_.settings.receive.plotBeside);
         update(QRect(0, 0, 1, height()));
     }
     fixedChip_->setSelected(fixedY_);
-    if (state_.settings.receive.plotTimeAxis != timeAxis_) {
-        useTimeAxis(state_.settings.receive.plotTimeAxis);
+    if (state_.settings.receive.plotTimeAxis != timeAxis_ || state_.settings.receive.plotXSeries != xSeries_) {
+        useAxis(state_.settings.receive.plotTimeAxis, state_.settings.receive.plotXSeries);
         rebuild();
     }
+    listAxisChoices();
 }
 
 bool PlotView::event(QEvent *event)
@@ -239,34 +260,25 @@ void PlotView::sync()
             addCurve(series[i].name);
         const PlotSeriesStore::Series &source = series[i];
         Curve &curve = curves_[i];
-        if (curve.unit != source.unit || curve.taken == 0) {
+        if (curve.unit != source.unit || !curve.labelled) {
             curve.unit = source.unit;
-            relabel = true;
+            curve.labelled = relabel = true;
         }
-        const auto fresh = static_cast<qsizetype>(std::min<quint64>(source.added - curve.taken, source.points.size()));
-        if (fresh > 0) {
-            QVector<QCPGraphData> points;
-            points.reserve(fresh);
-            for (auto point = source.points.end() - fresh; point != source.points.end(); ++point)
-                points.append(QCPGraphData(keyOf(*point, timeAxis_), point->value));
-            curve.graph->data()->add(points, true);
-            curve.taken = source.added;
-        }
-        if (!source.points.empty())
-            curve.graph->data()->removeBefore(keyOf(source.points.front(), timeAxis_));
         // With more points than pixel columns smoothing shows nothing and
         // costs most of a repaint.
-        curve.graph->setAntialiased(curve.graph->data()->size() <= plot_->axisRect()->width());
+        curve.graph->setAntialiased(source.points.size() <= static_cast<std::size_t>(plot_->axisRect()->width()));
     }
-    if (relabel)
+    if (relabel) {
         layoutLegend();
+        listAxisChoices();
+    }
     fitAxes();
     redraw();
 }
 
 void PlotView::layoutLegend()
 {
-    std::vector<QCPGraph *> graphs;
+    std::vector<QCPAbstractPlottable *> graphs;
     QStringList labels;
     for (const Curve &curve : curves_) {
         graphs.push_back(curve.graph);
@@ -276,8 +288,14 @@ void PlotView::layoutLegend()
     const Pal pal = Pal::of(this);
     for (const Curve &curve : curves_) {
         if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(curve.graph))
-            entry->setTextColor(curve.graph->visible() ? pal.text : pal.textMuted);
+            entry->setTextColor(drawn(curve.graph) ? pal.text : pal.textMuted);
     }
+}
+
+bool PlotView::drawn(const SeriesCurve *graph) const
+{
+    // The series that is the x axis is listed, muted, but draws no curve.
+    return graph->visible() && graph->seriesName() != xSeries_;
 }
 
 void PlotView::openLegendMenu(int index, QPoint globalPos)
@@ -293,7 +311,7 @@ void PlotView::openLegendMenu(int index, QPoint globalPos)
 
 void PlotView::rebuild()
 {
-    plot_->clearGraphs();
+    plot_->clearPlottables();
     curves_.clear();
     hideReadOut();
     sync();
@@ -301,9 +319,10 @@ void PlotView::rebuild()
 
 void PlotView::addCurve(const QString &name)
 {
-    QCPGraph *graph = plot_->addGraph();
-    graph->setName(name);
+    auto *graph = new SeriesCurve(plot_->xAxis, plot_->yAxis, feed_->store(), name);
     graph->removeFromLegend();
+    graph->setKey(keyKind(timeAxis_));
+    graph->setAgainst(xSeries_);
     graph->setVisible(shownChoice_.value(name, curves_.size() < std::size_t(shownByDefault)));
     curves_.push_back({graph, name, {}});
     const ThemeController *theme = ThemeController::of(this);
@@ -312,33 +331,30 @@ void PlotView::addCurve(const QString &name)
 
 void PlotView::fitAxes()
 {
-    bool anyKeys = false;
-    QCPRange keys;
-    bool anyValues = false;
-    QCPRange values;
+    std::optional<QCPRange> keys;
+    std::optional<QCPRange> values;
     for (const Curve &curve : curves_) {
-        const auto &data = *curve.graph->data();
-        if (!curve.graph->visible() || data.isEmpty())
+        // The series that is the x axis draws no curve of its own.
+        if (!curve.graph->visible() || curve.name == xSeries_)
             continue;
-        const QCPRange span(data.constBegin()->key, (data.constEnd() - 1)->key);
-        keys = anyKeys ? QCPRange(std::min(keys.lower, span.lower), std::max(keys.upper, span.upper)) : span;
-        anyKeys = true;
         bool found = false;
+        const QCPRange span = curve.graph->getKeyRange(found);
+        if (!found)
+            continue;
+        widen(keys, span);
         const QCPRange range = curve.graph->getValueRange(found);
-        if (found) {
-            values = anyValues ? QCPRange(std::min(values.lower, range.lower), std::max(values.upper, range.upper))
-                               : range;
-            anyValues = true;
-        }
+        if (found)
+            widen(values, range);
     }
-    if (anyKeys) {
-        if (keys.size() <= 0)
-            keys = QCPRange(keys.lower - 1, keys.upper + 1);
-        plot_->xAxis->setRange(keys);
+    if (keys) {
+        // Values against values get the same room as values against time.
+        const double margin = xSeries_.isEmpty() ? 0.0 : keys->size() * valueMargin;
+        plot_->xAxis->setRange(keys->size() > 0 ? QCPRange(keys->lower - margin, keys->upper + margin)
+                                                : QCPRange(keys->lower - 1, keys->upper + 1));
     }
-    if (anyValues && !fixedY_) {
-        const double span = values.size() > 0 ? values.size() : std::max(1.0, std::abs(values.upper) * 0.1);
-        plot_->yAxis->setRange(values.lower - span * valueMargin, values.upper + span * valueMargin);
+    if (values && !fixedY_) {
+        const double span = values->size() > 0 ? values->size() : std::max(1.0, std::abs(values->upper) * 0.1);
+        plot_->yAxis->setRange(values->lower - span * valueMargin, values->upper + span * valueMargin);
     }
 }
 
@@ -356,20 +372,21 @@ void PlotView::setFixedRange(bool fixed)
 
 void PlotView::toggleSeries(int index)
 {
-    QCPGraph *graph = curves_[static_cast<std::size_t>(index)].graph;
+    SeriesCurve *graph = curves_[static_cast<std::size_t>(index)].graph;
     graph->setVisible(!graph->visible());
     shownChoice_[curves_[static_cast<std::size_t>(index)].name] = graph->visible();
     const Pal pal = Pal::of(this);
     if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(graph))
-        entry->setTextColor(graph->visible() ? pal.text : pal.textMuted);
+        entry->setTextColor(drawn(graph) ? pal.text : pal.textMuted);
     fitAxes();
     redraw();
 }
 
-void PlotView::useTimeAxis(bool time)
+void PlotView::useAxis(bool time, const QString &xSeries)
 {
     timeAxis_ = time;
-    if (time) {
+    xSeries_ = xSeries;
+    if (time && xSeries.isEmpty()) {
         auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
         ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
         ticker->setDateTimeSpec(Qt::LocalTime);
@@ -377,6 +394,27 @@ void PlotView::useTimeAxis(bool time)
     } else {
         plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     }
+    plot_->xAxis->setLabel(xSeries);
+}
+
+void PlotView::listAxisChoices()
+{
+    QStringList names = seriesNames();
+    // A chosen series that has not printed yet stays chosen.
+    if (!xSeries_.isEmpty() && !names.contains(xSeries_))
+        names.prepend(xSeries_);
+    QStringList listed;
+    for (int i = 2; i < xAxis_->count(); ++i)
+        listed.append(xAxis_->itemData(i).toString());
+    if (xAxis_->count() < 2 || listed != names) {
+        const QSignalBlocker quiet(xAxis_);
+        xAxis_->clear();
+        xAxis_->addItem(tr("时间"), true);
+        xAxis_->addItem(tr("序号"), false);
+        for (const QString &name : names)
+            xAxis_->addItem(name, name);
+    }
+    xAxis_->setValue(xSeries_.isEmpty() ? QVariant(timeAxis_) : QVariant(xSeries_));
 }
 
 void PlotView::applyTheme()
@@ -409,10 +447,10 @@ void PlotView::applyTheme()
 
 void PlotView::paintCurve(int index, const Pal &pal, bool dark)
 {
-    QCPGraph *graph = curves_[static_cast<std::size_t>(index)].graph;
+    SeriesCurve *graph = curves_[static_cast<std::size_t>(index)].graph;
     graph->setPen(QPen(seriesColor(pal, dark, index), lineWidth));
     if (QCPAbstractLegendItem *entry = plot_->legend->itemWithPlottable(graph))
-        entry->setTextColor(graph->visible() ? pal.text : pal.textMuted);
+        entry->setTextColor(drawn(graph) ? pal.text : pal.textMuted);
 }
 
 QString PlotView::readOutAt(QPoint pos)
@@ -422,16 +460,29 @@ QString PlotView::readOutAt(QPoint pos)
         return {};
     }
     const double key = plot_->xAxis->pixelToCoord(pos.x());
-    QStringList lines{timeAxis_ ? QDateTime::fromMSecsSinceEpoch(std::llround(key * 1000.0))
-                                      .toString(QStringLiteral("HH:mm:ss.zzz"))
-                                : QStringLiteral("#") + QString::number(std::llround(key))};
+    QStringList lines;
+    if (!xSeries_.isEmpty()) {
+        // Values against values: where the cursor is.
+        lines.append(xSeries_ + QStringLiteral("  ") + QString::number(key, 'g', 6));
+        lines.append(QStringLiteral("y  ") + QString::number(plot_->yAxis->pixelToCoord(pos.y()), 'g', 6));
+    } else {
+        lines.append(timeAxis_ ? QDateTime::fromMSecsSinceEpoch(std::llround(key * 1000.0))
+                                     .toString(QStringLiteral("HH:mm:ss.zzz"))
+                               : QStringLiteral("#") + QString::number(std::llround(key)));
+    }
+    const PlotDecimation::Key kind = keyKind(timeAxis_);
     for (const Curve &curve : curves_) {
-        const auto &data = *curve.graph->data();
-        if (!curve.graph->visible() || data.isEmpty())
+        const PlotSeriesStore::Series *series = curve.graph->series();
+        if (!xSeries_.isEmpty() || !curve.graph->visible() || !series || series->points.empty())
             continue;
         // The point nearest the cursor's key.
-        auto nearest = data.findBegin(key, false);
-        if (nearest == data.constEnd() || (nearest != data.constBegin() && key - (nearest - 1)->key < nearest->key - key))
+        const auto &points = series->points;
+        auto nearest = std::lower_bound(points.begin(), points.end(), key, [&](const auto &point, double k) {
+            return PlotDecimation::keyOf(point, kind) < k;
+        });
+        if (nearest == points.end()
+            || (nearest != points.begin()
+                && key - PlotDecimation::keyOf(*(nearest - 1), kind) < PlotDecimation::keyOf(*nearest, kind) - key))
             --nearest;
         lines.append(curve.name + QStringLiteral("  ") + QString::number(nearest->value, 'g', 10));
     }
@@ -472,8 +523,9 @@ QStringList PlotView::seriesNames() const
 std::optional<double> PlotView::lastDrawnValue(const QString &name) const
 {
     for (const Curve &curve : curves_) {
-        if (curve.name == name && !curve.graph->data()->isEmpty())
-            return (curve.graph->data()->constEnd() - 1)->value;
+        const PlotSeriesStore::Series *series = curve.graph->series();
+        if (curve.name == name && series && !series->points.empty())
+            return series->points.back().value;
     }
     return std::nullopt;
 }
@@ -487,6 +539,11 @@ bool PlotView::isSeriesShown(const QString &name) const
 QRect PlotView::legendEntry(int index) const
 {
     return legend_.entryOf(curves_[static_cast<std::size_t>(index)].graph);
+}
+
+QRect PlotView::curveArea() const
+{
+    return plot_->axisRect()->rect();
 }
 
 std::pair<double, double> PlotView::valueRange() const

@@ -16,15 +16,17 @@ class MiniDropdown;
 class QMenu;
 class NumBox;
 class PlotFeed;
-class QCPGraph;
+class PlotCanvas;
 class QCPItemStraightLine;
+class SeriesCurve;
 class QCPItemText;
 class QCustomPlot;
 struct Pal;
 
 // Live curves of the numbers received lines carry, one per series, shown beside
 // or in place of the log. The x axis follows the newest points (receive time or
-// sample number); the y axis fits them unless the user fixes it. The first
+// sample number), or is one series' values with the others drawn over them;
+// the y axis fits them unless the user fixes it. The first
 // curves are shown, later ones listed in the legend to be shown by a click on
 // their entry (a click hides a shown one); a right click offers to remove a
 // series. The mouse reads the values under it.
@@ -53,6 +55,8 @@ public:
     // Where the legend shows series `index`, in the canvas; empty while
     // scrolled out of view.
     QRect legendEntry(int index) const;
+    // Where the curves are drawn, in the canvas.
+    QRect curveArea() const;
     // The menu a right click on a legend entry opens.
     QMenu *legendMenu() const { return legendMenu_; }
 
@@ -77,10 +81,10 @@ protected:
 
 private:
     struct Curve {
-        QCPGraph *graph;
+        SeriesCurve *graph;
         QString name;
         QString unit;
-        quint64 taken = 0; // points of the series already handed to the graph
+        bool labelled = false;
     };
 
     void scheduleSync();
@@ -88,11 +92,13 @@ private:
     void rebuild();
     void addCurve(const QString &name);
     void layoutLegend();
+    bool drawn(const SeriesCurve *graph) const;
     void openLegendMenu(int index, QPoint globalPos);
     void fitAxes();
     void setFixedRange(bool fixed);
     void toggleSeries(int index);
-    void useTimeAxis(bool time);
+    void useAxis(bool time, const QString &xSeries);
+    void listAxisChoices();
     void applyTheme();
     void paintCurve(int index, const Pal &pal, bool dark);
     void redraw();
@@ -101,7 +107,7 @@ private:
 
     AppState &state_;
     PlotFeed *feed_;
-    QCustomPlot *plot_;
+    PlotCanvas *plot_;
     QCPItemStraightLine *cursor_;
     QCPItemText *readOut_;
     MiniDropdown *xAxis_;
@@ -117,5 +123,7 @@ private:
     QHash<QString, bool> shownChoice_;
     QTimer syncTimer_;
     bool timeAxis_;
+    // The series the others are drawn against; empty for time or sample.
+    QString xSeries_;
     bool fixedY_ = false;
 };
