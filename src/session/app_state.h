@@ -353,7 +353,9 @@ private:
     void stopQuickLoop(int index);
     void onQuickLoopTick(QTimer *timer);
     void onQuickLoopSent(QTimer *timer, const std::optional<QString> &failure);
-    void closeFrame(const QByteArray &frame, const QString &sender);
+    // What a received frame's row names as its source: the peer, or the channel.
+    QString rxSource(const QString &sender) const;
+    void closeFrame(const QByteArray &frame, const QString &sender, const QString &source);
     // Logs a received line with what the receive path read in it, and counts it.
     void logRx(LogLine line, const std::optional<QString> &source);
     void onExchangeSent(const QByteArray &bytes);

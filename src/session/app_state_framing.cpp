@@ -117,7 +117,7 @@ void AppState::logPieces(const std::vector<CutPiece> &pieces, const QString &sen
         const bool frame = piece.kind == CutPiece::Kind::frame;
         if (frame)
             readFrame(piece, line);
-        logRx(std::move(line), sender.isEmpty() ? channelSummary() : sender);
+        logRx(std::move(line), rxSource(sender));
         // Bytes that made no frame are nothing a rule answers.
         if (frame)
             maybeAutoReply(piece.bytes, sender);

@@ -28,6 +28,9 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
     // Frames that close before the idle gap: each line with its ending when
     // rows are lines, and whatever reaches the size limit, cut between two
     // characters so that none is split across rows.
+    // A chunk's frames share one source, worked out once: a flood of short
+    // lines would otherwise spell out the channel's summary for every line.
+    std::optional<QString> source;
     qsizetype start = 0;
     for (;;) {
         qsizetype end = -1;
@@ -40,7 +43,9 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
             end = start + TextCodec::cutBefore(QByteArrayView(rxPending_).sliced(start), maxFrameBytes, settings.receive.encoding);
         if (end < 0)
             break;
-        closeFrame(rxPending_.sliced(start, end - start), sender);
+        if (!source)
+            source = rxSource(sender);
+        closeFrame(rxPending_.sliced(start, end - start), sender, *source);
         start = end;
     }
     rxPending_.remove(0, start);
@@ -69,21 +74,27 @@ void AppState::closePending(bool holdUnfinished)
     const qsizetype held = holdUnfinished ? TextCodec::unfinishedTail(rxPending_, settings.receive.encoding) : 0;
     if (held > 0) {
         if (held < rxPending_.size())
-            closeFrame(rxPending_.first(rxPending_.size() - held), rxPendingSender_);
+            closeFrame(rxPending_.first(rxPending_.size() - held), rxPendingSender_, rxSource(rxPendingSender_));
         rxPending_.remove(0, rxPending_.size() - held);
         rxCharHeld_ = true;
         rxFlushTimer_.start(rxHeldCharMs);
         return;
     }
     rxCharHeld_ = false;
-    closeFrame(std::exchange(rxPending_, QByteArray()), std::exchange(rxPendingSender_, QString()));
+    const QString sender = std::exchange(rxPendingSender_, QString());
+    closeFrame(std::exchange(rxPending_, QByteArray()), sender, rxSource(sender));
 }
 
-void AppState::closeFrame(const QByteArray &frame, const QString &sender)
+QString AppState::rxSource(const QString &sender) const
+{
+    return sender.isEmpty() ? channelSummary() : sender;
+}
+
+void AppState::closeFrame(const QByteArray &frame, const QString &sender, const QString &source)
 {
     LogLine line;
     line.data = frame;
-    logRx(std::move(line), sender.isEmpty() ? channelSummary() : sender);
+    logRx(std::move(line), source);
     maybeAutoReply(frame, sender);
 }
 

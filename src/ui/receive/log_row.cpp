@@ -168,13 +168,23 @@ LogRow::Part LogRow::layOut(const QString &text, const QFont &font, double lineH
                             double wrapWidth)
 {
     Part part;
+    part.text = text;
+    part.origin = origin;
+    part.tone = tone;
+    // Lines follow the style's line height, each glyph line centred in its pitch.
+    const double pitch = pixelSize(font) * lineHeight;
+    part.height = pitch;
+    part.mono = MonoRun::shape(text, font, wrapWidth);
+    if (part.mono) {
+        // Placed where a text layout puts its line (its positions are 1/64 px).
+        part.monoTop = std::round((pitch - part.mono->height) / 2 * 64) / 64;
+        return part;
+    }
     part.layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option;
     option.setWrapMode(wrapWidth < unbounded ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     part.layout->setTextOption(option);
     part.layout->setCacheEnabled(true);
-    // Lines follow the style's line height, each glyph line centred in its pitch.
-    const double pitch = pixelSize(font) * lineHeight;
     part.layout->beginLayout();
     for (int index = 0;; ++index) {
         QTextLine line = part.layout->createLine();
@@ -186,13 +196,13 @@ LogRow::Part LogRow::layOut(const QString &text, const QFont &font, double lineH
     part.layout->endLayout();
     part.glyphs = part.layout->glyphRuns();
     part.height = part.layout->lineCount() * pitch;
-    part.origin = origin;
-    part.tone = tone;
     return part;
 }
 
 double LogRow::widthOf(const Part &part)
 {
+    if (part.mono)
+        return part.mono->width();
     double widest = 0;
     for (int i = 0; i < part.layout->lineCount(); ++i)
         widest = std::max(widest, part.layout->lineAt(i).naturalTextWidth());
@@ -203,7 +213,7 @@ void LogRow::place(Part part)
 {
     appendPart(text_, {});
     part.start = static_cast<int>(text_.size());
-    text_ += part.layout->text();
+    text_ += part.text;
     parts_.push_back(std::move(part));
 }
 
@@ -218,6 +228,8 @@ int LogRow::hitTest(QPointF point) const
         const bool last = i + 1 == parts_.size();
         if (!last && point.y() >= parts_[i + 1].band && point.x() >= parts_[i + 1].origin.x())
             continue;
+        if (part.mono)
+            return part.start + part.mono->boundaryAt(local.x());
         const QTextLayout &layout = *part.layout;
         int lineIndex = layout.lineCount() - 1;
         for (int l = 0; l < layout.lineCount(); ++l) {
@@ -238,7 +250,17 @@ void LogRow::paint(QPainter &painter, QPointF origin, const Pal &pal, int select
     for (const Part &part : parts_) {
         painter.setPen(pal.*part.tone);
         const int from = std::max(selectionStart - part.start, 0);
-        const int to = std::min(selectionEnd - part.start, static_cast<int>(part.layout->text().size()));
+        const int to = std::min(selectionEnd - part.start, static_cast<int>(part.text.size()));
+        if (part.mono) {
+            const QPointF top = origin + part.origin + QPointF(0, part.monoTop);
+            if (from < to) {
+                const MonoRun &run = *part.mono;
+                painter.fillRect(QRectF(top.x() + run.edges[from], top.y(), run.edges[to] - run.edges[from], run.height),
+                                 withAlpha(pal.accent, 0.28));
+            }
+            painter.drawGlyphRun(top, part.mono->glyphs);
+            continue;
+        }
         if (from < to) {
             QTextLayout::FormatRange range;
             range.start = from;

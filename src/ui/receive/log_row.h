@@ -3,6 +3,7 @@
 #include "model/enums.h"
 #include "session/log_text.h"
 #include "model/records.h"
+#include "ui/receive/mono_run.h"
 #include "ui/theme/pal.h"
 
 #include <QGlyphRun>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AppState;
@@ -69,12 +71,16 @@ public:
 
 private:
     struct Part {
+        QString text;
+        // Plain one-line text is placed by `mono`; anything else is laid out in full.
+        std::optional<MonoRun> mono;
         std::unique_ptr<QTextLayout> layout;
         QList<QGlyphRun> glyphs; // the layout's, kept for painting
         QPointF origin;
         // Where the body line it starts on begins: parts are read left to
         // right along a line, and lines top to bottom.
         double band = padding;
+        double monoTop = 0; // of `mono`'s line
         double height = 0; // its lines at the style's line height
         int start = 0;     // in text_
         PalRole tone;
