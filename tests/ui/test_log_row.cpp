@@ -157,6 +157,34 @@ private Q_SLOTS:
         QCOMPARE(many.hitTest(QPointF(10000, many.height())), many.text().size());
     }
 
+    // What a frame says sits after its body on the body's last line where it
+    // fits, else on a line of its own; plain one-line text and text that needs
+    // a full layout (Chinese, wrapped) both take that path.
+    void aFrameReadingFollowsItsBody_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("meaning");
+        QTest::addColumn<bool>("ownLine");
+        QTest::newRow("short plain") << QByteArray::fromHex("AA55") << u"temp=23.5 °C"_qs << false;
+        QTest::newRow("short Chinese") << QByteArray::fromHex("AA55") << u"温度=23.5"_qs << false;
+        QTest::newRow("after a wrapped body") << QByteArray(200, 'x') << u"rpm=1200"_qs << false;
+        QTest::newRow("reading wider than the row") << QByteArray::fromHex("AA55") << QString(300, u'y') << true;
+    }
+
+    void aFrameReadingFollowsItsBody()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, meaning);
+        QFETCH(bool, ownLine);
+        LogLine framed = line(LogDir::rx, data);
+        const LogRow bare(framed, view(true, false), 600);
+        framed.meaning = meaning;
+        const LogRow read(framed, view(true, false), 600);
+        QVERIFY(read.text().endsWith(meaning));
+        QCOMPARE(read.height() > bare.height(), ownLine);
+        QCOMPARE(read.hitTest(QPointF(10000, read.height())), read.text().size());
+    }
+
     void verdictTag_data()
     {
         QTest::addColumn<QByteArray>("data");

@@ -143,10 +143,10 @@ LogRow::LogRow(const LogLine &line, const RowOptions &options, double width) : d
         // After the body on its last line where it fits, else on a line of its own.
         const Part &body = parts_.back();
         const double pitch = pixelSize(log.font) * log.lineHeight;
-        const int lastLine = std::max(0, body.layout->lineCount() - 1);
-        const double bodyEnd = body.layout->lineCount() > 0 ? body.layout->lineAt(lastLine).naturalTextWidth() : 0;
+        const int lastLine = std::max(0, lineCount(body) - 1);
+        const double bodyEnd = lastLineWidth(body);
         Part reading = layOut(texts.reading, log.font, log.lineHeight, &Pal::info, {x, padding}, bodyWidth);
-        if (reading.layout->lineCount() == 1 && bodyEnd + readingGap + widthOf(reading) <= bodyWidth)
+        if (lineCount(reading) == 1 && bodyEnd + readingGap + widthOf(reading) <= bodyWidth)
             reading.origin = {x + bodyEnd + readingGap, padding + lastLine * pitch};
         else
             reading.origin = {x, padding + body.height};
@@ -207,6 +207,19 @@ double LogRow::widthOf(const Part &part)
     for (int i = 0; i < part.layout->lineCount(); ++i)
         widest = std::max(widest, part.layout->lineAt(i).naturalTextWidth());
     return widest;
+}
+
+int LogRow::lineCount(const Part &part)
+{
+    return part.mono ? 1 : part.layout->lineCount();
+}
+
+double LogRow::lastLineWidth(const Part &part)
+{
+    if (part.mono)
+        return part.mono->width();
+    const int lines = part.layout->lineCount();
+    return lines > 0 ? part.layout->lineAt(lines - 1).naturalTextWidth() : 0;
 }
 
 void LogRow::place(Part part)

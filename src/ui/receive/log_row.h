@@ -88,6 +88,9 @@ private:
     static Part layOut(const QString &text, const QFont &font, double lineHeight, PalRole tone, QPointF origin,
                        double wrapWidth);
     static double widthOf(const Part &part);
+    // A part placed by `mono` is one line; a laid-out one has as many as it wrapped to.
+    static int lineCount(const Part &part);
+    static double lastLineWidth(const Part &part);
     // Adds `part` to the row and its text to the row's text.
     void place(Part part);
 
