@@ -7,15 +7,14 @@
 // second ("zh" or "en").
 #include "codec/crc.h"
 #include "host/app_window.h"
+#include "screenshot_folder.h"
 #include "session/app_state.h"
 #include "ui/dialogs/framing_dialog.h"
-#include "ui/language.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -205,12 +204,7 @@ void definitionWithPlot(const QDir &dir, bool dark)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 2)
-        Language::apply(arguments.at(2));
-    QTemporaryDir temporary;
-    temporary.setAutoRemove(false);
-    const QDir dir(arguments.size() > 1 ? arguments.at(1) : temporary.path());
+    const QDir dir = screenshotFolder();
     for (const bool dark : {true, false}) {
         modbusSession(dir, dark);
         definitionWithPlot(dir, dark);

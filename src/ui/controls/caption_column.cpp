@@ -9,6 +9,13 @@
 
 namespace {
 constexpr char leastWidthKey[] = "captionLeastWidth";
+// A caption as wide as its text still keeps this much room before its field.
+constexpr int gapAfterText = 8;
+
+int widthFor(const ToneLabel *caption)
+{
+    return caption->sizeHint().width() + gapAfterText;
+}
 } // namespace
 
 namespace CaptionColumn {
@@ -16,7 +23,7 @@ namespace CaptionColumn {
 void enlist(ToneLabel *caption, int leastWidth)
 {
     caption->setProperty(leastWidthKey, leastWidth);
-    caption->setFixedWidth(std::max(leastWidth, caption->sizeHint().width()));
+    caption->setFixedWidth(std::max(leastWidth, widthFor(caption)));
 }
 
 void fit(QWidget *column)
@@ -34,7 +41,7 @@ void fit(QWidget *column)
     for (auto group = byLeastWidth.cbegin(); group != byLeastWidth.cend(); ++group) {
         int width = group.key();
         for (const ToneLabel *caption : group.value())
-            width = std::max(width, caption->sizeHint().width());
+            width = std::max(width, widthFor(caption));
         for (ToneLabel *caption : group.value())
             caption->setFixedWidth(width);
     }
