@@ -1,6 +1,5 @@
 #include "codec/modbus.h"
 #include "codec/modbus_cutters.h"
-#include "codec/modbus_pairing.h"
 #include "support/cut_pieces.h"
 
 #include <QTest>
@@ -203,21 +202,16 @@ private Q_SLOTS:
         QVERIFY(!Modbus::answers(Modbus::decodeTcp(hex("000200000009110306022B00000064"), Role::response), request));
     }
 
-    void pairsEachResponseWithItsRequest()
+    void aResponseAnswersOnlyItsRequest()
     {
-        ModbusPairing pairing;
-        pairing.sent(Modbus::decodeRtu(hex(readCoilsRequest), Role::request), RxTime(100));
-        pairing.sent(Modbus::decodeRtu(hex(readHoldingRequest), Role::request), RxTime(200));
-        const auto answered = pairing.answer(Modbus::decodeRtu(hex(readHoldingResponse), Role::response));
-        QVERIFY(answered);
-        QCOMPARE(answered->at, RxTime(200));
-        QCOMPARE(answered->request.function, 3);
-        QCOMPARE(pairing.pending().size(), std::size_t(1));
-        QVERIFY(!pairing.answer(Modbus::decodeRtu(hex(readHoldingResponse), Role::response)));
-        for (int i = 0; i < ModbusPairing::maxPending + 5; ++i)
-            pairing.sent(Modbus::decodeRtu(hex(readHoldingRequest), Role::request), RxTime(i));
-        QCOMPARE(pairing.pending().size(), std::size_t(ModbusPairing::maxPending));
-        QCOMPARE(pairing.pending().front().at, RxTime(5));
+        const auto request = [](const char *bytes) { return Modbus::decodeRtu(hex(bytes), Role::request); };
+        const Modbus::Message holding = Modbus::decodeRtu(hex(readHoldingResponse), Role::response);
+        QVERIFY(Modbus::answers(holding, request(readHoldingRequest)));
+        QVERIFY(!Modbus::answers(holding, request(readCoilsRequest)));
+        // Another unit's exception answers neither.
+        const Modbus::Message exception = Modbus::decodeRtu(hex(exceptionResponse), Role::response);
+        QVERIFY(!Modbus::answers(exception, request(readHoldingRequest)));
+        QVERIFY(!Modbus::answers(exception, request(readCoilsRequest)));
     }
 
     void rtuCutsWholeMessagesAtOnce_data()
