@@ -1,13 +1,17 @@
-// Renders the main window offscreen in both themes at 800, 1000, 1440 and 1920
-// wide with both checksums chosen (the widest option rows), and the BLE tab in
+// Renders the main window offscreen in both themes at 660 (the least), 800,
+// 1000, 1440 and 1920 wide with both checksums chosen (the widest option rows);
+// at 660, 800 and 1440 the TCP server with clients that left, the log paused
+// beside the plot and a notice showing; and the BLE tab in
 // a channel-panel column of the narrowest width (288) while scanning and while
 // connected with its services browsed, and writes the PNGs to a temporary
 // folder for a visual check, or to the folder given as the first argument, in
 // the language given as the second ("zh" or "en").
 #include "host/app_window.h"
+#include "screenshot_folder.h"
 #include "session/app_state.h"
+#include "ui/controls/snack_bar.h"
 #include "ui/controls/surface.h"
-#include "ui/language.h"
+#include "ui/home_page.h"
 #include "ui/status_bar.h"
 #include "ui/tabs/ble_tab.h"
 #include "ui/theme/theme_controller.h"
@@ -15,7 +19,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -100,14 +103,10 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 2)
-        Language::apply(arguments.at(2));
-    QTemporaryDir temporary;
-    temporary.setAutoRemove(false);
-    const QDir dir(arguments.size() > 1 ? arguments.at(1) : temporary.path());
+    const QDir dir = screenshotFolder();
 
-    const auto home = [&dir](const QString &name, bool dark, QSize size, const std::function<void(AppState &)> &setUp) {
+    const auto home = [&dir](const QString &name, bool dark, QSize size, const std::function<void(AppState &)> &setUp,
+                             const std::function<void(HomePage &)> &shown = {}) {
         AppState state;
         state.settings.app.dark = dark;
         state.txBytes = 1234;
@@ -117,6 +116,8 @@ int main(int argc, char *argv[])
         AppWindow window(state);
         window.open();
         window.page().resize(size);
+        if (shown)
+            shown(window.page());
         QTest::qWait(300);
         const QString path = dir.filePath(QStringLiteral("%1_%2_%3x%4.png")
                                               .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
@@ -132,8 +133,29 @@ int main(int argc, char *argv[])
         state.settings.receive.rxCrc = CrcMode::crc16Modbus;
     };
 
+    const auto serverBesideThePlot = [](AppState &state) {
+        state.settings.channel = ChannelKind::tcpServer;
+        state.settings.app.showSourcePrefix = true;
+        state.settings.receive.plotShown = true;
+        state.settings.receive.plotBeside = true;
+        state.paused = true;
+        const QDateTime since = QDateTime::currentDateTime().addSecs(-90);
+        state.departedClients = {{QStringLiteral("127.0.0.1:50412"), since, 1290, 64},
+                                 {QStringLiteral("127.0.0.1:50398"), since.addSecs(-30), 1, 0}};
+        for (int i = 0; i < 12; ++i) {
+            state.addRx(QStringLiteral("temp=%1 hum=%2").arg(21.5 + i * 0.25).arg(40 + i % 3).toUtf8(),
+                        QStringLiteral("127.0.0.1:50412"));
+        }
+    };
+
     for (const bool dark : {true, false}) {
-        for (const QSize size : {QSize(800, 900), QSize(1000, 900), QSize(1440, 900), QSize(1920, 1080)}) {
+        for (const QSize size : {QSize(660, 560), QSize(800, 600), QSize(1440, 900)}) {
+            home(QStringLiteral("home_server_plot"), dark, size, serverBesideThePlot, [](HomePage &page) {
+                showSnackBar(&page, QCoreApplication::translate("ReceivePanel", "已导出 %n 行到 %1", nullptr, 12)
+                                        .arg(QStringLiteral("/home/user/quorvix-log.txt")));
+            });
+        }
+        for (const QSize size : {QSize(660, 560), QSize(800, 900), QSize(1000, 900), QSize(1440, 900), QSize(1920, 1080)}) {
             const QString path = home(QStringLiteral("home"), dark, size, bothChecksums);
             // The bars at full detail, for a closer look at text and icons.
             QImage page(path);

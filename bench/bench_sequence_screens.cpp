@@ -3,12 +3,12 @@
 // on its expect), in both themes, and writes the PNGs to a temporary folder or
 // to the folder given as the first argument, in the language given as the
 // second ("zh" or "en").
+#include "screenshot_folder.h"
 #include "session/app_state.h"
 #include "session/sequence_runner.h"
 #include "ui/controls/surface.h"
 #include "ui/dialogs/auto_reply_dialog.h"
 #include "ui/dialogs/sequence_dialog.h"
-#include "ui/language.h"
 #include "ui/send/send_panel.h"
 #include "ui/theme/theme_controller.h"
 
@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -57,12 +56,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 2)
-        Language::apply(arguments.at(2));
-    QTemporaryDir temporary;
-    temporary.setAutoRemove(false);
-    const QDir dir(arguments.size() > 1 ? arguments.at(1) : temporary.path());
+    const QDir dir = screenshotFolder();
 
     for (const bool dark : {true, false}) {
         QTcpServer silent;

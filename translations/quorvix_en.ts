@@ -363,10 +363,6 @@
         <translation>No BLE device connected</translation>
     </message>
     <message>
-        <source> 个客户端</source>
-        <translation> clients</translation>
-    </message>
-    <message>
         <source>本地 :</source>
         <translation>Local :</translation>
     </message>
@@ -441,6 +437,13 @@
     <message>
         <source>等待重新连接…</source>
         <translation>Waiting to reconnect…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个客户端</source>
+        <translation>
+            <numerusform>%n client</numerusform>
+            <numerusform>%n clients</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -732,6 +735,33 @@
         <source>断开该客户端</source>
         <translation>Disconnect this client</translation>
     </message>
+    <message>
+        <source>（已断开）</source>
+        <translation> (disconnected)</translation>
+    </message>
+</context>
+<context>
+    <name>CloseExportDialog</name>
+    <message>
+        <source>关闭前等导出写完，还是取消导出？取消后目标文件保持原样。</source>
+        <translation>Wait for the export to be written before closing, or cancel it? A cancelled export leaves the file as it was.</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>取消导出并关闭</source>
+        <translation>Cancel export and close</translation>
+    </message>
+    <message>
+        <source>写完后关闭</source>
+        <translation>Close when written</translation>
+    </message>
+    <message>
+        <source>导出尚未完成</source>
+        <translation>Export still running</translation>
+    </message>
 </context>
 <context>
     <name>ConfigBar</name>
@@ -781,7 +811,7 @@
     </message>
     <message>
         <source>判断标识</source>
-        <translation>Checks</translation>
+        <translation>End marker</translation>
     </message>
     <message>
         <source>按行分帧</source>
@@ -1091,10 +1121,6 @@
 <context>
     <name>Footer</name>
     <message>
-        <source> 帧</source>
-        <translation> frames</translation>
-    </message>
-    <message>
         <source>清空接收区</source>
         <translation>Clear received data</translation>
     </message>
@@ -1105,10 +1131,6 @@
     <message>
         <source>导出 txt / csv</source>
         <translation>Export txt / csv</translation>
-    </message>
-    <message>
-        <source> 行 / 上限 </source>
-        <translation> lines / limit </translation>
     </message>
     <message>
         <source>帧尾 </source>
@@ -1129,6 +1151,20 @@
     <message>
         <source>暂停刷新</source>
         <translation>Pause display</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 行 / 上限 %1</source>
+        <translation>
+            <numerusform>%n line / limit %1</numerusform>
+            <numerusform>%n lines / limit %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 帧</source>
+        <translation>
+            <numerusform>%n frame</numerusform>
+            <numerusform>%n frames</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1622,14 +1658,6 @@
         <translation>Export failed: </translation>
     </message>
     <message>
-        <source>已导出 </source>
-        <translation>Exported </translation>
-    </message>
-    <message>
-        <source> 行到 </source>
-        <translation> lines to </translation>
-    </message>
-    <message>
         <source>取消导出</source>
         <translation>Cancel export</translation>
     </message>
@@ -1644,6 +1672,13 @@
     <message>
         <source> 未改动</source>
         <translation> left unchanged</translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 行到 %1</source>
+        <translation>
+            <numerusform>Exported %n line to %1</numerusform>
+            <numerusform>Exported %n lines to %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2089,10 +2124,6 @@
         <translation>State</translation>
     </message>
     <message>
-        <source> 个</source>
-        <translation> found</translation>
-    </message>
-    <message>
         <source>正在扫描系统串口 / USB 设备 / root 节点…</source>
         <translation>Scanning system serial ports, USB devices and root device nodes…</translation>
     </message>
@@ -2107,6 +2138,26 @@
     <message>
         <source>不可用</source>
         <translation>Unavailable</translation>
+    </message>
+    <message>
+        <source>打开失败</source>
+        <translation>Open failed</translation>
+    </message>
+    <message>
+        <source>未检测</source>
+        <translation>Not checked</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个</source>
+        <comment>ports found</comment>
+        <translation>
+            <numerusform>%n found</numerusform>
+            <numerusform>%n found</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>手动输入</source>
+        <translation>Typed path</translation>
     </message>
 </context>
 <context>
@@ -2458,16 +2509,24 @@
         <translation>A client that disconnects keeps its row and counters until cleared.</translation>
     </message>
     <message>
-        <source> 个</source>
-        <translation> connected</translation>
-    </message>
-    <message>
         <source>全部客户端（广播）</source>
         <translation>All clients (broadcast)</translation>
     </message>
     <message>
         <source>（已断开）</source>
         <translation> (disconnected)</translation>
+    </message>
+    <message>
+        <source>清除已断开的客户端</source>
+        <translation>Clear disconnected clients</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个</source>
+        <comment>connected clients</comment>
+        <translation>
+            <numerusform>%n client</numerusform>
+            <numerusform>%n clients</numerusform>
+        </translation>
     </message>
 </context>
 <context>

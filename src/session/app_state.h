@@ -161,7 +161,16 @@ public:
     QList<ClientInfo> clients() const;
     // Drops one client of the open TCP server as if it had left.
     void disconnectClient(const QString &peer);
+    // TCP server clients that left, or were let go when the server closed,
+    // newest first, with their counters as they ended; kept until cleared,
+    // up to maxDepartedClients (the oldest go first).
+    QList<ClientInfo> departedClients;
+    static constexpr qsizetype maxDepartedClients = 1000;
+    void clearDepartedClients();
     std::optional<SerialPortInfo> selectedPortInfo() const;
+    // A path chosen by hand that no scan lists: whether it is a usable port
+    // is known only once it has been opened.
+    bool isTypedPort(const QString &name) const { return manualPorts_.contains(name); }
 
     void startStats();
     void dispose();
@@ -294,6 +303,7 @@ private:
     void onOpenFailed(BaseLink *failed, const QString &reason, const QString &hint = {});
     void finishClose(bool quiet);
     void unbindLink();
+    void keepDeparted(const ClientInfo &client);
     void appendLog(LogLine line);
     void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
@@ -367,6 +377,7 @@ private:
     QMetaObject::Connection noticeSubscription_;
     // A TCP server link's clients coming and going.
     QMetaObject::Connection clientsSubscription_;
+    QMetaObject::Connection clientLeftSubscription_;
     // Device paths chosen by hand that no scan lists; they stay in `ports`
     // while they exist.
     QStringList manualPorts_;

@@ -237,8 +237,10 @@ void AppState::bindLink(BaseLink *newLink)
         addSys(text);
         notifyListeners();
     });
-    if (auto *server = qobject_cast<TcpServerLink *>(newLink))
+    if (auto *server = qobject_cast<TcpServerLink *>(newLink)) {
         clientsSubscription_ = connect(server, &TcpServerLink::clientsChanged, this, &AppState::notifyListeners);
+        clientLeftSubscription_ = connect(server, &TcpServerLink::clientLeft, this, &AppState::keepDeparted);
+    }
 }
 
 void AppState::unbindLink()
@@ -247,6 +249,7 @@ void AppState::unbindLink()
     disconnect(stateSubscription_);
     disconnect(noticeSubscription_);
     disconnect(clientsSubscription_);
+    disconnect(clientLeftSubscription_);
     for (QMetaObject::Connection *ble : {&bleDropSubscription_, &bleRetrySubscription_, &bleReconnectSubscription_,
                                          &bleRefusalSubscription_})
         disconnect(*ble);
@@ -288,6 +291,11 @@ QFuture<void> AppState::closeLink(bool quiet)
     fileSender.cancel();
 
     BaseLink *old = std::exchange(link_, nullptr);
+    // The server's clients leave with it; their rows stay like any departed one's.
+    if (auto *server = qobject_cast<TcpServerLink *>(old)) {
+        for (const ClientInfo &client : server->clients())
+            keepDeparted(client);
+    }
     unbindLink();
     // Whatever the close reports, the session carries on.
     QFuture<void> linkClosed = readyFuture();
@@ -350,7 +358,7 @@ QString AppState::channelSummary() const
         return net.host + u':' + QString::number(net.port);
     case ChannelKind::tcpServer:
         return net.serverBind + u':' + QString::number(net.serverPort) + QStringLiteral(" · ")
-               + QString::number(clients().size()) + tr(" 个客户端");
+               + tr("%n 个客户端", nullptr, static_cast<int>(clients().size()));
     case ChannelKind::udp:
         return udpRoute(net.udpHost + u':' + QString::number(net.udpPort));
     }

@@ -89,9 +89,9 @@ void AppState::storePorts(const QList<SerialPortInfo> &scanned, bool silent)
     }
     if (!silent) {
         addSys(tr("端口扫描：共 %1 个（系统 %2 / USB %3 / root %4）")
-                   .arg(ports.size())
-                   .arg(countFrom(ports, PortSource::system))
-                   .arg(countFrom(ports, PortSource::usb))
-                   .arg(countFrom(ports, PortSource::root)));
+                   .arg(scanned.size())
+                   .arg(countFrom(scanned, PortSource::system))
+                   .arg(countFrom(scanned, PortSource::usb))
+                   .arg(countFrom(scanned, PortSource::root)));
     }
 }

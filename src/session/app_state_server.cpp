@@ -15,3 +15,16 @@ void AppState::disconnectClient(const QString &peer)
     if (server && server->disconnectClient(peer))
         notifyListeners();
 }
+
+void AppState::keepDeparted(const ClientInfo &client)
+{
+    departedClients.prepend(client);
+    if (departedClients.size() > maxDepartedClients)
+        departedClients.removeLast();
+}
+
+void AppState::clearDepartedClients()
+{
+    departedClients.clear();
+    notifyListeners();
+}

@@ -240,6 +240,7 @@ void TcpServerLink::dropClient(QTcpSocket *socket)
     // Its descriptor is free again.
     if (acceptPaused_)
         resumeAccepting();
+    Q_EMIT clientLeft(infoOf(*client));
     Q_EMIT clientsChanged();
 }
 
@@ -275,8 +276,13 @@ QList<ClientInfo> TcpServerLink::clients() const
     QList<ClientInfo> infos;
     infos.reserve(static_cast<qsizetype>(clients_.size()));
     for (const auto &client : clients_)
-        infos.append({client->peer, client->connectedAt, client->rxBytes, client->txBytes});
+        infos.append(infoOf(*client));
     return infos;
+}
+
+ClientInfo TcpServerLink::infoOf(const ServerClient &client)
+{
+    return {client.peer, client.connectedAt, client.rxBytes, client.txBytes};
 }
 
 QFuture<void> TcpServerLink::write(const QByteArray &bytes)
@@ -287,14 +293,14 @@ QFuture<void> TcpServerLink::write(const QByteArray &bytes)
 QFuture<void> TcpServerLink::writeTo(const QString &target, const QByteArray &bytes)
 {
     if (clients_.empty())
-        return failedFuture(StateError(tr("没有已连接的客户端")));
+        return failedFuture(MessageError(tr("没有已连接的客户端")));
     QList<QTcpSocket *> targets;
     for (const auto &client : clients_) {
         if (target == allClients || client->peer == target)
             targets.append(client->socket);
     }
     if (targets.empty())
-        return failedFuture(StateError(tr("目标客户端未连接")));
+        return failedFuture(MessageError(tr("目标客户端未连接")));
     QList<QFuture<void>> writes;
     for (QTcpSocket *socket : std::as_const(targets)) {
         // Handing bytes over may report an error that drops a client.
@@ -302,7 +308,7 @@ QFuture<void> TcpServerLink::writeTo(const QString &target, const QByteArray &by
             writes.append(queue(*client, bytes));
     }
     if (writes.isEmpty())
-        return failedFuture(StateError(tr("没有已连接的客户端")));
+        return failedFuture(MessageError(tr("没有已连接的客户端")));
     return joined(writes);
 }
 

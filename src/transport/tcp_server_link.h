@@ -59,6 +59,9 @@ public:
 Q_SIGNALS:
     // A client came or left.
     void clientsChanged();
+    // A client left (or was dropped), with its counters as they ended; a
+    // close lets every client go without this.
+    void clientLeft(const ClientInfo &client);
 
 private:
     struct ServerClient {
@@ -84,6 +87,7 @@ private:
     void dropClient(QTcpSocket *socket);
     void release(QTcpSocket *socket);
     ServerClient *clientOn(const QTcpSocket *socket) const;
+    static ClientInfo infoOf(const ServerClient &client);
 
     const QString bindAddress_;
     const int port_;

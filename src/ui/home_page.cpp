@@ -3,6 +3,7 @@
 #include "session/app_state.h"
 #include "ui/controls/surface.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/close_export_dialog.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/drawer.h"
 #include "ui/left_panel.h"
@@ -14,12 +15,14 @@
 #include "ui/top_bar.h"
 #include "ui/window_resize_area.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     : QWidget(parent), state_(state), topBar_(new TopBar(state, window)), left_(new Surface(&Pal::bar)),
-      leftDivider_(new Surface(&Pal::divider)), rightPanel_(new RightPanel), statusBar_(new StatusBar(state)),
+      leftDivider_(new Surface(&Pal::divider)), rightPanel_(new RightPanel), receivePanel_(new ReceivePanel(state)),
+      statusBar_(new StatusBar(state)),
       drawer_(new Drawer(this))
 {
     new ThemeController(state, this);
@@ -45,7 +48,11 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     column->addWidget(statusBar_);
 
     setLeftPanel(new LeftPanel(state));
-    rightPanel_->setReceivePanel(new ReceivePanel(state));
+    rightPanel_->setReceivePanel(receivePanel_);
+    connect(receivePanel_, &ReceivePanel::exportEnded, this, [this] {
+        if (std::exchange(closeAfterExport_, false))
+            close();
+    });
     rightPanel_->setSendPanel(new SendPanel(state));
 
     connect(topBar_, &TopBar::menuRequested, drawer_, &Drawer::open);
@@ -76,8 +83,24 @@ void HomePage::resizeEvent(QResizeEvent *)
 
 void HomePage::closeEvent(QCloseEvent *event)
 {
+    if (receivePanel_->isExporting()) {
+        event->ignore();
+        askBeforeClosing();
+        return;
+    }
     state_.saveIfPending();
     QWidget::closeEvent(event);
+}
+
+void HomePage::askBeforeClosing()
+{
+    auto *dialog = new CloseExportDialog(this);
+    connect(dialog, &CloseExportDialog::waitChosen, this, [this] { closeAfterExport_ = true; });
+    connect(dialog, &CloseExportDialog::cancelChosen, this, [this] {
+        closeAfterExport_ = true;
+        receivePanel_->cancelExport();
+    });
+    dialog->present();
 }
 
 void HomePage::applyLayout()

@@ -4,6 +4,7 @@
 
 class AppState;
 class Drawer;
+class ReceivePanel;
 class RightPanel;
 class StatusBar;
 class Surface;
@@ -36,11 +37,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    // Unsaved settings are saved on the way out when auto-save is on.
+    // Unsaved settings are saved on the way out when auto-save is on. While
+    // the log is being exported the user is asked first, and the window
+    // closes once the export has ended.
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void applyLayout();
+    void askBeforeClosing();
 
     AppState &state_;
 
@@ -48,7 +52,9 @@ private:
     Surface *left_;
     Surface *leftDivider_;
     RightPanel *rightPanel_;
+    ReceivePanel *receivePanel_;
     StatusBar *statusBar_;
     Drawer *drawer_;
     bool narrow_ = false;
+    bool closeAfterExport_ = false;
 };

@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(state.runningQuickLoops().isEmpty());
         const QStringList lines = errTexts(state);
         QCOMPARE(lines.filter(QStringLiteral("发送失败：")).size(), AppState::maxQuickLoopFailures);
-        QCOMPARE(lines.last(), QStringLiteral("循环发送「poll」连续 5 次失败，已停止：Bad state: 没有已连接的客户端"));
+        QCOMPARE(lines.last(), QStringLiteral("循环发送「poll」连续 5 次失败，已停止：没有已连接的客户端"));
         QVERIFY(state.connected); // the channel itself stays open
     }
 

@@ -168,11 +168,13 @@ private Q_SLOTS:
         QVERIFY(state.dirty);
         QCOMPARE(names(state.ports), (QStringList{QStringLiteral("/dev/ttyUSB0"), pty.path()}));
         QCOMPARE(state.selectedPortInfo()->source, PortSource::system);
+        QVERIFY(state.isTypedPort(pty.path()));
 
         state.selectPort(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(waitForError(state.refreshPorts()), std::nullopt);
         QCOMPARE(names(state.ports), (QStringList{QStringLiteral("/dev/ttyUSB0"), pty.path()}));
-        QCOMPARE(sysTexts(state).last(), QStringLiteral("端口扫描：共 2 个（系统 2 / USB 0 / root 0）"));
+        // The scan found one; the path typed by hand is listed, not counted.
+        QCOMPARE(sysTexts(state).last(), QStringLiteral("端口扫描：共 1 个（系统 1 / USB 0 / root 0）"));
 
         pty.closeFarEnd();
         QCOMPARE(waitForError(state.refreshPorts()), std::nullopt);

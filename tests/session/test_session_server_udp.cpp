@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(hasSysLine(state, QStringLiteral("已打开 TCP 服务端 127.0.0.1:0")));
 
         state.sendNow(QStringLiteral("early"));
-        QTRY_VERIFY(hasErrLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
+        QTRY_VERIFY(hasErrLine(state, QStringLiteral("发送失败：没有已连接的客户端")));
 
         QTcpSocket first;
         QTcpSocket second;
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(state.clients().size(), 1);
         QTRY_COMPARE(second.state(), QAbstractSocket::UnconnectedState);
         state.sendNow(QStringLiteral("gone"));
-        QTRY_VERIFY(hasErrLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
+        QTRY_VERIFY(hasErrLine(state, QStringLiteral("发送失败：目标客户端未连接")));
         QVERIFY(state.connected);
 
         state.toggleConnection();
@@ -173,13 +173,13 @@ private Q_SLOTS:
         const quint16 port = openServer(state);
         QVERIFY(port != 0);
         state.sendNow(QStringLiteral("early"));
-        QVERIFY(hasErrLine(state, QStringLiteral("发送失败：Bad state: 没有已连接的客户端")));
+        QVERIFY(hasErrLine(state, QStringLiteral("发送失败：没有已连接的客户端")));
 
         QTcpSocket client;
         QVERIFY(connectClients(state, port, {&client}));
         state.settings.network.serverTarget = QStringLiteral("127.0.0.1:1");
         state.sendNow(QStringLiteral("gone"));
-        QVERIFY(hasErrLine(state, QStringLiteral("发送失败：Bad state: 目标客户端未连接")));
+        QVERIFY(hasErrLine(state, QStringLiteral("发送失败：目标客户端未连接")));
 
         QVERIFY(std::none_of(state.logs.begin(), state.logs.end(),
                              [](const LogLine &line) { return line.dir == LogDir::tx; }));

@@ -279,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(served.link.clients().isEmpty());
         QTRY_COMPARE(served.client(1).state(), QAbstractSocket::UnconnectedState);
         QTRY_COMPARE(statesOf(states), QList<LinkState>{LinkState::closed});
-        QCOMPARE(waitForError(served.link.write("x")), std::optional(QStringLiteral("Bad state: 没有已连接的客户端")));
+        QCOMPARE(waitForError(served.link.write("x")), std::optional(QStringLiteral("没有已连接的客户端")));
     }
 
     void writeFailsWithoutItsClients_data()
@@ -287,9 +287,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("clientCount");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no client") << 0 << QStringLiteral("ALL") << QStringLiteral("Bad state: 没有已连接的客户端");
+        QTest::newRow("no client") << 0 << QStringLiteral("ALL") << QStringLiteral("没有已连接的客户端");
         QTest::newRow("target gone") << 1 << QStringLiteral("127.0.0.1:1")
-                                     << QStringLiteral("Bad state: 目标客户端未连接");
+                                     << QStringLiteral("目标客户端未连接");
     }
     void writeFailsWithoutItsClients()
     {

@@ -9,7 +9,9 @@
 #include "ui/controls/status_dot.h"
 #include "ui/drawer.h"
 #include "ui/controls/v_divider.h"
+#include "ui/dialogs/close_export_dialog.h"
 #include "ui/home_page.h"
+#include "ui/language.h"
 #include "ui/left_panel.h"
 #include "ui/receive/config_bar.h"
 #include "ui/receive/log_view.h"
@@ -23,6 +25,10 @@
 #include <QDebug>
 #include <QDialog>
 #include <QScrollArea>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QTest>
 
 namespace {
@@ -59,19 +65,28 @@ class TestHomePage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { QVERIFY(Language::apply(Language::chinese.toString())); }
+
     void everyOptionIsInSightAtEveryWidth_data()
     {
-        QTest::addColumn<int>("width");
-        // 0: the narrowest the window allows.
-        QTest::newRow("narrowest") << 0;
-        QTest::newRow("800") << 800;
-        QTest::newRow("1000") << 1000;
-        QTest::newRow("1440") << 1440;
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        // The narrowest the window allows, at a low height. English labels are
+        // the longer ones, so its rows wrap first.
+        for (const QStringView language : {Language::chinese, Language::english}) {
+            const QString name = language.toString();
+            QTest::newRow(qPrintable(name + u" 660x560"_qs)) << name << QSize(660, 560);
+            QTest::newRow(qPrintable(name + u" 800"_qs)) << name << QSize(800, 700);
+            QTest::newRow(qPrintable(name + u" 1000"_qs)) << name << QSize(1000, 700);
+            QTest::newRow(qPrintable(name + u" 1440"_qs)) << name << QSize(1440, 700);
+        }
     }
 
     void everyOptionIsInSightAtEveryWidth()
     {
-        QFETCH(int, width);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QVERIFY(Language::apply(language));
         PageFixture fixture({1440, 700});
         AppState &state = fixture.state;
         // Both checksums chosen, the offset shown: the widest option rows.
@@ -80,11 +95,14 @@ private Q_SLOTS:
         state.settings.receive.rxCrc = CrcMode::crc16Modbus;
         state.notifyListeners();
         HomePage &page = fixture.page;
-        page.resize(width > 0 ? width : page.minimumSizeHint().width(), 700);
+        QCOMPARE(page.minimumSizeHint().width(), 660);
+        page.resize(size);
         QWidget *sendOptions = page.findChild<QWidget *>(u"sendOptions"_qs);
         QWidget *receiveOptions = page.findChild<ReceivePanel *>()->configBar();
         QTRY_VERIFY(sendOptions->isVisible());
         settleRefreshes();
+        const QRect sendArea(page.rightPanel()->sendArea()->mapTo(&page, QPoint()),
+                             page.rightPanel()->sendArea()->size());
         for (QWidget *row : {sendOptions, receiveOptions}) {
             const QRect rowArea(row->mapTo(&page, QPoint()), row->size());
             int shown = 0;
@@ -93,6 +111,9 @@ private Q_SLOTS:
                     continue;
                 const QRect area(control->mapTo(&page, QPoint()), control->size());
                 QVERIFY2(!area.isEmpty() && rowArea.contains(area) && page.rect().contains(area),
+                         qPrintable(QDebug::toString(control) + QDebug::toString(area) + QDebug::toString(rowArea)));
+                // The send options are not covered by what follows the send panel.
+                QVERIFY2(row != sendOptions || sendArea.contains(area),
                          qPrintable(QDebug::toString(control) + QDebug::toString(area)));
                 ++shown;
             }
@@ -275,14 +296,14 @@ private Q_SLOTS:
         QCOMPARE(save->toolTip(), QStringLiteral("保存配置  Ctrl+S"));
     }
 
-    void snackBarLeavesTheConnectButtonAndStatusInSight_data()
+    void snackBarLeavesTheControlsAndStatusInSight_data()
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("short") << u"配置路径已复制"_qs;
         QTest::newRow("long") << u"已导出 20000 行到 /home/someone/a/rather/long/folder/name/quorvix-log-20260101-120000.txt"_qs;
     }
 
-    void snackBarLeavesTheConnectButtonAndStatusInSight()
+    void snackBarLeavesTheControlsAndStatusInSight()
     {
         QFETCH(QString, text);
         PageFixture fixture({1000, 800});
@@ -293,12 +314,76 @@ private Q_SLOTS:
         const QRect connect(page.leftArea()->findChild<ConnectBar *>()->mapTo(&page, QPoint()),
                             page.leftArea()->findChild<ConnectBar *>()->size());
         const QRect status(page.statusBar()->mapTo(&page, QPoint()), page.statusBar()->size());
+        const QRect send(page.rightPanel()->sendArea()->mapTo(&page, QPoint()), page.rightPanel()->sendArea()->size());
         QVERIFY(!notice->geometry().intersects(connect));
         QVERIFY(!notice->geometry().intersects(status));
+        // Nor the send options.
+        QVERIFY(!notice->geometry().intersects(send));
         QVERIFY(page.rect().contains(notice->geometry()));
         // Compact: a line or two of text, not a band across the window.
         QVERIFY(notice->height() <= 60);
         QVERIFY(notice->width() < page.width() / 2);
+    }
+
+    void closingDuringAnExportAsksFirst_data()
+    {
+        QTest::addColumn<QString>("choice"); // the dialog's button, or none to dismiss it
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("wait") << u"waitAndClose"_qs << true << true;
+        QTest::newRow("cancel") << u"cancelAndClose"_qs << true << false;
+        QTest::newRow("dismissed") << QString() << false << true;
+    }
+
+    void closingDuringAnExportAsksFirst()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        // The one worker is held, so the export waits its turn until the test lets it go.
+        struct HeldWorkers {
+            QSemaphore hold;
+            int threads = QThreadPool::globalInstance()->maxThreadCount();
+            HeldWorkers()
+            {
+                QThreadPool::globalInstance()->setMaxThreadCount(1);
+                QSemaphore started;
+                (void)QtConcurrent::run([this, &started] {
+                    started.release();
+                    hold.acquire();
+                });
+                started.acquire();
+            }
+            void release() { hold.release(); }
+            ~HeldWorkers()
+            {
+                release();
+                QThreadPool::globalInstance()->waitForDone();
+                QThreadPool::globalInstance()->setMaxThreadCount(threads);
+            }
+        } workers;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"log.txt"_qs);
+        PageFixture fixture;
+        auto *receive = fixture.page.findChild<ReceivePanel *>();
+        receive->exportTo(path);
+        QVERIFY(receive->isExporting());
+
+        QVERIFY(!fixture.page.close());
+        QVERIFY(fixture.page.isVisible());
+        CloseExportDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = fixture.page.findChild<CloseExportDialog *>()) && dialog->isVisible());
+        if (choice.isEmpty())
+            dialog->reject();
+        else
+            QTest::mouseClick(dialog->findChild<QAbstractButton *>(choice), Qt::LeftButton);
+        // Nothing closes while the export still runs.
+        QVERIFY(fixture.page.isVisible());
+
+        workers.release();
+        QTRY_VERIFY(!receive->isExporting());
+        QTRY_COMPARE(fixture.page.isVisible(), !closes);
+        QCOMPARE(QFile::exists(path), written);
     }
 
     void keyboardSavesAndEscapeCloses()

@@ -8,6 +8,7 @@
 #include "transport/tcp_server_link.h"
 #include "ui/controls/app_input.h"
 #include "ui/controls/chip_button.h"
+#include "ui/controls/icon_action.h"
 #include "ui/controls/key_val.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
@@ -359,10 +360,14 @@ private Q_SLOTS:
             }
             return peers;
         };
+        // The connected clients' rows; those that left follow them.
         const auto shownPeers = [tab] {
             QStringList peers;
-            for (const QStringList &row : tab->clientRows())
-                peers << row.first();
+            const QList<QStringList> rows = tab->clientRows();
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (!tab->clientList()->isDeparted(i))
+                    peers << rows.at(i).first();
+            }
             return peers;
         };
         const auto targetPeers = [tab] {
@@ -372,6 +377,7 @@ private Q_SLOTS:
         };
 
         std::vector<std::unique_ptr<QTcpSocket>> clients;
+        int left = 0;
         for (int round = 0; round < 3; ++round) {
             // Many come at once, then every other one leaves while more come.
             for (int i = 0; i < 12; ++i) {
@@ -384,17 +390,21 @@ private Q_SLOTS:
                 if (clients[i]) {
                     clients[i]->abort();
                     clients[i].reset();
+                    ++left;
                 }
             }
             const QStringList expected = connectedPeers(clients);
             QTRY_COMPARE(shownPeers(), expected);
+            QCOMPARE(tab->clientRows().size(), expected.size() + left);
             QCOMPARE(tab->countText(), QString::number(expected.size()) + u" 个"_qs);
             QCOMPARE(targetPeers(), expected);
         }
         clients.clear();
-        QTRY_VERIFY(tab->clientRows().isEmpty());
+        QTRY_VERIFY(shownPeers().isEmpty());
         QCOMPARE(tab->countText(), u"0 个"_qs);
         QCOMPARE(targetPeers(), QStringList{});
+        QTest::mouseClick(tab->clearDepartedAction(), Qt::LeftButton);
+        QTRY_VERIFY(tab->clientRows().isEmpty());
         QCOMPARE(tab->clientList()->sizeHint().height(), 0);
     }
 
@@ -434,10 +444,49 @@ private Q_SLOTS:
         QCOMPARE(second->state(), QAbstractSocket::ConnectedState);
         QCOMPARE(server.state().clients().size(), 1);
         QTRY_COMPARE(tab->countText(), u"1 个"_qs);
-        QCOMPARE(tab->clientRows().size(), 1);
         QCOMPARE(tab->clientRows().first().first(), secondPeer);
         QCOMPARE(itemTexts(tab->targetBox()), (QStringList{u"全部客户端（广播）"_qs, secondPeer}));
         QVERIFY(server.state().connected); // the server itself stays open
+    }
+
+    void departedClientsKeepTheirRowsUntilCleared()
+    {
+        ServerTabWithClients server;
+        TcpServerTab *tab = server.tab;
+        ClientList *list = tab->clientList();
+        server.first->write("0123456789");
+        QTRY_COMPARE(server.state().clients().first().rxBytes, 10);
+        QVERIFY(tab->clearDepartedAction()->isHidden());
+
+        // The first leaves: its row stays, greyed, below the connected one,
+        // with the counters it ended with and no button to drop it.
+        server.first->abort();
+        QTRY_COMPARE(server.state().clients().size(), 1);
+        QTRY_COMPARE(tab->clientRows().size(), 2);
+        QCOMPARE(tab->countText(), u"1 个"_qs);
+        QCOMPARE(tab->clientRows().at(0).at(0), server.secondPeer);
+        QVERIFY(!list->isDeparted(0));
+        QCOMPARE(tab->clientRows().at(1).at(0), server.firstPeer);
+        QVERIFY(list->isDeparted(1));
+        QVERIFY(tab->clientRows().at(1).at(1).endsWith(u" 连接 · RX 10 / TX 0"_qs));
+        QVERIFY(!list->closeRectOf(server.firstPeer).isValid());
+        QCOMPARE(itemTexts(tab->targetBox()), (QStringList{u"全部客户端（广播）"_qs, server.secondPeer}));
+
+        // Closing the server lets the other go too; both rows stay, newest first.
+        server.state().toggleConnection();
+        QTRY_VERIFY(!server.state().connected);
+        QTRY_VERIFY(list->isDeparted(0));
+        QCOMPARE(tab->clientRows().size(), 2);
+        QCOMPARE(tab->clientRows().at(0).at(0), server.secondPeer);
+        QVERIFY(list->isDeparted(1));
+        QCOMPARE(tab->countText(), u"0 个"_qs);
+
+        // Until the user clears them.
+        QTRY_VERIFY(tab->clearDepartedAction()->isVisible());
+        QTest::mouseClick(tab->clearDepartedAction(), Qt::LeftButton);
+        QTRY_VERIFY(tab->clientRows().isEmpty());
+        QVERIFY(server.state().departedClients.isEmpty());
+        QTRY_VERIFY(tab->clearDepartedAction()->isHidden());
     }
 
     // --- UDP -----------------------------------------------------------------

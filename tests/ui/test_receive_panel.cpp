@@ -15,6 +15,7 @@
 #include "ui/receive/config_bar.h"
 #include "ui/receive/footer.h"
 #include "ui/receive/log_view.h"
+#include "ui/plot/plot_view.h"
 #include "ui/receive/paused_badge.h"
 #include "ui/receive/receive_panel.h"
 #include "ui/right_panel.h"
@@ -27,6 +28,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +228,49 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.view()->selectedText(), u"[未选择端口] 温度\n[未选择端口] 湿度"_qs);
     }
 
+    void logBesideThePlotStaysReadable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("beside");
+        // At 660 a readable log and the plot do not fit side by side.
+        QTest::newRow("660") << 660 << false;
+        QTest::newRow("1440") << 1440 << true;
+    }
+
+    void logBesideThePlotStaysReadable()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, beside);
+        PanelFixture fixture;
+        AppState &state = fixture.state;
+        state.settings.receive.showTimestamp = false;
+        state.settings.receive.plotShown = true;
+        state.settings.receive.plotBeside = true;
+        state.addRx("temperature=21.5C", u"127.0.0.1:54321"_qs);
+        state.notifyListeners();
+        // Placed as the work column places it, below its own least width.
+        fixture.panel.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        fixture.panel.setMinimumSize(0, 0);
+        fixture.panel.resize(width, 600);
+        settleRefreshes();
+
+        LogView *log = fixture.view();
+        QWidget *plot = fixture.panel.plotView();
+        QVERIFY(log->isVisible() && plot->isVisible());
+        if (beside) {
+            QTRY_COMPARE(plot->y(), log->y());
+            QVERIFY(plot->x() >= log->x() + log->width());
+            QVERIFY(log->width() >= LogView::readableWidth());
+        } else {
+            QTRY_VERIFY(plot->y() >= log->y() + log->height());
+            QCOMPARE(log->width(), width);
+        }
+        // Beside the plot the narrow column leaves the peer out; below it the
+        // log has the width for it.
+        log->selectAll();
+        QTRY_COMPARE(log->selectedText(), (beside ? QString() : u"[127.0.0.1:54321] "_qs) + u"temperature=21.5C"_qs);
+    }
+
     // Following new lines moves the painted rows up and paints only what is
     // new; the picture is the same as one painted afresh.
     void newLinesMoveThePaintedRows()
@@ -295,10 +340,12 @@ private Q_SLOTS:
         QCOMPARE(pause->toolTip(), u"恢复刷新"_qs);
         QCOMPARE(pause->tone(), &Pal::accent);
 
-        // The badge floats at the top right of the (empty) log.
+        // The badge sits at the top right of the log, over no line: the
+        // lines start below it.
         const QRect badge = fixture.panel.pausedBadge()->geometry();
+        QTRY_VERIFY(fixture.view()->viewport()->geometry().top() > badge.bottom());
         const QRect area = fixture.view()->viewport()->geometry();
-        QCOMPARE(badge.top(), area.top() + ReceivePanel::badgeTop);
+        QCOMPARE(badge.top(), ReceivePanel::badgeTop);
         QCOMPARE(badge.right(), area.right() - ReceivePanel::badgeRight);
 
         state.onRxRaw("dropped");
@@ -308,6 +355,7 @@ private Q_SLOTS:
         QCOMPARE(state.rxFrames, 1);
         fixture.click(pause);
         QTRY_VERIFY(!fixture.panel.pausedBadge()->isVisible());
+        QCOMPARE(fixture.view()->viewport()->geometry().top(), 0);
     }
 
     void autoScrollActionTogglesAndIsSaved()

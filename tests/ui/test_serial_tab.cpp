@@ -168,6 +168,17 @@ private Q_SLOTS:
         QCOMPARE(fixture.tab->portBox()->currentText(), pty.path());
         QCOMPARE(fixture.tab->portBox()->currentIndex(), 3);
         QCOMPARE(fixture.tab->detail(u"系统路径"_qs), pty.path());
+        // Listed, but not found by the scan, and not known to work until opened.
+        QCOMPARE(fixture.tab->countText(), u"3 个"_qs);
+        QCOMPARE(fixture.tab->detail(u"来源"_qs), u"手动输入"_qs);
+        QCOMPARE(fixture.tab->detail(u"状态"_qs), u"未检测"_qs);
+
+        // A typed path that is no serial port fails to open and says so.
+        fixture.state().selectPort(u"/dev/null"_qs);
+        fixture.state().toggleConnection();
+        QTRY_VERIFY(fixture.state().openFailed);
+        QTRY_COMPARE(fixture.tab->detail(u"状态"_qs), u"打开失败"_qs);
+        QCOMPARE(fixture.tab->countText(), u"3 个"_qs);
     }
 
     void typingAListedNameSelectsItOnce()

@@ -12,9 +12,10 @@
 
 namespace {
 
-// Kept to the right and clear of the status line (24 high), so the connect
-// button at the bottom left and the status stay in sight.
+// Without a notice area: kept to the right and clear of the status line (24
+// high), so the connect button at the bottom left and the status stay in sight.
 constexpr QMargins windowMargins{15, 5, 15, 32};
+constexpr QMargins areaMargins{8, 8, 8, 8};
 constexpr int mostWidth = 480;
 constexpr QMargins padding{12, 8, 12, 8};
 
@@ -40,6 +41,8 @@ SnackBar::SnackBar(QWidget *window, const QString &text)
     expiry_.setInterval(showMs);
     connect(&expiry_, &QTimer::timeout, this, &QObject::deleteLater);
     window->installEventFilter(this);
+    if (QWidget *area = noticeArea())
+        area->installEventFilter(this);
     place();
     show();
     raise();
@@ -53,19 +56,30 @@ QString SnackBar::text() const
 
 bool SnackBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
         place();
     return false;
 }
 
+QWidget *SnackBar::noticeArea() const
+{
+    auto *area = parentWidget()->findChild<QWidget *>(noticeAreaName.toString());
+    return area && area->isVisible() ? area : nullptr;
+}
+
 void SnackBar::place()
 {
-    const QRect area = parentWidget()->rect().marginsRemoved(windowMargins);
+    QWidget *notices = noticeArea();
+    const QRect area = notices ? QRect(notices->mapTo(parentWidget(), QPoint()), notices->size()).marginsRemoved(areaMargins)
+                               : parentWidget()->rect().marginsRemoved(windowMargins);
     // As wide as the text on one line, up to a limit; longer text wraps.
     const int textWidth = label_->fontMetrics().horizontalAdvance(label_->text()) + 1;
-    const int width = std::min({textWidth + padding.left() + padding.right(), mostWidth, area.width()});
+    const int width = std::max(0, std::min({textWidth + padding.left() + padding.right(), mostWidth, area.width()}));
     const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
-    setGeometry(area.right() + 1 - width, area.bottom() + 1 - height, width, height);
+    if (notices)
+        setGeometry(area.left(), area.top(), width, height);
+    else
+        setGeometry(area.right() + 1 - width, area.bottom() + 1 - height, width, height);
 }
 
 void SnackBar::paintEvent(QPaintEvent *)

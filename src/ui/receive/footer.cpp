@@ -6,7 +6,6 @@
 #include "ui/controls/v_divider.h"
 #include "ui/theme/text_styles.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 
 namespace {
@@ -35,8 +34,8 @@ void setActive(IconAction *action, bool active)
 
 QString traffic(const QString &direction, qint64 bytes, qint64 frames)
 {
-    return direction + QString::number(bytes) + QStringLiteral(" B · ") + QString::number(frames)
-           + QCoreApplication::translate("Footer", " 帧");
+    return direction + QString::number(bytes) + QStringLiteral(" B · ")
+           + Footer::tr("%n 帧", nullptr, static_cast<int>(frames));
 }
 
 } // namespace
@@ -80,8 +79,8 @@ Footer::Footer(AppState &state, QWidget *parent)
 
 void Footer::refresh()
 {
-    lines_->setText(QString::number(state_.logs.size()) + tr(" 行 / 上限 ")
-                    + QString::number(state_.settings.app.maxLines));
+    lines_->setText(tr("%n 行 / 上限 %1", nullptr, static_cast<int>(state_.logs.size()))
+                        .arg(state_.settings.app.maxLines));
     rx_->setText(traffic(QStringLiteral("RX "), state_.rxBytes, state_.rxFrames));
     tx_->setText(traffic(QStringLiteral("TX "), state_.txBytes, state_.txFrames));
 

@@ -44,7 +44,8 @@ struct Texts {
 
 Texts textsOf(const LogLine &line, const RowOptions &options)
 {
-    return {options.showTimestamp ? line.timeText() : QString(), LogText::sourcePrefix(line),
+    return {options.showTimestamp ? line.timeText() : QString(),
+            options.showSource ? LogText::sourcePrefix(line) : QString(),
             LogText::body(line, options.format),
             CrcTag::of(line, options.frameMarker, options.rxCrc, options.rxCrcSwap)};
 }

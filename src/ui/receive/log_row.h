@@ -25,6 +25,8 @@ struct RowOptions {
     QString frameMarker;
     CrcMode rxCrc = CrcMode::none;
     bool rxCrcSwap = false;
+    // A column too narrow for the peer beside each line leaves it out.
+    bool showSource = true;
 
     static RowOptions of(const AppState &state);
     bool operator==(const RowOptions &) const = default;

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <climits>
 #include <cmath>
@@ -81,9 +83,36 @@ LogView::Position LogView::endPosition()
     return {firstLine(), 0};
 }
 
+int LogView::readableWidth()
+{
+    // The same for the whole run: the log's font and the style do not change.
+    static const int width = [] {
+        constexpr int bodyCharacters = 32;
+        const double body = QFontMetricsF(monoLog().font).horizontalAdvance(QString(bodyCharacters, u'0'));
+        const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return static_cast<int>(std::ceil(2 * sideInset + LogRow::timeColumn + LogRow::iconColumn + body)) + scrollBar;
+    }();
+    return width;
+}
+
+void LogView::setTopBand(int pixels)
+{
+    if (viewportMargins().top() != pixels)
+        setViewportMargins(0, pixels, 0, 0);
+}
+
+void LogView::setShowsSource(bool shown)
+{
+    if (shown == showSource_)
+        return;
+    showSource_ = shown;
+    refresh();
+}
+
 void LogView::refresh()
 {
-    const RowOptions options = RowOptions::of(state_);
+    RowOptions options = RowOptions::of(state_);
+    options.showSource = showSource_;
     if (options != options_) {
         options_ = options;
         rows_.clear();

@@ -30,6 +30,13 @@ public:
     // Takes in the session's current lines and options and follows new lines
     // to the end while auto-scroll is on and display is not paused.
     void refresh();
+    // Rows leave out their source prefix while `shown` is false.
+    void setShowsSource(bool shown);
+    // The least width at which a row keeps a time, its icon and a body of
+    // some 32 characters a line.
+    static int readableWidth();
+    // Keeps a band of `pixels` free of lines at the top (for the paused badge).
+    void setTopBand(int pixels);
 
     void scrollToEnd();
     // Moves the view `pixels` towards the end (negative: towards the start).
@@ -88,6 +95,7 @@ private:
 
     AppState &state_;
     RowOptions options_;
+    bool showSource_ = true;
     std::unordered_map<quint64, std::unique_ptr<LogRow>> rows_;
     Position top_;
     Position end_;

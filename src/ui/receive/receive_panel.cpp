@@ -29,7 +29,7 @@ constexpr int exportRowInset = 8;
 ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), configBar_(new ConfigBar(state)), logView_(new LogView(state)),
       footer_(new Footer(state)), badge_(new PausedBadge(logView_)), exportRow_(new QWidget),
-      exportProgress_(new FileProgressBar), plotView_(new PlotView(state))
+      exportProgress_(new FileProgressBar), plotView_(new PlotView(state)), views_(new QSplitter(Qt::Horizontal))
 {
     exportRow_->setObjectName(QStringLiteral("exportRow"));
     exportProgress_->setObjectName(QStringLiteral("exportProgress"));
@@ -46,17 +46,16 @@ ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     exportRow_->hide();
 
     // The plot sits beside the log or takes its place.
-    auto *views = new QSplitter(Qt::Horizontal);
-    views->setChildrenCollapsible(false);
-    views->setHandleWidth(1);
-    views->addWidget(logView_);
-    views->addWidget(plotView_);
+    views_->setChildrenCollapsible(false);
+    views_->setHandleWidth(1);
+    views_->addWidget(logView_);
+    views_->addWidget(plotView_);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(configBar_);
-    column->addWidget(views, 1);
+    column->addWidget(views_, 1);
     column->addWidget(exportRow_);
     column->addWidget(footer_);
 
@@ -69,6 +68,19 @@ ReceivePanel::ReceivePanel(AppState &state, QWidget *parent)
     refresh();
 }
 
+ReceivePanel::~ReceivePanel()
+{
+    if (!isExporting())
+        return;
+    exportWatch_.disconnect(this);
+    exportWatch_.cancel();
+    try {
+        exportWatch_.waitForFinished();
+    } catch (...) {
+        // A failure of an export nobody is left to tell about.
+    }
+}
+
 void ReceivePanel::refresh()
 {
     configBar_->refresh();
@@ -76,20 +88,48 @@ void ReceivePanel::refresh()
     footer_->refresh();
     plotView_->setVisible(state_.settings.receive.plotShown);
     logView_->setVisible(!state_.settings.receive.plotShown || state_.settings.receive.plotBeside);
+    arrangeViews();
     badge_->setVisible(state_.paused);
+    // The badge sits in a band of its own over the lines, so it hides none of
+    // them however narrow the column.
+    logView_->setTopBand(state_.paused ? badgeTop + badge_->height() + badgeTop / 2 : 0);
     placeBadge();
 }
 
 void ReceivePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    arrangeViews();
     placeBadge();
+}
+
+void ReceivePanel::arrangeViews()
+{
+    const bool beside = state_.settings.receive.plotShown && state_.settings.receive.plotBeside;
+    const int readable = LogView::readableWidth();
+    // Where a readable log and the plot do not fit side by side, the plot goes below the log.
+    const int besideWidth = readable + views_->handleWidth() + plotView_->minimumSizeHint().width();
+    const Qt::Orientation orientation = width() >= besideWidth ? Qt::Horizontal : Qt::Vertical;
+    if (views_->orientation() != orientation) {
+        views_->setOrientation(orientation);
+        // Half each, whichever way they are split.
+        views_->setSizes({1, 1});
+    }
+    // Notices cover the oldest lines in view (below the paused badge), or the
+    // top of the plot when it shows alone, rather than the send options.
+    QWidget *notices = logView_->isHidden() ? static_cast<QWidget *>(plotView_) : logView_->viewport();
+    for (QWidget *area : {static_cast<QWidget *>(plotView_), logView_->viewport()})
+        area->setObjectName(area == notices ? SnackBar::noticeAreaName.toString() : QString());
+
+    const bool narrowColumn = beside && orientation == Qt::Horizontal;
+    logView_->setMinimumWidth(narrowColumn ? readable : 0);
+    logView_->setShowsSource(!narrowColumn);
 }
 
 void ReceivePanel::placeBadge()
 {
     const QWidget *area = logView_->viewport();
-    badge_->move(area->geometry().right() + 1 - badgeRight - badge_->width(), area->y() + badgeTop);
+    badge_->move(area->geometry().right() + 1 - badgeRight - badge_->width(), badgeTop);
     badge_->raise();
 }
 
@@ -133,7 +173,7 @@ void ReceivePanel::onExportFinished()
     exportRow_->hide();
     QFuture<void> done = exportWatch_.future();
     const QString path = QDir::toNativeSeparators(exportPath_);
-    QString text = tr("已导出 ") + QString::number(exportLines_) + tr(" 行到 ") + path;
+    QString text = tr("已导出 %n 行到 %1", nullptr, static_cast<int>(exportLines_)).arg(path);
     try {
         done.waitForFinished();
         if (done.isCanceled())
@@ -142,4 +182,5 @@ void ReceivePanel::onExportFinished()
         text = tr("导出失败：") + errorText(std::current_exception());
     }
     showSnackBar(this, text);
+    Q_EMIT exportEnded();
 }

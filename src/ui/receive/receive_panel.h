@@ -10,6 +10,7 @@ class Footer;
 class LogView;
 class PausedBadge;
 class PlotView;
+class QSplitter;
 
 // The upper part of the work column: receive options, the log, and the footer
 // with counters and actions. Everything it shows comes from the session.
@@ -20,6 +21,9 @@ public:
     static constexpr int badgeRight = 12;
 
     explicit ReceivePanel(AppState &state, QWidget *parent = nullptr);
+    // An export still running is cancelled and waited for: no worker writes
+    // on after the window has gone.
+    ~ReceivePanel() override;
 
     // Writes the log as it is now to `path` (CSV when it ends in .csv, text
     // otherwise) in the background, with progress and a cancel button, and
@@ -34,6 +38,10 @@ public:
     PausedBadge *pausedBadge() const { return badge_; }
     PlotView *plotView() const { return plotView_; }
 
+Q_SIGNALS:
+    // An export ended (written, cancelled or failed) and was reported.
+    void exportEnded();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -41,6 +49,7 @@ private:
     void refresh();
     void askExport();
     void placeBadge();
+    void arrangeViews();
     void onExportFinished();
 
     AppState &state_;
@@ -54,4 +63,5 @@ private:
     QString exportPath_;
     qsizetype exportLines_ = 0;
     PlotView *plotView_;
+    QSplitter *views_;
 };

@@ -252,9 +252,10 @@ QWidget *SendPanel::optionsRow()
 int SendPanel::heightForWidth(int width) const
 {
     const int optionsWidth = width - 2 * inset;
-    // The send button over the file row.
-    const int buttonsHeight = sendButtonHeight + inset + smallButtonHeight;
-    return inset + buttonsHeight + inset + options_->heightForWidth(optionsWidth) + inset;
+    // The editor and the button column at their least: the editor's own
+    // least height is more than the send button over the file row.
+    const int editorArea = layout()->itemAt(0)->minimumSize().height();
+    return inset + editorArea + inset + options_->heightForWidth(optionsWidth) + inset;
 }
 
 QByteArray SendPanel::previewBytes() const

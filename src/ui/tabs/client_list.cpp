@@ -44,12 +44,23 @@ ClientList::ClientList(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void ClientList::setClients(const QList<ClientInfo> &clients)
+QList<ClientList::Row> ClientList::rowsOf(const QList<ClientInfo> &clients, bool departed)
 {
-    QList<Row> next;
-    next.reserve(clients.size());
+    QList<Row> rows;
+    rows.reserve(clients.size());
     for (const ClientInfo &client : clients)
-        next.append({client.peer, detailLine(client)});
+        rows.append({client.peer, detailLine(client), departed});
+    return rows;
+}
+
+void ClientList::setClients(const QList<ClientInfo> &clients, const QList<ClientInfo> &departed)
+{
+    if (departed != departedShown_) {
+        departedShown_ = departed;
+        departedRows_ = rowsOf(departed, true);
+    }
+    QList<Row> next = rowsOf(clients, false);
+    next.append(departedRows_);
     if (next == rows_)
         return;
     const bool resized = next.size() != rows_.size();
@@ -73,7 +84,8 @@ QList<QStringList> ClientList::rows() const
 
 QRect ClientList::closeRectOf(const QString &peer) const
 {
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [&peer](const Row &row) { return row.peer == peer; });
+    const auto found = std::find_if(rows_.begin(), rows_.end(),
+                                    [&peer](const Row &row) { return !row.departed && row.peer == peer; });
     return found == rows_.end() ? QRect() : closeRect(found - rows_.begin());
 }
 
@@ -101,7 +113,7 @@ QRect ClientList::closeRect(qsizetype row) const
 int ClientList::closeAt(const QPoint &point) const
 {
     const int row = point.y() / (rowHeight_ + dividerHeight);
-    if (point.y() < 0 || row >= rows_.size() || !closeRect(row).contains(point))
+    if (point.y() < 0 || row >= rows_.size() || rows_.at(row).departed || !closeRect(row).contains(point))
         return -1;
     return row;
 }
@@ -131,12 +143,12 @@ void ClientList::paintEvent(QPaintEvent *event)
             painter.fillRect(0, top - dividerHeight, width(), dividerHeight, divider);
 
         painter.setPen(Qt::NoPen);
-        painter.setBrush(pal.ok);
+        painter.setBrush(row.departed ? pal.textMuted : pal.ok);
         painter.drawEllipse(QRectF(0, top + (rowHeight_ - dotSize) / 2.0, dotSize, dotSize));
 
         const int textTop = top + (rowHeight_ - textsHeight) / 2;
         painter.setFont(peerFont_);
-        painter.setPen(pal.text);
+        painter.setPen(row.departed ? pal.textMuted : pal.text);
         painter.drawText(QRect(textLeft, textTop, textWidth, peerMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          peerMetrics.elidedText(row.peer, Qt::ElideRight, textWidth));
         painter.setFont(detailFont_);
@@ -145,6 +157,8 @@ void ClientList::paintEvent(QPaintEvent *event)
                          Qt::AlignLeft | Qt::AlignVCenter,
                          detailMetrics.elidedText(row.detail, Qt::ElideRight, textWidth));
 
+        if (row.departed)
+            continue;
         const QRect close = closeRect(i);
         const double ink = i == pressed_ ? pressedAlpha : i == hovered_ ? hoverAlpha : 0.0;
         if (ink > 0.0) {
@@ -164,7 +178,10 @@ bool ClientList::event(QEvent *event)
         if (closeAt(help->pos()) >= 0)
             QToolTip::showText(help->globalPos(), tr("断开该客户端"), this, closeRect(row));
         else if (row < rows_.size())
-            QToolTip::showText(help->globalPos(), rows_.at(row).peer + u'\n' + rows_.at(row).detail, this);
+            QToolTip::showText(help->globalPos(),
+                               rows_.at(row).peer + (rows_.at(row).departed ? tr("（已断开）") : QString()) + u'\n'
+                                   + rows_.at(row).detail,
+                               this);
         else
             QToolTip::hideText();
         return true;

@@ -4,10 +4,11 @@
 
 #include <QWidget>
 
-// The TCP server's connected clients, one painted row each: a dot, the peer,
-// when it came and its counters, and a close button. One widget for the whole
-// list, so clients coming and going cost a repaint of what is in view rather
-// than widgets made and destroyed per client.
+// The TCP server's clients, one painted row each: a dot, the peer, when it
+// came and its counters, and for a connected client a close button; below
+// them, greyed, the clients that left. One widget for the whole list, so
+// clients coming and going cost a repaint of what is in view rather than
+// widgets made and destroyed per client.
 class ClientList : public QWidget {
     Q_OBJECT
 public:
@@ -15,13 +16,16 @@ public:
 
     explicit ClientList(QWidget *parent = nullptr);
 
-    // Shows `clients` in their order; only a change of what is shown repaints.
-    void setClients(const QList<ClientInfo> &clients);
+    // Shows `clients` in their order, then `departed`; only a change of what
+    // is shown repaints.
+    void setClients(const QList<ClientInfo> &clients, const QList<ClientInfo> &departed = {});
 
     // The shown rows: peer, then the line below it.
     QList<QStringList> rows() const;
-    // The close button of the row showing `peer`, in this widget; empty when
-    // no row shows it.
+    // Whether the row at `index` shows a client that left.
+    bool isDeparted(qsizetype index) const { return rows_.at(index).departed; }
+    // The close button of the connected client `peer`, in this widget; empty
+    // when no row shows it.
     QRect closeRectOf(const QString &peer) const;
 
     QSize sizeHint() const override;
@@ -42,8 +46,10 @@ private:
     struct Row {
         QString peer;
         QString detail;
+        bool departed = false;
         bool operator==(const Row &) const = default;
     };
+    static QList<Row> rowsOf(const QList<ClientInfo> &clients, bool departed);
     int rowTop(qsizetype row) const;
     QRect closeRect(qsizetype row) const;
     // The row whose close button is at `point`, or -1.
@@ -51,6 +57,10 @@ private:
     void setHovered(int row);
 
     QList<Row> rows_;
+    // The departed clients last shown and their rows: a long list of them
+    // is formatted again only when it changes.
+    QList<ClientInfo> departedShown_;
+    QList<Row> departedRows_;
     QFont peerFont_;
     QFont detailFont_;
     int rowHeight_;

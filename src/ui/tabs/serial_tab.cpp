@@ -147,9 +147,24 @@ SerialTab::SerialTab(AppState &state, QWidget *parent)
     refresh();
 }
 
+std::pair<QString, PalRole> SerialTab::availability(const SerialPortInfo &port) const
+{
+    if (!state_.isTypedPort(port.name))
+        return {port.available ? tr("可用") : tr("不可用"), port.available ? &Pal::ok : &Pal::error};
+    // No scan vouches for a typed path: only opening it tells.
+    if (state_.connected)
+        return {tr("可用"), &Pal::ok};
+    if (state_.openFailed)
+        return {tr("打开失败"), &Pal::error};
+    return {tr("未检测"), &Pal::textMuted};
+}
+
 void SerialTab::refresh()
 {
-    count_->setText(QString::number(state_.ports.size()) + tr(" 个"));
+    // A path typed by hand is listed but was not found.
+    const auto found = std::count_if(state_.ports.begin(), state_.ports.end(),
+                                     [this](const SerialPortInfo &port) { return !state_.isTypedPort(port.name); });
+    count_->setText(tr("%n 个", "ports found", static_cast<int>(found)));
     ports_->showPorts(state_.ports, state_.settings.serialChoice.selectedPort);
 
     refreshStack_->setCurrentIndex(state_.scanningPorts ? 1 : 0);
@@ -167,13 +182,13 @@ void SerialTab::refresh()
     if (!port)
         return;
     const QList<std::pair<QString, PalRole>> values{
-        {label(port->source), &Pal::accent},
+        {state_.isTypedPort(port->name) ? tr("手动输入") : label(port->source), &Pal::accent},
         {port->description, &Pal::textDim},
         {port->manufacturer, &Pal::textDim},
         {orDash(port->serialNumber), &Pal::textDim},
         {orDash(port->vidPid), &Pal::textDim},
         {port->path, &Pal::accent},
-        {port->available ? tr("可用") : tr("不可用"), port->available ? &Pal::ok : &Pal::error},
+        availability(*port),
     };
     for (qsizetype i = 0; i < detailRows_.size(); ++i) {
         detailRows_.at(i)->setValue(values.at(i).first);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "model/records.h"
+#include "ui/theme/pal.h"
+
 #include <QWidget>
+
+#include <utility>
 
 class AppState;
 class IconAction;
@@ -33,6 +38,8 @@ public:
 
 private:
     void refresh();
+    // The status row's text and colour for `port`.
+    std::pair<QString, PalRole> availability(const SerialPortInfo &port) const;
 
     AppState &state_;
     ToneLabel *count_;

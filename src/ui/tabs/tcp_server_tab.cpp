@@ -5,6 +5,7 @@
 #include "ui/controls/chip_button.h"
 #include "ui/controls/field_row.h"
 #include "ui/controls/hint.h"
+#include "ui/controls/icon_action.h"
 #include "ui/controls/mini_dropdown.h"
 #include "ui/controls/mini_switch.h"
 #include "ui/controls/num_box.h"
@@ -40,7 +41,8 @@ QStringList peersOf(const QList<ClientInfo> &clients)
 TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
     : QWidget(parent), state_(state), netCard_(new LocalNetCard(state)), bind_(new AppInput(state.settings.network.serverBind)),
       port_(TabKit::numBox(state.settings.network.serverPort, 0, maxPort)), autoAccept_(new MiniSwitch(state.settings.network.serverAutoAccept)),
-      count_(new ToneLabel({}, &Pal::textMuted, uiFont(11))), clients_(new Panel(TabKit::panelPadding)),
+      count_(new ToneLabel({}, &Pal::textMuted, uiFont(11))),
+      clearDeparted_(new IconAction(Icon::clearAll, tr("清除已断开的客户端"), &Pal::textMuted)), clients_(new Panel(TabKit::panelPadding)),
       clientList_(new ClientList),
       target_(new MiniDropdown(32)), prefix_(new ChipButton(tr("RX 行显示来源前缀")))
 {
@@ -57,7 +59,17 @@ TcpServerTab::TcpServerTab(AppState &state, QWidget *parent)
         TabKit::switchLine(tr("自动接受新客户端"), 12, &Pal::textDim, autoAccept_, 26));
     column->addWidget(listen);
 
-    column->addWidget(new SectionTitle(tr("客户端"), count_));
+    auto *clientsTrailing = new QWidget;
+    auto *trailingRow = new QHBoxLayout(clientsTrailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->setSpacing(2);
+    trailingRow->addWidget(count_);
+    clearDeparted_->setObjectName(QStringLiteral("clearDepartedClients"));
+    clearDeparted_->setIconSize(QSize(13, 13));
+    clearDeparted_->setFixedSize(SectionTitle::rowHeight, SectionTitle::rowHeight);
+    trailingRow->addWidget(clearDeparted_);
+    connect(clearDeparted_, &QAbstractButton::clicked, this, [this] { state_.clearDepartedClients(); });
+    column->addWidget(new SectionTitle(tr("客户端"), clientsTrailing));
     clients_->column()->addWidget(clientList_);
     column->addWidget(clients_);
 
@@ -106,8 +118,9 @@ void TcpServerTab::refresh()
     autoAccept_->setChecked(state_.settings.network.serverAutoAccept);
 
     const QList<ClientInfo> clients = state_.clients();
-    count_->setText(QString::number(clients.size()) + tr(" 个"));
-    clientList_->setClients(clients);
+    count_->setText(tr("%n 个", "connected clients", static_cast<int>(clients.size())));
+    clientList_->setClients(clients, state_.departedClients);
+    clearDeparted_->setVisible(!state_.departedClients.isEmpty());
     const QStringList peers = peersOf(clients);
     // A chosen client that has left stays chosen (sends to it are refused), so
     // it stays in the list, marked as gone.

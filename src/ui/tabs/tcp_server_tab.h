@@ -6,6 +6,7 @@ class AppInput;
 class AppState;
 class ChipButton;
 class ClientList;
+class IconAction;
 class LocalNetCard;
 class MiniDropdown;
 class MiniSwitch;
@@ -27,7 +28,10 @@ public:
     MiniDropdown *targetBox() const { return target_; }
     ChipButton *prefixChip() const { return prefix_; }
     QString countText() const;
-    // The shown client rows, oldest first: peer, then the line below it.
+    // Forgets the rows of clients that left.
+    IconAction *clearDepartedAction() const { return clearDeparted_; }
+    // The shown client rows, connected ones oldest first, then those that left
+    // newest first: peer, then the line below it.
     QList<QStringList> clientRows() const;
     ClientList *clientList() const { return clientList_; }
 
@@ -42,6 +46,7 @@ private:
     NumBox *port_;
     MiniSwitch *autoAccept_;
     ToneLabel *count_;
+    IconAction *clearDeparted_;
     Panel *clients_;
     ClientList *clientList_;
     MiniDropdown *target_;
