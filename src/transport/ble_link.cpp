@@ -5,6 +5,8 @@
 #include "model/errors.h"
 #include "model/futures.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,9 +15,6 @@ namespace {
 constexpr qsizetype minChunk = 20;
 constexpr qsizetype maxChunk = 512;
 constexpr qsizetype attHeaderBytes = 3;
-
-// Raised inside a connect attempt that a newer one or a close replaced.
-struct Superseded : std::exception {};
 
 // An acknowledged write whose confirmation did not come in time.
 class WriteTimedOut : public TransportError {
@@ -26,6 +25,21 @@ public:
 QString textOf(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
+}
+
+// How a step of the central ended: null when it succeeded. The central's
+// futures are cancelled only when their operation can no longer end, which
+// for this link means the device is gone.
+template <typename T> std::exception_ptr failureOf(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (...) {
+        return std::current_exception();
+    }
+    if (future.isCanceled())
+        return std::make_exception_ptr(TransportError(QCoreApplication::translate("BleLink", "设备已断开连接")));
+    return nullptr;
 }
 
 } // namespace
@@ -76,51 +90,52 @@ QFuture<void> BleLink::connectOnce()
     attemptDone_ = done;
 
     const QString id = device_.id;
-    const Deadlines deadlines = options_().deadlines;
-    withDeadline(central_.connectDevice(id), this, deadlines.connectMs, timeout(tr("连接"), deadlines.connectMs))
-        .then(this,
-              [this, id, attempt, deadlines] {
-                  if (stale(attempt)) {
-                      // Closed while connecting: a connect that ends after
-                      // the close must not leave the device connected.
-                      if (phase_ == Phase::closed)
-                          central_.disconnectDevice(id);
-                      throw Superseded();
-                  }
-                  return withDeadline(central_.discoverServices(id), this, deadlines.discoveryMs,
-                                      timeout(tr("读取服务"), deadlines.discoveryMs));
-              })
-        .unwrap()
-        .then(this,
-              [this, attempt](const QList<GattService> &services) {
-                  if (stale(attempt))
-                      throw Superseded();
-                  for (const GattService &service : services)
-                      services_ << GattCatalog::mapBleService(service);
-                  lockStored();
-                  GattCatalog::pickBleChannels(services_, txChar_, rxChar_);
-                  QList<BleChar> candidates;
-                  if (rxChar_)
-                      candidates << *rxChar_;
-                  for (const BleService &service : std::as_const(services_)) {
-                      for (const BleChar &characteristic : service.chars) {
-                          if (characteristic.canNotify() && characteristic != rxChar_)
-                              candidates << characteristic;
-                      }
-                  }
-                  return subscribeFirst(candidates, 0, attempt);
-              })
-        .unwrap()
-        .then(this,
-              [this, attempt] {
-                  if (!stale(attempt))
-                      settleAttempt();
-              })
-        .onFailed(this, [this, attempt](const std::exception &error) {
-            if (!stale(attempt))
-                settleAttempt(textOf(error));
-        });
+    const int connectMs = options_().deadlines.connectMs;
+    whenFinished(withDeadline(central_.connectDevice(id), this, connectMs, timeout(tr("连接"), connectMs)), this,
+                 [this, id, attempt](QFuture<void> connected) {
+                     const std::exception_ptr failure = failureOf(connected);
+                     if (stale(attempt)) {
+                         // Closed while connecting: a connect that ends after
+                         // the close must not leave the device connected.
+                         if (!failure && phase_ == Phase::closed)
+                             central_.disconnectDevice(id);
+                         return;
+                     }
+                     if (failure)
+                         settleAttempt(errorText(failure));
+                     else
+                         discover(attempt);
+                 });
     return done->future();
+}
+
+void BleLink::discover(int attempt)
+{
+    const int discoveryMs = options_().deadlines.discoveryMs;
+    whenFinished(withDeadline(central_.discoverServices(device_.id), this, discoveryMs,
+                              timeout(tr("读取服务"), discoveryMs)),
+                 this, [this, attempt](QFuture<QList<GattService>> found) {
+                     if (stale(attempt))
+                         return;
+                     if (const std::exception_ptr failure = failureOf(found)) {
+                         settleAttempt(errorText(failure));
+                         return;
+                     }
+                     for (const GattService &service : found.result())
+                         services_ << GattCatalog::mapBleService(service);
+                     lockStored();
+                     GattCatalog::pickBleChannels(services_, txChar_, rxChar_);
+                     QList<BleChar> candidates;
+                     if (rxChar_)
+                         candidates << *rxChar_;
+                     for (const BleService &service : std::as_const(services_)) {
+                         for (const BleChar &characteristic : service.chars) {
+                             if (characteristic.canNotify() && characteristic != rxChar_)
+                                 candidates << characteristic;
+                         }
+                     }
+                     subscribeFirst(candidates, 0, attempt);
+                 });
 }
 
 void BleLink::settleAttempt(const std::optional<QString> &failure)
@@ -149,32 +164,29 @@ void BleLink::lockStored()
     }
 }
 
-QFuture<void> BleLink::subscribeFirst(const QList<BleChar> &candidates, qsizetype index, int attempt)
+void BleLink::subscribeFirst(const QList<BleChar> &candidates, qsizetype index, int attempt)
 {
-    if (stale(attempt))
-        return failedFuture(Superseded());
     if (index >= candidates.size()) {
         rxChar_.reset();
-        return readyFuture();
+        settleAttempt();
+        return;
     }
     const BleChar candidate = candidates.at(index);
     const int writeMs = options_().deadlines.writeMs;
     // Turning notifications on is an acknowledged write of its own.
-    return withDeadline(central_.subscribe(device_.id, GattCatalog::serviceUuidOf(services_, candidate), candidate.uuid),
-                        this, writeMs, timeout(tr("开启通知"), writeMs))
-        .then(this,
-              [this, candidates, index, attempt, candidate](QFuture<void> subscribed) {
-                  if (stale(attempt))
-                      throw Superseded();
-                  try {
-                      subscribed.waitForFinished();
-                  } catch (...) {
-                      return subscribeFirst(candidates, index + 1, attempt);
-                  }
-                  rxChar_ = candidate;
-                  return readyFuture();
-              })
-        .unwrap();
+    whenFinished(withDeadline(central_.subscribe(device_.id, GattCatalog::serviceUuidOf(services_, candidate),
+                                                 candidate.uuid),
+                              this, writeMs, timeout(tr("开启通知"), writeMs)),
+                 this, [this, candidates, index, attempt, candidate](QFuture<void> subscribed) {
+                     if (stale(attempt))
+                         return;
+                     if (failureOf(subscribed)) {
+                         subscribeFirst(candidates, index + 1, attempt);
+                         return;
+                     }
+                     rxChar_ = candidate;
+                     settleAttempt();
+                 });
 }
 
 void BleLink::onConnected()
@@ -387,37 +399,40 @@ void BleLink::writeChunk(qsizetype offset)
                                                                      + QString::number((writeMs + 999) / 1000)
                                                                      + tr(" 秒）"))));
     }
-    written
-        .then(this,
-              [this, current, next, last] {
-                  if (!current())
-                      return;
-                  // The gap follows every chunk, the last one included. Even
-                  // without a gap the next chunk waits for the event loop, so a
-                  // long send never nests calls.
-                  QTimer::singleShot(std::max(0, options_().writeGapMs), this, [this, current, next, last] {
-                      if (!current())
-                          return;
-                      if (last)
-                          finishJob();
-                      else
-                          writeChunk(next);
-                  });
-              })
-        .onFailed(this,
-                  [this, current](const WriteTimedOut &error) {
-                      if (!current())
-                          return;
-                      // The platform keeps the unconfirmed write queued and may
-                      // still deliver it: the connection goes, and everything
-                      // it holds with it, before the send is called failed.
-                      dropJobs(textOf(error) + tr("，已断开连接以丢弃未完成的写入，正在重新连接"));
-                      reset();
-                  })
-        .onFailed(this, [this, current](const std::exception &error) {
-            if (current())
-                finishJob(std::make_exception_ptr(TransportError(textOf(error))));
+    whenFinished(written, this, [this, current, next, last](QFuture<void> outcome) {
+        if (!current())
+            return;
+        if (const std::exception_ptr failure = failureOf(outcome)) {
+            failChunk(failure);
+            return;
+        }
+        // The gap follows every chunk, the last one included. Even without a
+        // gap the next chunk waits for the event loop, so a long send never
+        // nests calls.
+        QTimer::singleShot(std::max(0, options_().writeGapMs), this, [this, current, next, last] {
+            if (!current())
+                return;
+            if (last)
+                finishJob();
+            else
+                writeChunk(next);
         });
+    });
+}
+
+void BleLink::failChunk(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WriteTimedOut &error) {
+        // The platform keeps the unconfirmed write queued and may still
+        // deliver it: the connection goes, and everything it holds with it,
+        // before the send is called failed.
+        dropJobs(textOf(error) + tr("，已断开连接以丢弃未完成的写入，正在重新连接"));
+        reset();
+    } catch (...) {
+        finishJob(std::make_exception_ptr(TransportError(errorText(failure))));
+    }
 }
 
 void BleLink::finishJob(std::exception_ptr failure)

@@ -109,13 +109,17 @@ private:
     // One try at connecting; a drop meanwhile fails it at once.
     QFuture<void> connectOnce();
     void settleAttempt(const std::optional<QString> &failure = std::nullopt);
-    QFuture<void> subscribeFirst(const QList<BleChar> &candidates, qsizetype index, int attempt);
+    void discover(int attempt);
+    // Turns notifications on for the first candidate that takes them; the
+    // attempt succeeds with none.
+    void subscribeFirst(const QList<BleChar> &candidates, qsizetype index, int attempt);
     void lockStored();
     void onConnected();
     void scheduleRetry();
     void retry();
     void startJob();
     void writeChunk(qsizetype offset);
+    void failChunk(const std::exception_ptr &failure);
     void finishJob(std::exception_ptr failure = nullptr);
     // Ends the connection's sends: the one under way fails with `reason`
     // (when given), those behind it are cancelled untried.
