@@ -143,18 +143,26 @@ QFuture<void> AppState::scanBle()
 
     BleCentral &central = bleCentral();
     central.setScanResultHandler([this](const BleScanResult &result) { onBleScanResult(result); });
-    return central.startScan(filter)
-        .then(this,
-              [this] {
-                  if (!bleScanning) // stopped while starting
-                      return;
-                  bleAdvSource.clear();
-                  advPumpTimer.start(advPumpPeriodMs);
-                  addSys(tr("BLE 开始扫描…"));
-                  bleScanTimer.start(scanDurationMs);
-                  notifyListeners();
-              })
-        .onFailed(this, [fail](const std::exception &error) { fail(QString::fromUtf8(error.what())); });
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    // The session may go before a slow Bluetooth daemon answers.
+    whenFinished(central.startScan(filter), this, [this, fail, done](QFuture<void> started) {
+        try {
+            started.waitForFinished();
+            // Cancelled when the central went first; stopped while starting.
+            if (!started.isCanceled() && bleScanning) {
+                bleAdvSource.clear();
+                advPumpTimer.start(advPumpPeriodMs);
+                addSys(tr("BLE 开始扫描…"));
+                bleScanTimer.start(scanDurationMs);
+                notifyListeners();
+            }
+        } catch (const std::exception &error) {
+            fail(QString::fromUtf8(error.what()));
+        }
+        done->finish();
+    });
+    return done->future();
 }
 
 QFuture<void> AppState::stopBleScan()
