@@ -368,9 +368,11 @@ private:
         if (!detailsPending_.isEmpty() || !discovering_)
             return;
         // A device that went while its services were listed leaves a list
-        // that is empty or stale: that is a drop, not a device without services.
+        // that is empty or stale: that is a drop, not a device without
+        // services, and it is told as one before the discovery fails, even
+        // when the controller has not said yet that the device is gone.
         if (!connected_ || controller_->state() != QLowEnergyController::DiscoveredState) {
-            fail(discovering_, droppedText());
+            dropped();
             return;
         }
         QList<GattService> result;
