@@ -211,7 +211,9 @@ private Q_SLOTS:
         state->settings.ble.txChar = configChar;
         state->settings.ble.rxChar = configChar;
         state->settings.ble.autoReconnect = false;
+        // The drop, not a slow listing on a busy machine, is what ends the connect.
         state->bleDeadlines.connectMs = 5000;
+        state->bleDeadlines.discoveryMs = 5000;
         bluez->delayObjectListing(listingDelayMs);
         bluez->dropAfterResolve(dropAfterMs);
         QVERIFY(!connectAndWait());
