@@ -36,10 +36,10 @@ template <typename T> void settle(SharedPromise<T> &holder)
         promise->finish();
 }
 
-template <typename T> void fail(SharedPromise<T> &holder, const QString &reason)
+template <typename T> void fail(SharedPromise<T> &holder, const std::exception_ptr &reason)
 {
     if (auto promise = std::exchange(holder, nullptr)) {
-        promise->setException(std::make_exception_ptr(TransportError(reason)));
+        promise->setException(reason);
         promise->finish();
     }
 }
@@ -134,6 +134,11 @@ QString droppedText()
     return QCoreApplication::translate("QtBleCentral", "设备已断开连接");
 }
 
+std::exception_ptr droppedError()
+{
+    return std::make_exception_ptr(DeviceGoneError(droppedText()));
+}
+
 // The platform forgets a device's characteristics the moment it drops, before
 // it says the device dropped.
 QString missingText(const QString &characteristicUuid)
@@ -158,7 +163,7 @@ public:
         });
         QObject::connect(controller_, &QLowEnergyController::errorOccurred, this,
                          [this](QLowEnergyController::Error error) {
-                             failAll(controllerErrorText(error, bool(opening_)));
+                             failAll(std::make_exception_ptr(TransportError(controllerErrorText(error, bool(opening_)))));
                          });
         QObject::connect(controller_, &QLowEnergyController::disconnected, this, &GattConnection::dropped);
         QObject::connect(controller_, &QLowEnergyController::stateChanged, this,
@@ -176,7 +181,7 @@ public:
 
     bool isGone() const { return controller_->state() == QLowEnergyController::UnconnectedState; }
 
-    ~GattConnection() override { failAll(droppedText()); }
+    ~GattConnection() override { failAll(droppedError()); }
 
     // Ends the connection on our side: no loss is reported for it. The
     // controller goes once it says it is disconnected, so that it is never
@@ -188,7 +193,7 @@ public:
         onWriteRefused = nullptr;
         connected_ = false;
         closing_ = true;
-        failAll(droppedText());
+        failAll(droppedError());
         if (controller_->state() == QLowEnergyController::UnconnectedState)
             deleteLater();
         else
@@ -207,7 +212,7 @@ public:
     QFuture<QList<GattService>> discover()
     {
         if (!connected_)
-            return failedFuture<QList<GattService>>(TransportError(droppedText()));
+            return failedFuture<QList<GattService>>(DeviceGoneError(droppedText()));
         discovering_ = startedPromise<QList<GattService>>();
         auto future = discovering_->future();
         controller_->discoverServices();
@@ -335,14 +340,15 @@ private:
             if (const auto lost = onLost)
                 lost();
         }
-        failAll(droppedText());
+        failAll(droppedError());
     }
 
     // The service does not say which operation failed; the platform runs one
     // at a time, so the oldest waiting one of that kind has.
     void onServiceError(QLowEnergyService *service, QLowEnergyService::ServiceError error)
     {
-        const QString reason = serviceErrorText(error);
+        const QString text = serviceErrorText(error);
+        const std::exception_ptr reason = std::make_exception_ptr(TransportError(text));
         switch (error) {
         case QLowEnergyService::NoError:
             return;
@@ -350,7 +356,7 @@ private:
             // No acknowledged write waiting: a write without response was refused.
             if (!failFirst(pendingWrites_, reason)) {
                 if (const auto refused = onWriteRefused)
-                    refused(reason);
+                    refused(text);
             }
             break;
         case QLowEnergyService::DescriptorWriteError:
@@ -407,7 +413,7 @@ private:
         settle(promise);
     }
 
-    template <typename Attribute> static bool failFirst(Pending<Attribute> &pending, const QString &reason)
+    template <typename Attribute> static bool failFirst(Pending<Attribute> &pending, const std::exception_ptr &reason)
     {
         if (pending.isEmpty())
             return false;
@@ -416,20 +422,20 @@ private:
         return true;
     }
 
-    template <typename Attribute> static void failEach(Pending<Attribute> &pending, const QString &reason)
+    template <typename Attribute> static void failEach(Pending<Attribute> &pending, const std::exception_ptr &reason)
     {
         auto failing = std::exchange(pending, {});
         for (auto &entry : failing)
             fail(entry.second, reason);
     }
 
-    void failOperations(const QString &reason)
+    void failOperations(const std::exception_ptr &reason)
     {
         failEach(pendingDescriptors_, reason);
         failEach(pendingWrites_, reason);
     }
 
-    void failAll(const QString &reason)
+    void failAll(const std::exception_ptr &reason)
     {
         fail(opening_, reason);
         fail(discovering_, reason);
@@ -521,14 +527,14 @@ public:
     {
         if (GattConnection *connection = connections_.value(deviceId))
             return connection->discover();
-        return failedFuture<QList<GattService>>(TransportError(droppedText()));
+        return failedFuture<QList<GattService>>(DeviceGoneError(droppedText()));
     }
 
     QFuture<void> subscribe(const QString &deviceId, const QString &serviceUuid, const QString &characteristicUuid)
     {
         if (GattConnection *connection = connections_.value(deviceId))
             return connection->subscribe(serviceUuid, characteristicUuid);
-        return failedFuture(TransportError(droppedText()));
+        return failedFuture(DeviceGoneError(droppedText()));
     }
 
     QFuture<void> write(const QString &deviceId, const QString &serviceUuid, const QString &characteristicUuid,
@@ -536,7 +542,7 @@ public:
     {
         if (GattConnection *connection = connections_.value(deviceId))
             return connection->write(serviceUuid, characteristicUuid, bytes, withoutResponse);
-        return failedFuture(TransportError(droppedText()));
+        return failedFuture(DeviceGoneError(droppedText()));
     }
 
     void dropConnection(const QString &deviceId)
@@ -643,7 +649,7 @@ template <typename T> void handOver(const QFuture<T> &future, QObject *stack, st
         try {
             done.waitForFinished();
             if (done.isCanceled())
-                throw TransportError(droppedText());
+                throw DeviceGoneError(droppedText());
             if constexpr (!std::is_void_v<T>)
                 promise->addResult(done.result());
         } catch (...) {

@@ -38,8 +38,19 @@ template <typename T> std::exception_ptr failureOf(QFuture<T> future)
         return std::current_exception();
     }
     if (future.isCanceled())
-        return std::make_exception_ptr(TransportError(QCoreApplication::translate("BleLink", "设备已断开连接")));
+        return std::make_exception_ptr(DeviceGoneError(QCoreApplication::translate("BleLink", "设备已断开连接")));
     return nullptr;
+}
+
+bool isDeviceGone(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DeviceGoneError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -118,7 +129,10 @@ void BleLink::discover(int attempt)
                      if (stale(attempt))
                          return;
                      if (const std::exception_ptr failure = failureOf(found)) {
-                         settleAttempt(errorText(failure));
+                         // The platform may fail the listing before it reports the
+                         // drop that caused it: either way the device went away
+                         // while the connection was being set up.
+                         settleAttempt(isDeviceGone(failure) ? tr("设备在建立连接的过程中断开") : errorText(failure));
                          return;
                      }
                      for (const GattService &service : found.result())
