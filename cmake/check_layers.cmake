@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed_model)
 set(allowed_codec model)
 set(allowed_config model)
-set(allowed_transport model)
+set(allowed_transport model ble)
 set(allowed_ble model codec)
 # The port scanner reads USB ids through the same facility the USB link opens.
 set(allowed_probe model transport)

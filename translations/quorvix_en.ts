@@ -271,50 +271,6 @@
         <translation>Receive characteristic unlocked</translation>
     </message>
     <message>
-        <source>HM-10 透传服务</source>
-        <translation>HM-10 serial service</translation>
-    </message>
-    <message>
-        <source>电池服务</source>
-        <translation>Battery service</translation>
-    </message>
-    <message>
-        <source>设备信息</source>
-        <translation>Device information</translation>
-    </message>
-    <message>
-        <source>通用访问</source>
-        <translation>Generic access</translation>
-    </message>
-    <message>
-        <source>通用属性</source>
-        <translation>Generic attribute</translation>
-    </message>
-    <message>
-        <source>UART RX（写）</source>
-        <translation>UART RX (write)</translation>
-    </message>
-    <message>
-        <source>UART TX（通知）</source>
-        <translation>UART TX (notify)</translation>
-    </message>
-    <message>
-        <source>透传通道</source>
-        <translation>Serial data</translation>
-    </message>
-    <message>
-        <source>电量</source>
-        <translation>Battery level</translation>
-    </message>
-    <message>
-        <source>厂商名称</source>
-        <translation>Manufacturer name</translation>
-    </message>
-    <message>
-        <source>序列号</source>
-        <translation>Serial number</translation>
-    </message>
-    <message>
         <source>配置保存失败：</source>
         <translation>Could not save the settings: </translation>
     </message>
@@ -423,36 +379,12 @@
         <translation>Port scan: %1 found (system %2 / USB %3 / root %4)</translation>
     </message>
     <message>
-        <source>BLE 未连接或未锁定发送通道</source>
-        <translation>BLE is not connected or no send characteristic is locked</translation>
-    </message>
-    <message>
         <source>配置文件读取失败：</source>
         <translation>Could not read the settings file: </translation>
     </message>
     <message>
         <source>；其余设置为默认值</source>
         <translation>; the other settings are at their defaults</translation>
-    </message>
-    <message>
-        <source>连接</source>
-        <translation>connect</translation>
-    </message>
-    <message>
-        <source>读取服务</source>
-        <translation>service discovery</translation>
-    </message>
-    <message>
-        <source>超时（</source>
-        <translation> timed out (</translation>
-    </message>
-    <message>
-        <source> 秒）</source>
-        <translation> s)</translation>
-    </message>
-    <message>
-        <source>开启通知</source>
-        <translation>turning on notifications</translation>
     </message>
     <message>
         <source>BLE 自动重连成功：第 %1 次尝试</source>
@@ -467,20 +399,12 @@
         <translation>; retrying</translation>
     </message>
     <message>
-        <source>设备在建立连接的过程中断开</source>
-        <translation>The device dropped while the connection was being set up</translation>
-    </message>
-    <message>
         <source>BLE 自动重连已停止：</source>
         <translation>BLE reconnect stopped: </translation>
     </message>
     <message>
         <source> 次尝试均失败</source>
         <translation> attempts failed</translation>
-    </message>
-    <message>
-        <source>会话已结束</source>
-        <translation>The session has ended</translation>
     </message>
     <message>
         <source>配置保存失败：无法保留读取失败的配置文件 %1：%2</source>
@@ -501,10 +425,6 @@
     <message>
         <source>循环发送「%1」连续 %2 次失败，已停止：%3</source>
         <translation>Repeat of &quot;%1&quot; stopped after %2 failed sends in a row: %3</translation>
-    </message>
-    <message>
-        <source>写入确认</source>
-        <translation>write confirmation</translation>
     </message>
     <message>
         <source>已重新连接 </source>
@@ -614,6 +534,53 @@
     <message>
         <source>正则的分组可在回复中以 \1..\9 引用；HEX 匹配中 ?? 代表任意一个字节。</source>
         <translation>Regex groups go in the reply as \1..\9; in HEX, ?? is any byte.</translation>
+    </message>
+</context>
+<context>
+    <name>BleLink</name>
+    <message>
+        <source>设备已断开连接</source>
+        <translation>The device disconnected</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>connect</translation>
+    </message>
+    <message>
+        <source>读取服务</source>
+        <translation>service discovery</translation>
+    </message>
+    <message>
+        <source>设备在建立连接的过程中断开</source>
+        <translation>The device dropped while the connection was being set up</translation>
+    </message>
+    <message>
+        <source>开启通知</source>
+        <translation>turning on notifications</translation>
+    </message>
+    <message>
+        <source>连接已取消</source>
+        <translation>The connection was cancelled</translation>
+    </message>
+    <message>
+        <source>超时（</source>
+        <translation> timed out (</translation>
+    </message>
+    <message>
+        <source> 秒）</source>
+        <translation> s)</translation>
+    </message>
+    <message>
+        <source>BLE 未连接或未锁定发送通道</source>
+        <translation>BLE is not connected or no send characteristic is locked</translation>
+    </message>
+    <message>
+        <source>写入确认超时（</source>
+        <translation>Write confirmation timed out (</translation>
+    </message>
+    <message>
+        <source>，已断开连接以丢弃未完成的写入，正在重新连接</source>
+        <translation>; disconnected to drop the unfinished writes, reconnecting</translation>
     </message>
 </context>
 <context>
@@ -1496,6 +1463,53 @@
     </message>
 </context>
 <context>
+    <name>GattCatalog</name>
+    <message>
+        <source>HM-10 透传服务</source>
+        <translation>HM-10 serial service</translation>
+    </message>
+    <message>
+        <source>电池服务</source>
+        <translation>Battery service</translation>
+    </message>
+    <message>
+        <source>设备信息</source>
+        <translation>Device information</translation>
+    </message>
+    <message>
+        <source>通用访问</source>
+        <translation>Generic access</translation>
+    </message>
+    <message>
+        <source>通用属性</source>
+        <translation>Generic attribute</translation>
+    </message>
+    <message>
+        <source>UART RX（写）</source>
+        <translation>UART RX (write)</translation>
+    </message>
+    <message>
+        <source>UART TX（通知）</source>
+        <translation>UART TX (notify)</translation>
+    </message>
+    <message>
+        <source>透传通道</source>
+        <translation>Serial data</translation>
+    </message>
+    <message>
+        <source>电量</source>
+        <translation>Battery level</translation>
+    </message>
+    <message>
+        <source>厂商名称</source>
+        <translation>Manufacturer name</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+</context>
+<context>
     <name>Header</name>
     <message>
         <source>配置未保存</source>
@@ -2030,6 +2044,14 @@
     <message>
         <source>设备已断开连接</source>
         <translation>The device disconnected</translation>
+    </message>
+    <message>
+        <source>设备上找不到特征 </source>
+        <translation>No such characteristic on the device: </translation>
+    </message>
+    <message>
+        <source>该特征不支持通知：</source>
+        <translation>The characteristic does not notify: </translation>
     </message>
 </context>
 <context>

@@ -2,17 +2,19 @@
 
 #include "ble/ble_central.h"
 
-#include <QBluetoothDeviceInfo>
 #include <QHash>
 #include <QObject>
+#include <QThread>
 
+class QtBleStack;
 
-class QBluetoothDeviceDiscoveryAgent;
-class GattConnection;
-
-// The central on Qt Bluetooth. The platform's scan filter support is thin, so
-// every report is filtered here. Qt objects are created on first use only:
-// merely constructing this touches no Bluetooth stack.
+// The central on Qt Bluetooth, driven from a thread of its own: the
+// platform's backend waits for the Bluetooth daemon on the thread that calls
+// it, and a daemon that does not answer must not stop the caller's event
+// loop. Calls and handlers stay on the caller's thread; the Qt objects live
+// and die on the central's thread, which ends when the central goes, after
+// every connection has been closed. The platform's scan filter support is
+// thin, so every report is filtered here. Nothing starts before first use.
 class QtBleCentral : public QObject, public BleCentral {
 public:
     explicit QtBleCentral(QObject *parent = nullptr);
@@ -35,17 +37,18 @@ public:
     void setWriteRefusedHandler(WriteRefusedHandler handler) override;
     std::optional<int> negotiatedMtu(const QString &deviceId) const override;
 
-private:
-    void onDeviceReport(const QBluetoothDeviceInfo &info);
-    bool passesFilter(const QBluetoothDeviceInfo &info) const;
-    GattConnection *connectionOf(const QString &deviceId) const;
-    void dropConnection(const QString &deviceId);
+    // How long going away waits for the devices to be disconnected.
+    static constexpr int shutdownBoundMs = 3000;
 
-    QBluetoothDeviceDiscoveryAgent *agent_ = nullptr;
-    BleScanFilter filter_;
-    // Every device seen, so that connecting has the full device record.
-    QHash<QString, QBluetoothDeviceInfo> seen_;
-    QHash<QString, GattConnection *> connections_; // children of this central
+private:
+    QtBleStack &stack();
+    // Runs `work` on the central's thread; its future's outcome comes back
+    // through the one returned.
+    template <typename T, typename Work> QFuture<T> onStack(Work work);
+
+    QThread thread_;
+    QtBleStack *stack_ = nullptr; // lives on thread_
+    QHash<QString, int> mtus_;
     ScanResultHandler scanResultHandler_;
     ValueChangeHandler valueChangeHandler_;
     ConnectionLostHandler connectionLostHandler_;

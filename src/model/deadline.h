@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/futures.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
@@ -12,7 +14,8 @@
 
 // The outcome of `future`, or a failure with `timedOut` when it has not come
 // within `ms`. Whichever comes first settles the result; the other is ignored.
-// Both run on `context`'s thread and stop with it.
+// Both run on `context`'s thread and stop with it: `context` may go before
+// `future` ends, and the result is then cancelled.
 template <typename T>
 QFuture<T> withDeadline(QFuture<T> future, QObject *context, int ms, std::exception_ptr timedOut)
 {
@@ -34,7 +37,7 @@ QFuture<T> withDeadline(QFuture<T> future, QObject *context, int ms, std::except
     });
     timer->start(ms);
 
-    future.then(context, [slot, timer](QFuture<T> done) {
+    whenFinished(future, context, [slot, timer](QFuture<T> done) {
         auto settled = std::exchange(*slot, nullptr);
         if (!settled)
             return;

@@ -36,6 +36,13 @@ public:
     using QuorvixError::QuorvixError;
 };
 
+// The device went away while an operation on it was under way: what failed
+// is the connection, not the operation.
+class DeviceGoneError : public TransportError {
+public:
+    using TransportError::TransportError;
+};
+
 // A plain message, shown as it stands.
 class MessageError : public QuorvixError {
 public:

@@ -1,6 +1,7 @@
 #include "session/app_state.h"
 
 #include "config/config_file.h"
+#include "model/futures.h"
 #include "session/log_text.h"
 #include "session/sequence_runner.h"
 #include "transport/base_link.h"
@@ -157,5 +158,6 @@ void AppState::dispose()
     unbindLink();
     logFile.close();
     if (BaseLink *old = std::exchange(link_, nullptr))
-        old->close().then(old, [old] { old->deleteLater(); });
+        // The link may go with the session before its close ends.
+        whenFinished(old->close(), old, [old](QFuture<void>) { old->deleteLater(); });
 }

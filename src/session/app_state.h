@@ -15,6 +15,7 @@
 #include "session/file_sender.h"
 #include "session/log_file_writer.h"
 #include "session/reconnect_schedule.h"
+#include "transport/ble_link.h"
 #include "model/records.h"
 
 #include <QByteArray>
@@ -95,6 +96,7 @@ public:
     bool netLoaded = false;
 
     // --- BLE -----------------------------------------------------------------
+    // The open device's characteristics and services, as the link found them.
     std::optional<BleChar> txChar;
     std::optional<BleChar> rxChar;
     bool bleScanning = false;
@@ -104,19 +106,8 @@ public:
     QList<BleService> bleServices;
     QTimer bleScanTimer;
     QTimer advPumpTimer;
-    QTimer bleReconnectTimer;
     BleAdvSource bleAdvSource;
-    // How long a connect, a service discovery and one acknowledged write (a
-    // chunk, or turning notifications on) may take before the session gives up.
-    struct BleDeadlines {
-        int connectMs = 20000;
-        int discoveryMs = 20000;
-        int writeMs = 5000;
-    };
-    BleDeadlines bleDeadlines;
-    // Retries after a drop wait settings.ble.reconnectSeconds, then twice as long each
-    // time, up to this.
-    static constexpr int maxReconnectDelayMs = 60000;
+    BleLink::Deadlines bleDeadlines;
 
     // The platform central is created on first use unless one is set here.
     void setBleCentral(std::unique_ptr<BleCentral> central);
@@ -130,15 +121,6 @@ public:
     QFuture<void> disconnectBleQuiet();
     void lockTx(const std::optional<BleChar> &characteristic);
     void lockRx(const std::optional<BleChar> &characteristic);
-    void pickBleChannels();
-    QString serviceUuidOf(const BleChar &characteristic) const;
-    static BleService mapBleService(const GattService &service);
-    static BleProps mapProps(const QList<GattProperty> &properties);
-    static QString bleServiceName(const QString &uuid);
-    static QString bleCharName(const QString &uuid);
-    // The fallback display name: "0x" and the first group of a UUID on the
-    // Bluetooth base, any other text unchanged.
-    static QString shortUuid(const QString &uuid);
 
     // --- receive -------------------------------------------------------------
     bool paused = false;
@@ -208,7 +190,7 @@ public:
     // dropped with tcpReconnect on, is being opened again: retries back off up
     // to ReconnectSchedule::maxDelayMs, a serial port is tried once it exists
     // again. A press of connect or a channel change ends it.
-    bool reconnecting() const { return reconnect_.active(); }
+    bool reconnecting() const;
 
     // --- sequences -----------------------------------------------------------
     // The one run of a sequence, for the window and for a run without one.
@@ -337,8 +319,7 @@ private:
     void appendLog(LogLine line);
     void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
-    qsizetype bleChunkSize() const;
-    // Hands bytes to the link (or the BLE queue) and fails with the reason.
+    // Hands bytes to the link and fails with the reason.
     QFuture<void> writeChunk(const QByteArray &bytes);
     void onFileSendFinished(FileSender::Outcome outcome, const QString &error);
     QFuture<void> startOpen(BaseLink *fresh);
@@ -458,42 +439,20 @@ private:
     bool disposed_ = false;
 
     // --- BLE session internals -----------------------------------------------
-    // One BLE send; its chunk plan is fixed when its turn comes.
-    struct BleWrite {
-        QByteArray bytes;
-        QPromise<void> done;
-        QString deviceId;
-        QString serviceUuid;
-        QString charUuid;
-        bool withoutResponse = false;
-        qsizetype chunkSize = 0;
-    };
     void initBle();
     BleCentral &bleCentral();
-    bool bleStale(int attempt) const { return disposed_ || attempt != bleAttempt_; }
-    void lockStoredChars(const QString &deviceId);
-    QFuture<void> subscribeFirst(const QString &deviceId, const QList<BleChar> &candidates, qsizetype index,
-                                 int attempt);
-    void onBleConnected(const BleDevice &device);
-    void onBleConnectFailed(const QString &deviceId, const QString &reason, int attempt);
-    void onBleConnectionLost(const QString &deviceId);
-    void onBleWriteRefused(const QString &deviceId, const QString &reason);
-    void scheduleBleReconnect();
-    // A failure that says which step took longer than `ms`.
-    static std::exception_ptr bleTimeout(const QString &what, int ms);
+    BleLink *bleLink() const;
+    BleLink::Options bleOptions() const;
+    void bindBleLink(BleLink *ble);
+    void onBleConnected(BleLink *ble);
+    void onBleConnectFailed(const QString &reason);
+    void onBleDropped(BleLink *ble);
+    void onBleRetryFailed(const QString &reason, bool first, bool continuing);
     void disposeBle();
-    QFuture<void> queueBleWrite(const QByteArray &bytes);
-    void startBleWrite();
-    void writeBleChunk(qsizetype offset);
-    void finishBleWrite(const std::optional<QuorvixError> &failure = std::nullopt);
-
-    // Each connect or disconnect starts a new attempt; steps of an older one stop.
-    int bleAttempt_ = 0;
-    bool bleReconnecting_ = false;
-    // Failed attempts of the running reconnect series; they share one line.
-    int bleReconnectFailures_ = 0;
-    int bleReconnectAttempts_ = 0;
-    std::deque<BleWrite> bleWriteQueue_;
+    QMetaObject::Connection bleDropSubscription_;
+    QMetaObject::Connection bleRetrySubscription_;
+    QMetaObject::Connection bleReconnectSubscription_;
+    QMetaObject::Connection bleRefusalSubscription_;
     std::unique_ptr<SequenceRunner> sequenceRunner_;
     // Declared last so that it goes first: operations it fails on the way out
     // still find the session whole.

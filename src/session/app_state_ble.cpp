@@ -2,12 +2,11 @@
 
 #include "ble/qt_ble_central.h"
 #include "codec/ad_codec.h"
-#include "model/deadline.h"
 #include "model/errors.h"
 #include "model/futures.h"
 
 #include <QCoreApplication>
-#include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -28,9 +27,6 @@ QString unnamed()
 const QString advDataKey = QStringLiteral("0000fff2-0000-1000-8000-00805f9b34fb");
 const QString scanRspDataKey = QStringLiteral("0000fff3-0000-1000-8000-00805f9b34fb");
 const QString advTypeKey = QStringLiteral("0000fff4-0000-1000-8000-00805f9b34fb");
-
-// Raised inside a connect attempt that a newer connect or a disconnect replaced.
-struct Superseded : std::exception {};
 
 void appendUnique(QStringList &list, const QStringList &more)
 {
@@ -81,24 +77,35 @@ template <typename T> std::optional<T> nonEmpty(const T &value)
 
 void AppState::initBle()
 {
-    bleReconnectTimer.setSingleShot(true);
     connect(&bleScanTimer, &QTimer::timeout, this, [this] {
         if (bleScanning)
             stopBleScan();
     });
     connect(&advPumpTimer, &QTimer::timeout, this, [this] { pumpAdvEvents(); });
-    connect(&bleReconnectTimer, &QTimer::timeout, this, [this] {
-        if (!disposed_ && selectedDevice && settings.ble.autoReconnect && !connected && !bleConnecting)
-            connectBleDevice(*selectedDevice);
-    });
 }
 
 void AppState::setBleCentral(std::unique_ptr<BleCentral> central)
 {
     bleCentral_ = std::move(central);
-    bleCentral_->setConnectionLostHandler([this](const QString &deviceId) { onBleConnectionLost(deviceId); });
-    bleCentral_->setWriteRefusedHandler(
-        [this](const QString &deviceId, const QString &reason) { onBleWriteRefused(deviceId, reason); });
+    // The central serves the scan and the link alike; what concerns the
+    // link's device goes to the link.
+    const auto linkOf = [this](const QString &deviceId) {
+        BleLink *ble = bleLink();
+        return ble && ble->device().id == deviceId ? ble : nullptr;
+    };
+    bleCentral_->setValueChangeHandler(
+        [linkOf](const QString &deviceId, const QString &characteristicUuid, const QByteArray &value) {
+            if (BleLink *ble = linkOf(deviceId))
+                ble->onValue(characteristicUuid, value);
+        });
+    bleCentral_->setConnectionLostHandler([linkOf](const QString &deviceId) {
+        if (BleLink *ble = linkOf(deviceId))
+            ble->onConnectionLost();
+    });
+    bleCentral_->setWriteRefusedHandler([linkOf](const QString &deviceId, const QString &reason) {
+        if (BleLink *ble = linkOf(deviceId))
+            ble->onWriteRefused(reason);
+    });
 }
 
 BleCentral &AppState::bleCentral()
@@ -123,7 +130,7 @@ QFuture<void> AppState::scanBle()
     const auto fail = [this](const QString &reason) {
         bleScanning = false;
         bleCentral().setScanResultHandler({});
-        addSys(tr("BLE 扫描失败：") + reason);
+        addErr(tr("BLE 扫描失败：") + reason);
         notifyListeners();
     };
     BleScanFilter filter;
@@ -136,18 +143,26 @@ QFuture<void> AppState::scanBle()
 
     BleCentral &central = bleCentral();
     central.setScanResultHandler([this](const BleScanResult &result) { onBleScanResult(result); });
-    return central.startScan(filter)
-        .then(this,
-              [this] {
-                  if (!bleScanning) // stopped while starting
-                      return;
-                  bleAdvSource.clear();
-                  advPumpTimer.start(advPumpPeriodMs);
-                  addSys(tr("BLE 开始扫描…"));
-                  bleScanTimer.start(scanDurationMs);
-                  notifyListeners();
-              })
-        .onFailed(this, [fail](const std::exception &error) { fail(QString::fromUtf8(error.what())); });
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    // The session may go before a slow Bluetooth daemon answers.
+    whenFinished(central.startScan(filter), this, [this, fail, done](QFuture<void> started) {
+        try {
+            started.waitForFinished();
+            // Cancelled when the central went first; stopped while starting.
+            if (!started.isCanceled() && bleScanning) {
+                bleAdvSource.clear();
+                advPumpTimer.start(advPumpPeriodMs);
+                addSys(tr("BLE 开始扫描…"));
+                bleScanTimer.start(scanDurationMs);
+                notifyListeners();
+            }
+        } catch (const std::exception &error) {
+            fail(QString::fromUtf8(error.what()));
+        }
+        done->finish();
+    });
+    return done->future();
 }
 
 QFuture<void> AppState::stopBleScan()
@@ -238,6 +253,17 @@ QFuture<void> AppState::pumpAdvEvents()
 
 // --- connection -------------------------------------------------------------
 
+BleLink *AppState::bleLink() const
+{
+    return qobject_cast<BleLink *>(link_);
+}
+
+BleLink::Options AppState::bleOptions() const
+{
+    const Settings::Ble &ble = settings.ble;
+    return {ble.writeMode, ble.writeGapMs, ble.mtu, ble.autoReconnect, ble.reconnectSeconds, bleDeadlines};
+}
+
 QFuture<void> AppState::connectBleDevice(const BleDevice &device)
 {
     if (selectedDevice && selectedDevice->id == device.id && (connected || bleConnecting))
@@ -245,215 +271,141 @@ QFuture<void> AppState::connectBleDevice(const BleDevice &device)
 
     // Whatever was selected before is released first, so that switching
     // devices never leaves a connection behind.
-    const std::optional<QString> previous = selectedDevice ? std::optional(selectedDevice->id) : std::nullopt;
-    const int attempt = ++bleAttempt_;
-    bleReconnectTimer.stop();
+    QFuture<void> released = readyFuture();
+    if (BaseLink *old = std::exchange(link_, nullptr)) {
+        unbindLink();
+        released = old->close();
+        whenFinished(released, old, [old](QFuture<void>) { old->deleteLater(); });
+    }
+    const int generation = ++linkGeneration_;
+    openingGeneration_ = generation;
     bleConnecting = true;
     connected = false;
+    linkLost = false;
+    openFailed = false;
     selectedDevice = device;
     bleServices = {};
     txChar.reset();
     rxChar.reset();
     notifyListeners();
 
-    const QString id = device.id;
-    QFuture<void> released = readyFuture();
-    if (previous)
-        released = bleCentral().disconnectDevice(*previous).then(this, [](QFuture<void>) {});
-    return released
-        .then(this,
-              [this, id, attempt] {
-                  if (bleStale(attempt))
-                      throw Superseded();
-                  return withDeadline(bleCentral().connectDevice(id), this, bleDeadlines.connectMs,
-                                      bleTimeout(tr("连接"), bleDeadlines.connectMs));
-              })
-        .unwrap()
-        .then(this,
-              [this, id, attempt] {
-                  if (bleStale(attempt))
-                      throw Superseded();
-                  return withDeadline(bleCentral().discoverServices(id), this, bleDeadlines.discoveryMs,
-                                      bleTimeout(tr("读取服务"), bleDeadlines.discoveryMs));
-              })
-        .unwrap()
-        .then(this,
-              [this, id, attempt](const QList<GattService> &services) {
-                  if (bleStale(attempt))
-                      throw Superseded();
-                  bleServices.clear();
-                  for (const GattService &service : services)
-                      bleServices << mapBleService(service);
-                  lockStoredChars(id);
-                  pickBleChannels();
-                  bleCentral().setValueChangeHandler(
-                      [this, id](const QString &deviceId, const QString &charUuid, const QByteArray &value) {
-                          if (deviceId == id && (!rxChar || charUuid == rxChar->uuid))
-                              onRxRaw(value);
-                      });
-                  QList<BleChar> candidates;
-                  if (rxChar)
-                      candidates << *rxChar;
-                  for (const BleService &service : std::as_const(bleServices)) {
-                      for (const BleChar &characteristic : service.chars) {
-                          if (characteristic.canNotify() && characteristic != rxChar)
-                              candidates << characteristic;
-                      }
-                  }
-                  return subscribeFirst(id, candidates, 0, attempt);
-              })
-        .unwrap()
-        .then(this,
-              [this, device, attempt] {
-                  if (bleStale(attempt))
-                      throw Superseded();
-                  onBleConnected(device);
-              })
-        .onFailed(this, [this, id, attempt](const std::exception &error) {
-            onBleConnectFailed(id, QString::fromUtf8(error.what()), attempt);
-        });
-}
-
-std::exception_ptr AppState::bleTimeout(const QString &what, int ms)
-{
-    return std::make_exception_ptr(
-        TransportError(what + tr("超时（") + QString::number((ms + 999) / 1000) + tr(" 秒）")));
-}
-
-// Stored characteristics that exist on the device they were chosen on are
-// locked before the automatic pick fills the rest.
-void AppState::lockStoredChars(const QString &deviceId)
-{
-    if (settings.ble.lastDevice.isEmpty() || settings.ble.lastDevice != deviceId)
-        return;
-    for (const BleService &service : std::as_const(bleServices)) {
-        for (const BleChar &characteristic : service.chars) {
-            if (!txChar && characteristic.uuid.compare(settings.ble.txChar, Qt::CaseInsensitive) == 0)
-                txChar = characteristic;
-            if (!rxChar && characteristic.uuid.compare(settings.ble.rxChar, Qt::CaseInsensitive) == 0)
-                rxChar = characteristic;
+    const Settings::Ble &stored = settings.ble;
+    auto *fresh = new BleLink(bleCentral(), device, {stored.lastDevice, stored.txChar, stored.rxChar},
+                              [this] { return bleOptions(); }, this);
+    link_ = fresh;
+    bindBleLink(fresh);
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QPointer<BleLink> opening(fresh);
+    whenFinished(released, this, [this, opening, generation, done](QFuture<void>) {
+        // A newer connect, a close or the end of the session took over; it
+        // has closed this link.
+        if (disposed_ || generation != linkGeneration_ || !opening) {
+            done->finish();
+            return;
         }
-    }
+        whenFinished(opening->open(), this, [this, opening, generation, done](QFuture<void> opened) {
+            if (!disposed_ && generation == linkGeneration_ && opening) {
+                try {
+                    opened.waitForFinished();
+                    onBleConnected(opening);
+                } catch (...) {
+                    onBleConnectFailed(errorText(std::current_exception()));
+                }
+            }
+            done->finish();
+        });
+    });
+    return done->future();
 }
 
-QFuture<void> AppState::subscribeFirst(const QString &deviceId, const QList<BleChar> &candidates, qsizetype index,
-                                       int attempt)
+void AppState::bindBleLink(BleLink *ble)
 {
-    if (bleStale(attempt))
-        return failedFuture(Superseded());
-    if (index >= candidates.size()) {
-        rxChar.reset();
-        addSys(tr("该设备没有可订阅的通知特征，只能发送"));
-        return readyFuture();
-    }
-    const BleChar candidate = candidates.at(index);
-    // Turning notifications on is an acknowledged write of its own.
-    return withDeadline(bleCentral().subscribe(deviceId, serviceUuidOf(candidate), candidate.uuid), this,
-                        bleDeadlines.writeMs, bleTimeout(tr("开启通知"), bleDeadlines.writeMs))
-        .then(this,
-              [this, deviceId, candidates, index, attempt, candidate](QFuture<void> subscribed) {
-                  if (bleStale(attempt))
-                      throw Superseded();
-                  try {
-                      subscribed.waitForFinished();
-                  } catch (...) {
-                      return subscribeFirst(deviceId, candidates, index + 1, attempt);
-                  }
-                  rxChar = candidate;
-                  return readyFuture();
-              })
-        .unwrap();
+    bindLink(ble);
+    bleDropSubscription_ = connect(ble, &BleLink::dropped, this, [this, ble] { onBleDropped(ble); });
+    bleRetrySubscription_ = connect(ble, &BleLink::retryFailed, this, &AppState::onBleRetryFailed);
+    bleReconnectSubscription_ = connect(ble, &BleLink::reconnected, this, [this, ble](int attempts, int failures) {
+        onBleConnected(ble);
+        if (failures > 0)
+            addSys(tr("BLE 自动重连成功：第 %1 次尝试").arg(attempts));
+        notifyListeners();
+    });
+    bleRefusalSubscription_ = connect(ble, &BleLink::writeRefused, this, [this](const QString &reason) {
+        addErr(tr("发送失败：") + reason);
+        notifyListeners();
+    });
 }
 
-void AppState::onBleConnected(const BleDevice &device)
+void AppState::onBleConnected(BleLink *ble)
 {
+    openingGeneration_ = -1;
     connected = true;
     bleConnecting = false;
-    bleReconnecting_ = false;
+    linkLost = false;
+    bleServices = ble->services();
+    txChar = ble->txChar();
+    rxChar = ble->rxChar();
     // A size the user picked stands; otherwise the platform's negotiated one.
     if (!settings.ble.mtuManual)
-        settings.ble.mtu = bleCentral().negotiatedMtu(device.id).value_or(defaultMtu);
+        settings.ble.mtu = ble->negotiatedMtu().value_or(defaultMtu);
     status = tr("已连接");
+    const BleDevice &device = ble->device();
     settings.ble.lastDevice = device.id;
     settings.ble.txChar = txChar ? txChar->uuid : QString();
     settings.ble.rxChar = rxChar ? rxChar->uuid : QString();
     logFile.close();
+    if (!rxChar)
+        addSys(tr("该设备没有可订阅的通知特征，只能发送"));
     addSys(tr("BLE 已连接 ") + device.name + tr("（") + device.id + tr("），服务 ")
            + QString::number(bleServices.size()) + tr(" 个"));
-    if (std::exchange(bleReconnectFailures_, 0) > 0)
-        addSys(tr("BLE 自动重连成功：第 %1 次尝试").arg(bleReconnectAttempts_));
-    bleReconnectAttempts_ = 0;
     notifyListeners();
 }
 
-void AppState::onBleConnectFailed(const QString &deviceId, const QString &reason, int attempt)
+// The device stays selected, so that the next toggle retries it.
+void AppState::onBleConnectFailed(const QString &reason)
 {
-    if (disposed_)
-        return;
-    // A half-made connection is released, unless a newer attempt on the same
-    // device owns it now. The device stays selected so that the next toggle
-    // retries it.
-    if (bleStale(attempt)) {
-        if (!selectedDevice || selectedDevice->id != deviceId)
-            bleCentral().disconnectDevice(deviceId);
-        return;
+    openingGeneration_ = -1;
+    // The link released the device when its open failed.
+    if (BaseLink *failed = std::exchange(link_, nullptr)) {
+        unbindLink();
+        failed->deleteLater();
     }
-    // Steps of this attempt still under way stop here: releasing the
-    // connection fails them at once.
-    ++bleAttempt_;
-    bleCentral().disconnectDevice(deviceId);
     bleConnecting = false;
     connected = false;
+    openFailed = true;
     status = tr("连接失败");
-    if (bleReconnecting_ && settings.ble.autoReconnect) {
-        // A series of failed retries shares one line: the first failure says
-        // why, the outcome says how many it took.
-        if (bleReconnectFailures_++ == 0)
-            addSys(tr("BLE 自动重连失败：") + reason + tr("，继续重试"));
-        scheduleBleReconnect();
-    } else {
-        addSys(tr("BLE 连接失败：") + reason);
-    }
+    addErr(tr("BLE 连接失败：") + reason);
     notifyListeners();
 }
 
-void AppState::onBleConnectionLost(const QString &deviceId)
+void AppState::onBleDropped(BleLink *ble)
 {
-    if (disposed_ || !selectedDevice || selectedDevice->id != deviceId)
-        return;
-    if (bleConnecting) {
-        // Dropped while discovering or subscribing: this attempt has failed.
-        onBleConnectFailed(deviceId, tr("设备在建立连接的过程中断开"), bleAttempt_);
-        return;
-    }
     if (!connected)
         return;
     connected = false;
+    linkLost = true;
+    bleServices = {};
     status = tr("连接已断开");
-    addSys(tr("BLE 连接已断开 ") + selectedDevice->name);
-    if (settings.ble.autoReconnect) {
-        bleReconnecting_ = true;
-        bleReconnectFailures_ = 0;
-        bleReconnectAttempts_ = 0;
-        scheduleBleReconnect();
-    }
+    addSys(tr("BLE 连接已断开 ") + ble->device().name);
     notifyListeners();
 }
 
-void AppState::scheduleBleReconnect()
+void AppState::onBleRetryFailed(const QString &reason, bool first, bool continuing)
 {
-    const qint64 base = std::max(1, settings.ble.reconnectSeconds) * qint64(1000);
-    const qint64 cap = std::max<qint64>(base, maxReconnectDelayMs);
-    ++bleReconnectAttempts_;
-    bleReconnectTimer.start(int(std::min(base << std::min(bleReconnectFailures_, 16), cap)));
+    status = tr("连接失败");
+    // A series of failed retries shares one line: the first failure says
+    // why, the outcome says how many it took.
+    if (!continuing)
+        addErr(tr("BLE 连接失败：") + reason);
+    else if (first)
+        addErr(tr("BLE 自动重连失败：") + reason + tr("，继续重试"));
+    notifyListeners();
 }
 
-void AppState::onBleWriteRefused(const QString &deviceId, const QString &reason)
+bool AppState::reconnecting() const
 {
-    if (disposed_ || !selectedDevice || selectedDevice->id != deviceId)
-        return;
-    addSys(tr("发送失败：") + reason);
-    notifyListeners();
+    const BleLink *ble = bleLink();
+    return reconnect_.active() || (ble && ble->retrying());
 }
 
 void AppState::disconnectBle()
@@ -463,46 +415,39 @@ void AppState::disconnectBle()
     addSys(tr("BLE 已断开 ") + name);
     logFile.close();
     connected = false;
+    linkLost = false;
+    openFailed = false;
     status = tr("未连接");
     notifyListeners();
 }
 
 QFuture<void> AppState::disconnectBleQuiet()
 {
-    const std::optional<QString> id = selectedDevice ? std::optional(selectedDevice->id) : std::nullopt;
-    ++bleAttempt_;
-    bleReconnectTimer.stop();
-    if (bleReconnecting_ && bleReconnectFailures_ > 0)
-        addSys(tr("BLE 自动重连已停止：") + QString::number(bleReconnectFailures_)
-               + tr(" 次尝试均失败"));
-    bleReconnecting_ = false;
-    bleReconnectFailures_ = 0;
-    bleReconnectAttempts_ = 0;
+    // A connect still under way ends without touching the session.
+    ++linkGeneration_;
+    openingGeneration_ = -1;
+    if (const BleLink *ble = bleLink(); ble && ble->retrying() && ble->retryFailures() > 0)
+        addErr(tr("BLE 自动重连已停止：") + QString::number(ble->retryFailures()) + tr(" 次尝试均失败"));
     bleConnecting = false;
     selectedDevice.reset();
     bleServices.clear();
     txChar.reset();
     rxChar.reset();
     connected = false;
-    if (!id || !bleCentral_)
+    BaseLink *old = std::exchange(link_, nullptr);
+    if (!old)
         return readyFuture();
-    bleCentral_->setValueChangeHandler({});
-    return bleCentral_->disconnectDevice(*id).then(this, [](QFuture<void>) {});
+    unbindLink();
+    QFuture<void> closed = old->close();
+    whenFinished(closed, old, [old](QFuture<void>) { old->deleteLater(); });
+    return closed;
 }
 
-// Nothing of the BLE session runs on after this: no scan, no connection, no
-// retry, no queued send, no callback into the session.
+// Nothing of the BLE session runs on after this: no scan, no callback into
+// the session. The link itself goes with the session's other link.
 void AppState::disposeBle()
 {
-    ++bleAttempt_;
-    bleReconnectTimer.stop();
-    bleReconnecting_ = false;
     bleConnecting = false;
-    auto queued = std::exchange(bleWriteQueue_, {});
-    for (BleWrite &job : queued) {
-        job.done.setException(std::make_exception_ptr(MessageError(tr("会话已结束"))));
-        job.done.finish();
-    }
     if (!bleCentral_)
         return;
     bleCentral_->setScanResultHandler({});
@@ -511,13 +456,13 @@ void AppState::disposeBle()
     bleCentral_->setWriteRefusedHandler({});
     if (std::exchange(bleScanning, false))
         bleCentral_->stopScan();
-    if (selectedDevice)
-        bleCentral_->disconnectDevice(selectedDevice->id);
 }
 
 void AppState::lockTx(const std::optional<BleChar> &characteristic)
 {
     txChar = characteristic;
+    if (BleLink *ble = bleLink())
+        ble->lockTx(characteristic);
     settings.ble.txChar = characteristic ? characteristic->uuid : QString();
     addSys(characteristic ? tr("发送通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
                           : tr("已取消发送通道锁定"));
@@ -527,135 +472,10 @@ void AppState::lockTx(const std::optional<BleChar> &characteristic)
 void AppState::lockRx(const std::optional<BleChar> &characteristic)
 {
     rxChar = characteristic;
+    if (BleLink *ble = bleLink())
+        ble->lockRx(characteristic);
     settings.ble.rxChar = characteristic ? characteristic->uuid : QString();
     addSys(characteristic ? tr("接收通道锁定：") + characteristic->name + u' ' + characteristic->shortUuid()
                           : tr("已取消接收通道锁定"));
     touch();
-}
-
-// --- GATT tables ------------------------------------------------------------
-
-void AppState::pickBleChannels()
-{
-    const auto firstWhere = [](const BleService &service, auto predicate) -> std::optional<BleChar> {
-        const auto found = std::find_if(service.chars.cbegin(), service.chars.cend(), predicate);
-        return found == service.chars.cend() ? std::nullopt : std::optional(*found);
-    };
-    const auto writable = [](const BleChar &c) { return c.canWrite(); };
-    const auto notifiable = [](const BleChar &c) { return c.canNotify(); };
-
-    // The Nordic UART service is what a transparent serial bridge offers.
-    for (const BleService &service : std::as_const(bleServices)) {
-        if (!service.uuid.toUpper().startsWith(u"6E400001"))
-            continue;
-        if (!txChar)
-            txChar = firstWhere(service, writable);
-        if (!rxChar)
-            rxChar = firstWhere(service, notifiable);
-        if (txChar && rxChar)
-            return;
-    }
-    // Then one service that can do both directions.
-    for (const BleService &service : std::as_const(bleServices)) {
-        const auto tx = firstWhere(service, writable);
-        const auto rx = firstWhere(service, notifiable);
-        if (tx && rx) {
-            if (!txChar)
-                txChar = tx;
-            if (!rxChar)
-                rxChar = rx;
-            return;
-        }
-    }
-    // Then anything.
-    for (const BleService &service : std::as_const(bleServices)) {
-        if (!txChar)
-            txChar = firstWhere(service, writable);
-        if (!rxChar)
-            rxChar = firstWhere(service, notifiable);
-    }
-}
-
-QString AppState::serviceUuidOf(const BleChar &characteristic) const
-{
-    for (const BleService &service : bleServices) {
-        if (service.chars.contains(characteristic))
-            return service.uuid;
-    }
-    return bleServices.isEmpty() ? QString() : bleServices.first().uuid;
-}
-
-BleService AppState::mapBleService(const GattService &service)
-{
-    BleService mapped{service.uuid, bleServiceName(service.uuid), {}};
-    for (const GattCharacteristic &characteristic : service.characteristics)
-        mapped.chars.append({characteristic.uuid, bleCharName(characteristic.uuid), mapProps(characteristic.properties)});
-    return mapped;
-}
-
-BleProps AppState::mapProps(const QList<GattProperty> &properties)
-{
-    BleProps props;
-    for (GattProperty property : properties) {
-        switch (property) {
-        case GattProperty::read:
-            props |= BleProp::read;
-            break;
-        case GattProperty::writeNoResponse:
-            props |= BleProp::writeNoResponse;
-            break;
-        case GattProperty::write:
-            props |= BleProp::write;
-            break;
-        case GattProperty::notify:
-            props |= BleProp::notify;
-            break;
-        case GattProperty::indicate:
-            props |= BleProp::indicate;
-            break;
-        case GattProperty::broadcast:
-        case GattProperty::authenticatedSignedWrites:
-        case GattProperty::extendedProperties:
-            break;
-        }
-    }
-    return props;
-}
-
-QString AppState::bleServiceName(const QString &uuid)
-{
-    // Translated on each lookup, so the names follow the language in use.
-    static const QHash<QString, const char *> names{
-        {QStringLiteral("6E400001-B5A3-F393-E0A9-E50E24DCCA9E"), "Nordic UART Service"},
-        {QStringLiteral("0000FFE0-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("HM-10 透传服务")},
-        {QStringLiteral("0000180F-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("电池服务")},
-        {QStringLiteral("0000180A-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("设备信息")},
-        {QStringLiteral("00001800-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("通用访问")},
-        {QStringLiteral("00001801-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("通用属性")},
-    };
-    const char *name = names.value(uuid.toUpper());
-    return name ? tr(name) : shortUuid(uuid);
-}
-
-QString AppState::bleCharName(const QString &uuid)
-{
-    // Translated on each lookup, so the names follow the language in use.
-    static const QHash<QString, const char *> names{
-        {QStringLiteral("6E400002-B5A3-F393-E0A9-E50E24DCCA9E"), QT_TR_NOOP("UART RX（写）")},
-        {QStringLiteral("6E400003-B5A3-F393-E0A9-E50E24DCCA9E"), QT_TR_NOOP("UART TX（通知）")},
-        {QStringLiteral("0000FFE1-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("透传通道")},
-        {QStringLiteral("00002A19-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("电量")},
-        {QStringLiteral("00002A29-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("厂商名称")},
-        {QStringLiteral("00002A25-0000-1000-8000-00805F9B34FB"), QT_TR_NOOP("序列号")},
-    };
-    const char *name = names.value(uuid.toUpper());
-    return name ? tr(name) : shortUuid(uuid);
-}
-
-QString AppState::shortUuid(const QString &uuid)
-{
-    const QStringList parts = uuid.split(u'-');
-    if (parts.size() == 5 && parts.first().size() == 4)
-        return QStringLiteral("0x") + parts.first();
-    return uuid;
 }

@@ -27,7 +27,8 @@ qsizetype AppState::fileChunkSize() const
 {
     switch (settings.channel) {
     case ChannelKind::ble:
-        return bleChunkSize();
+        // The open device's MTU, or the one chosen for the next connection.
+        return bleLink() ? bleLink()->chunkSize() : BleLink::chunkSizeFor(settings.ble.mtu, std::nullopt);
     case ChannelKind::serial: {
         const qint64 bytesPerSecond = std::max(1, settings.serial.baud) / bitsPerSerialByte;
         return std::clamp<qsizetype>(bytesPerSecond * serialChunkMs / 1000, minSerialChunk, netChunkBytes);
@@ -42,8 +43,6 @@ qsizetype AppState::fileChunkSize() const
 
 QFuture<void> AppState::writeChunk(const QByteArray &bytes)
 {
-    if (settings.channel == ChannelKind::ble)
-        return queueBleWrite(bytes);
     if (!link_)
         return failedFuture(MessageError(tr("通道未打开")));
     return link_->write(bytes);

@@ -56,6 +56,11 @@ ToggleResult AppState::toggleConnection()
         closeLink();
         return ToggleResult::closing;
     }
+    // A BLE device that failed or dropped is connected again with one press.
+    if (settings.channel == ChannelKind::ble) {
+        openLink();
+        return ToggleResult::opening;
+    }
     if (link_) {
         // The link dropped or broke while open: one press lets it go and opens
         // the channel again, unless the channel changed meanwhile.
@@ -245,6 +250,9 @@ void AppState::unbindLink()
     disconnect(noticeSubscription_);
     disconnect(clientsSubscription_);
     disconnect(clientLeftSubscription_);
+    for (QMetaObject::Connection *ble : {&bleDropSubscription_, &bleRetrySubscription_, &bleReconnectSubscription_,
+                                         &bleRefusalSubscription_})
+        disconnect(*ble);
 }
 
 void AppState::onLinkState(BaseLink *source, LinkState state)
@@ -270,6 +278,10 @@ void AppState::onLinkState(BaseLink *source, LinkState state)
 
 QFuture<void> AppState::closeLink(bool quiet)
 {
+    // The BLE device is let go at once rather than after the link, so that
+    // none of its state changes can land on a channel opened meanwhile.
+    const QFuture<void> bleReleased =
+        settings.channel == ChannelKind::ble || selectedDevice ? disconnectBleQuiet() : readyFuture();
     // An open still under way, or a close before this one, now ends quietly.
     const int generation = ++linkGeneration_;
     heartbeatTimer_.stop();
@@ -291,10 +303,7 @@ QFuture<void> AppState::closeLink(bool quiet)
         linkClosed = old->close();
         whenFinished(linkClosed, old, [old](QFuture<void>) { old->deleteLater(); });
     }
-    // The BLE device is let go at once rather than after the link, so that
-    // none of its state changes can land on a channel opened meanwhile.
-    QList<QFuture<void>> steps{
-        linkClosed, settings.channel == ChannelKind::ble || selectedDevice ? disconnectBleQuiet() : readyFuture()};
+    QList<QFuture<void>> steps{linkClosed, bleReleased};
 
     auto done = std::make_shared<QPromise<void>>();
     done->start();

@@ -3,20 +3,14 @@
 #include "codec/crc.h"
 #include "codec/escapes.h"
 #include "codec/hex.h"
-#include "model/deadline.h"
 #include "codec/text_codec.h"
 #include "model/errors.h"
 #include "model/futures.h"
 #include "transport/base_link.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-constexpr qsizetype minBleChunk = 20;
-constexpr qsizetype maxBleChunk = 512;
-constexpr qsizetype attHeaderBytes = 3;
 
 // Hex text where it parses, the text's bytes otherwise.
 QByteArray hexOrText(const QString &text, TextEncoding encoding)
@@ -90,8 +84,6 @@ QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)
 
 QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer)
 {
-    if (settings.channel == ChannelKind::ble)
-        return queueBleWrite(bytes);
     if (!link_) {
         const QString text = tr("通道未打开");
         addErr(text);
@@ -102,102 +94,6 @@ QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer
             addErr(tr("发送失败：") + QString::fromUtf8(error.what()));
             throw;
         });
-}
-
-// BLE sends run one after another, so the chunks of two sends never interleave.
-QFuture<void> AppState::queueBleWrite(const QByteArray &bytes)
-{
-    BleWrite &queued = bleWriteQueue_.emplace_back();
-    queued.bytes = bytes;
-    queued.done.start();
-    QFuture<void> done = queued.done.future();
-    if (bleWriteQueue_.size() == 1)
-        startBleWrite();
-    return done;
-}
-
-void AppState::startBleWrite()
-{
-    if (disposed_ || bleWriteQueue_.empty())
-        return;
-    BleWrite &job = bleWriteQueue_.front();
-    if (!selectedDevice || !txChar) {
-        const QString text = tr("BLE 未连接或未锁定发送通道");
-        addSys(text);
-        finishBleWrite(MessageError(text));
-        return;
-    }
-    job.chunkSize = bleChunkSize();
-    // `automatic`: a characteristic that offers acknowledged writes gets them.
-    job.withoutResponse = settings.ble.writeMode == BleWriteMode::withoutResponse
-                          || (settings.ble.writeMode == BleWriteMode::automatic && !txChar->props.testFlag(BleProp::write));
-    job.deviceId = selectedDevice->id;
-    job.serviceUuid = serviceUuidOf(*txChar);
-    job.charUuid = txChar->uuid;
-    if (job.bytes.isEmpty())
-        finishBleWrite();
-    else
-        writeBleChunk(0);
-}
-
-void AppState::writeBleChunk(qsizetype offset)
-{
-    const BleWrite &job = bleWriteQueue_.front();
-    const qsizetype next = std::min(offset + job.chunkSize, job.bytes.size());
-    const bool last = next == job.bytes.size();
-    QFuture<void> written = bleCentral().write(job.deviceId, job.serviceUuid, job.charUuid,
-                                               job.bytes.mid(offset, next - offset), job.withoutResponse);
-    // A confirmation that never comes must not hold the queue for good.
-    if (!job.withoutResponse)
-        written = withDeadline(written, this, bleDeadlines.writeMs,
-                               bleTimeout(tr("写入确认"), bleDeadlines.writeMs));
-    written
-        .then(this,
-              [this, next, last] {
-                  if (disposed_)
-                      return;
-                  // The gap follows every chunk, the last one included. Even
-                  // without a gap the next chunk waits for the event loop, so a
-                  // long send never nests calls.
-                  QTimer::singleShot(std::max(0, settings.ble.writeGapMs), this, [this, next, last] {
-                      if (disposed_)
-                          return;
-                      if (last)
-                          finishBleWrite();
-                      else
-                          writeBleChunk(next);
-                  });
-              })
-        .onFailed(this, [this](const std::exception &error) {
-            if (disposed_)
-                return;
-            const QString text = QString::fromUtf8(error.what());
-            addSys(tr("发送失败：") + text);
-            finishBleWrite(TransportError(text));
-        });
-}
-
-qsizetype AppState::bleChunkSize() const
-{
-    // The usable payload of one ATT write is MTU - 3, and the device takes no
-    // more than the MTU it negotiated, whatever size was picked here.
-    double effectiveMtu = settings.ble.mtu;
-    if (selectedDevice && bleCentral_) {
-        if (const auto negotiated = bleCentral_->negotiatedMtu(selectedDevice->id))
-            effectiveMtu = std::fmin(effectiveMtu, *negotiated);
-    }
-    const double boundedMtu = std::fmin(std::fmax(effectiveMtu, 0.0), double(maxBleChunk + attHeaderBytes));
-    return std::clamp<qsizetype>(std::lround(boundedMtu) - attHeaderBytes, minBleChunk, maxBleChunk);
-}
-
-void AppState::finishBleWrite(const std::optional<QuorvixError> &failure)
-{
-    // The send's own future carries the failure to whoever waits for it.
-    if (failure)
-        bleWriteQueue_.front().done.setException(std::make_exception_ptr(*failure));
-    bleWriteQueue_.front().done.finish();
-    bleWriteQueue_.pop_front();
-    startBleWrite();
 }
 
 void AppState::toggleTimedSend()

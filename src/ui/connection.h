@@ -3,23 +3,23 @@
 #include "session/app_state.h"
 #include "ui/theme/pal.h"
 
-// Whether the window shows the session as connected: on the BLE channel a chosen
-// device counts, on the others an open link.
+// Whether the window shows the session as connected: an open link, or a
+// connected BLE device.
 inline bool isConnected(const AppState &state)
 {
-    return state.settings.channel == ChannelKind::ble ? state.selectedDevice.has_value() : state.connected;
+    return state.connected;
 }
 
 // A link that dropped or broke while open, until the next press of connect.
 inline bool isLinkLost(const AppState &state)
 {
-    return state.settings.channel != ChannelKind::ble && state.linkLost;
+    return state.linkLost;
 }
 
 // A lost link or a failed open, on show until the user acts on the channel.
 inline bool showsFailure(const AppState &state)
 {
-    return isLinkLost(state) || (state.settings.channel != ChannelKind::ble && state.openFailed);
+    return isLinkLost(state) || state.openFailed;
 }
 
 // The colour of a connection state: `ok` while connected, `error` while the

@@ -101,7 +101,7 @@ ConnectBar::Look ConnectBar::lookOf(const AppState &state)
     if (state.settings.channel == ChannelKind::ble) {
         if (state.bleConnecting)
             return {tr("连接中…"), state.selectedDevice ? Icon::powerSettingsNew : Icon::playArrow};
-        if (state.selectedDevice)
+        if (state.connected || state.reconnecting())
             return {tr("断开连接"), Icon::powerSettingsNew};
         return {tr("连接 BLE"), Icon::playArrow};
     }
@@ -114,8 +114,10 @@ void ConnectBar::toggle(AppState &state)
 {
     if (state.settings.channel != ChannelKind::ble)
         state.toggleConnection();
-    else if (state.selectedDevice)
+    else if (state.connected || state.bleConnecting || state.reconnecting())
         state.disconnectBle();
+    else if (state.selectedDevice)
+        state.toggleConnection(); // the chosen device failed or dropped: connect again
     else if (!state.bleDevices.isEmpty())
         state.connectBleDevice(state.bleDevices.first());
     else

@@ -1,9 +1,9 @@
 #include "ble/qt_ble_central.h"
 #include "session/app_state.h"
+#include "support/event_loop_watch.h"
 #include "support/fake_bluez.h"
 #include "support/session_fixture.h"
 
-#include <QLowEnergyController>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -46,9 +46,8 @@ BleDevice device()
     return d;
 }
 
-qsizetype countStartingWith(const AppState &state, const QString &prefix)
+qsizetype countStartingWith(const QStringList &texts, const QString &prefix)
 {
-    const QStringList texts = sysTexts(state);
     return std::count_if(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.startsWith(prefix); });
 }
 
@@ -61,7 +60,6 @@ class TestBleOnBluez : public QObject {
 
     std::unique_ptr<FakeBluez> bluez;
     std::unique_ptr<AppState> state;
-    QtBleCentral *central = nullptr; // owned by the session
 
     void useDevice(const QList<FakeBluez::Service> &services)
     {
@@ -86,9 +84,7 @@ private Q_SLOTS:
     {
         forgetSavedConfig();
         state = std::make_unique<AppState>();
-        auto qtCentral = std::make_unique<QtBleCentral>();
-        central = qtCentral.get();
-        state->setBleCentral(std::move(qtCentral));
+        state->setBleCentral(std::make_unique<QtBleCentral>());
         state->settings.channel = ChannelKind::ble;
         state->bleDeadlines = {1000, 1000, 300};
         bluez->reset();
@@ -101,7 +97,6 @@ private Q_SLOTS:
         if (state->selectedDevice)
             state->disconnectBle();
         QTRY_VERIFY_WITH_TIMEOUT(!bluez->isConnected(address), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(central->findChildren<QLowEnergyController *>().isEmpty(), 5000);
         state.reset();
     }
 
@@ -111,7 +106,7 @@ private Q_SLOTS:
         bluez->failConnects(1, QStringLiteral("le-connection-abort-by-local"));
         QVERIFY(!connectAndWait());
         QCOMPARE(state->status, QStringLiteral("连接失败"));
-        QVERIFY2(hasSysLine(*state, QStringLiteral("BLE 连接失败：设备拒绝或中止了连接")),
+        QVERIFY2(hasErrLine(*state, QStringLiteral("BLE 连接失败：设备拒绝或中止了连接")),
                  qPrintable(sysTexts(*state).join(u'\n')));
 
         QCOMPARE(state->toggleConnection(), ToggleResult::opening);
@@ -150,26 +145,134 @@ private Q_SLOTS:
         useDevice({uart()});
         bluez->neverResolveServices(true);
         QVERIFY(!connectAndWait());
-        QVERIFY2(hasSysLine(*state, QStringLiteral("BLE 连接失败：连接超时（1 秒）")),
+        QVERIFY2(hasErrLine(*state, QStringLiteral("BLE 连接失败：连接超时（1 秒）")),
                  qPrintable(sysTexts(*state).join(u'\n')));
         QTRY_VERIFY(!bluez->isConnected(address));
     }
 
-    void unconfirmedWriteTimesOutAndFreesTheQueue()
+    // The platform would still deliver a write whose confirmation timed out:
+    // the connection goes with it, so that what is called failed never arrives.
+    void unconfirmedWriteTimesOutAndIsDroppedWithTheConnection()
     {
         useDevice({uart()});
         QVERIFY(connectAndWait());
         bluez->delayWriteReplies(1500);
         state->sendBytes("first");
-        QTRY_VERIFY_WITH_TIMEOUT(hasSysLine(*state, QStringLiteral("发送失败：写入确认超时（1 秒）")), 5000);
+        state->sendBytes("queued");
+        const QString failure =
+            QStringLiteral("发送失败：写入确认超时（1 秒），已断开连接以丢弃未完成的写入，正在重新连接");
+        QTRY_VERIFY_WITH_TIMEOUT(hasErrLine(*state, failure), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->connected, 5000);
+        QCOMPARE(bluez->connectCalls(), 2);
 
-        // The platform answers the late confirmation first, then takes the next one.
-        state->bleDeadlines.writeMs = 5000;
+        bluez->delayWriteReplies(0);
         state->sendBytes("second");
-        QTRY_COMPARE_WITH_TIMEOUT(bluez->writes().size(), 2, 5000);
-        QCOMPARE(bluez->writes().last().bytes, QByteArray("second"));
-        QTest::qWait(400);
-        QCOMPARE(countStartingWith(*state, QStringLiteral("发送失败：")), 1);
+        QTRY_COMPARE(bluez->writes().size(), 1);
+        QTest::qWait(1800); // past the time the first write would have been answered
+        QCOMPARE(bluez->writes().size(), 1);
+        QCOMPARE(bluez->writes().first().bytes, QByteArray("second"));
+        QCOMPARE(countStartingWith(errTexts(*state), QStringLiteral("发送失败：")), 1);
+    }
+
+    void dropDuringAWriteIsOneFailureAndTheQueueIsNotTried()
+    {
+        useDevice({uart()});
+        QVERIFY(connectAndWait());
+        bluez->delayWriteReplies(1000);
+        state->bleDeadlines.writeMs = 5000;
+        state->sendBytes("first");
+        state->sendBytes("queued");
+        QTest::qWait(100);
+        bluez->drop(address);
+        QTRY_VERIFY(hasSysLine(*state, QStringLiteral("BLE 连接已断开 Z-Sensor")));
+        QTest::qWait(300);
+        QVERIFY2(errTexts(*state) == QStringList{QStringLiteral("发送失败：设备已断开连接")},
+                 qPrintable(errTexts(*state).join(u'\n')));
+        QVERIFY(bluez->writes().isEmpty());
+    }
+
+    // A device that goes right after its services resolve, or while the
+    // daemon is slow to list them, never counts as connected, and what the
+    // user locked on it before stays as it was.
+    void dropWhileResolvingFailsAndKeepsTheLocks_data()
+    {
+        QTest::addColumn<int>("listingDelayMs");
+        QTest::addColumn<int>("dropAfterMs");
+        QTest::newRow("drop right after resolve") << 0 << 0;
+        QTest::newRow("drop within 10 ms") << 0 << 10;
+        QTest::newRow("drop while the listing is slow") << 300 << 20;
+    }
+    void dropWhileResolvingFailsAndKeepsTheLocks()
+    {
+        QFETCH(int, listingDelayMs);
+        QFETCH(int, dropAfterMs);
+        useDevice({uart(), {configService, {{configChar, {QStringLiteral("write"), QStringLiteral("notify")}}}}});
+        state->settings.ble.lastDevice = address;
+        state->settings.ble.txChar = configChar;
+        state->settings.ble.rxChar = configChar;
+        state->settings.ble.autoReconnect = false;
+        // The drop, not a slow listing on a busy machine, is what ends the connect.
+        state->bleDeadlines.connectMs = 5000;
+        state->bleDeadlines.discoveryMs = 5000;
+        bluez->delayObjectListing(listingDelayMs);
+        bluez->dropAfterResolve(dropAfterMs);
+        QVERIFY(!connectAndWait());
+        QTest::qWait(300);
+        QVERIFY2(errTexts(*state) == QStringList{QStringLiteral("BLE 连接失败：设备在建立连接的过程中断开")},
+                 qPrintable(state->logs.size() ? (sysTexts(*state) + errTexts(*state)).join(u'\n') : QString()));
+        QCOMPARE(countStartingWith(sysTexts(*state), QStringLiteral("BLE 已连接")), 0);
+        QVERIFY(!hasSysLine(*state, QStringLiteral("该设备没有可订阅的通知特征，只能发送")));
+        QVERIFY(!state->connected);
+        for (const Settings &settings : {state->settings, state->settingsToSave()}) {
+            QCOMPARE(settings.ble.txChar, configChar);
+            QCOMPARE(settings.ble.rxChar, configChar);
+        }
+    }
+
+    // Qt's backend waits for the daemon on the thread that calls it; the
+    // window's thread never does.
+    void aSilentDaemonNeverStallsTheEventLoop()
+    {
+        useDevice({uart()});
+        bluez->setSilent(true);
+        EventLoopWatch watch;
+        state->scanBle();
+        state->connectBleDevice(device());
+        QVERIFY(watch.runFor(1500));
+        bluez->setSilent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->bleConnecting, 10000);
+    }
+
+    void goingAwayWithAnOperationPendingReleasesTheDevice_data()
+    {
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("connect") << QStringLiteral("connect");
+        QTest::newRow("subscribe") << QStringLiteral("subscribe");
+        QTest::newRow("write") << QStringLiteral("write");
+    }
+    void goingAwayWithAnOperationPendingReleasesTheDevice()
+    {
+        QFETCH(QString, pending);
+        useDevice({uart()});
+        if (pending == u"connect") {
+            bluez->neverResolveServices(true);
+            state->connectBleDevice(device());
+            QTRY_VERIFY(bluez->isConnected(address));
+        } else if (pending == u"subscribe") {
+            bluez->holdStartNotify(true);
+            state->connectBleDevice(device());
+            QTRY_VERIFY(bluez->isConnected(address));
+        } else {
+            QVERIFY(connectAndWait());
+            bluez->delayWriteReplies(3000);
+            state->sendBytes("x");
+            QTest::qWait(100);
+        }
+        // The "deleted while connected" warning fails the test (see init).
+        state.reset();
+        bluez->setSilent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!bluez->isConnected(address), 5000);
+        state = std::make_unique<AppState>();
     }
 
     void refusedWriteWithoutResponseIsReported()
@@ -178,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(connectAndWait());
         bluez->refuseWrites(QStringLiteral("Not permitted"));
         state->sendBytes("x");
-        QTRY_VERIFY(hasSysLine(*state, QStringLiteral("发送失败：设备拒绝写入特征值")));
+        QTRY_VERIFY(hasErrLine(*state, QStringLiteral("发送失败：设备拒绝写入特征值")));
         QVERIFY(bluez->writes().first().withoutResponse);
     }
 
@@ -188,8 +291,8 @@ private Q_SLOTS:
         bluez->dropOnStartNotify(true);
         QVERIFY(!connectAndWait());
         QCOMPARE(state->status, QStringLiteral("连接失败"));
-        QVERIFY2(hasSysLineStartingWith(*state, QStringLiteral("BLE 连接失败：")), qPrintable(sysTexts(*state).join(u'\n')));
-        QVERIFY2(countStartingWith(*state, QStringLiteral("BLE 已连接")) == 0, qPrintable(sysTexts(*state).join(u'\n')));
+        QVERIFY2(hasErrLineStartingWith(*state, QStringLiteral("BLE 连接失败：")), qPrintable(sysTexts(*state).join(u'\n')));
+        QVERIFY2(countStartingWith(sysTexts(*state), QStringLiteral("BLE 已连接")) == 0, qPrintable(sysTexts(*state).join(u'\n')));
     }
 
     void reconnectsAfterADropWithTheAttemptsSummarised()
@@ -203,8 +306,8 @@ private Q_SLOTS:
         // Retries 1 s, 2 s and 4 s apart.
         QTRY_VERIFY_WITH_TIMEOUT(state->connected, 15000);
         QCOMPARE(bluez->connectCalls(), 4);
-        QCOMPARE(countStartingWith(*state, QStringLiteral("BLE 自动重连失败：")), 1);
-        QCOMPARE(countStartingWith(*state, QStringLiteral("BLE 连接失败：")), 0);
+        QCOMPARE(countStartingWith(errTexts(*state), QStringLiteral("BLE 自动重连失败：")), 1);
+        QCOMPARE(countStartingWith(errTexts(*state), QStringLiteral("BLE 连接失败：")), 0);
         QVERIFY(hasSysLine(*state, QStringLiteral("BLE 自动重连成功：第 3 次尝试")));
     }
 

@@ -26,9 +26,9 @@ private Q_SLOTS:
         AppState state;
         state.settings.channel = ChannelKind::ble;
         state.scanBle();
-        QTRY_VERIFY_WITH_TIMEOUT(hasSysLineStartingWith(state, QStringLiteral("BLE 扫描失败：")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasErrLineStartingWith(state, QStringLiteral("BLE 扫描失败：")), 10000);
         QVERIFY(!state.bleScanning);
-        const QString line = sysTexts(state).last();
+        const QString line = errTexts(state).last();
         QVERIFY2(line.size() > QStringLiteral("BLE 扫描失败：").size() + 3, qPrintable(line));
         QVERIFY(!state.advPumpTimer.isActive() && !state.bleScanTimer.isActive());
     }
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!state.bleConnecting, 30000);
         QVERIFY(!state.connected);
         QCOMPARE(state.status, QStringLiteral("连接失败"));
-        QVERIFY2(hasSysLineStartingWith(state, QStringLiteral("BLE 连接失败：")), qPrintable(sysTexts(state).join(u'\n')));
+        QVERIFY2(hasErrLineStartingWith(state, QStringLiteral("BLE 连接失败：")), qPrintable(errTexts(state).join(u'\n')));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "ble/gatt_catalog.h"
 #include "support/ble_session_fixture.h"
 #include "support/future_wait.h"
 #include "support/session_fixture.h"
@@ -31,6 +32,11 @@ std::optional<BleChar> charOf(const AppState &state, const QString &uuid)
     return std::nullopt;
 }
 
+BleLink &bleLinkOf(const AppState &state)
+{
+    return *qobject_cast<BleLink *>(state.link());
+}
+
 qsizetype countLinesStartingWith(const AppState &state, const QString &prefix)
 {
     const QStringList texts = sysTexts(state);
@@ -44,7 +50,7 @@ class TestBleConnection : public QObject {
 private Q_SLOTS:
     void pickBleChannels_data()
     {
-        QTest::addColumn<QList<GattService>>("services");
+        QTest::addColumn<QList<GattService>>("gattServices");
         QTest::addColumn<QString>("tx");
         QTest::addColumn<QString>("rx");
         const QString a = QStringLiteral("0000aaaa-0000-1000-8000-00805f9b34fb");
@@ -71,15 +77,17 @@ private Q_SLOTS:
     }
     void pickBleChannels()
     {
-        QFETCH(QList<GattService>, services);
+        QFETCH(QList<GattService>, gattServices);
         QFETCH(QString, tx);
         QFETCH(QString, rx);
-        AppState state;
-        for (const GattService &service : services)
-            state.bleServices << AppState::mapBleService(service);
-        state.pickBleChannels();
-        QCOMPARE(state.txChar ? state.txChar->uuid : QString(), tx);
-        QCOMPARE(state.rxChar ? state.rxChar->uuid : QString(), rx);
+        QList<BleService> services;
+        for (const GattService &service : gattServices)
+            services << GattCatalog::mapBleService(service);
+        std::optional<BleChar> txChar;
+        std::optional<BleChar> rxChar;
+        GattCatalog::pickBleChannels(services, txChar, rxChar);
+        QCOMPARE(txChar ? txChar->uuid : QString(), tx);
+        QCOMPARE(rxChar ? rxChar->uuid : QString(), rx);
     }
 
     void connectDiscoversNamesAndSubscribes()
@@ -88,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(ble.connect());
         AppState &state = ble.state;
         QCOMPARE(state.status, QStringLiteral("已连接"));
-        QVERIFY(!state.link());
+        QVERIFY(qobject_cast<BleLink *>(state.link()));
         QVERIFY(hasSysLine(state, QStringLiteral("BLE 已连接 Z-Sensor（C4:7C:8D:6A:12:34），服务 3 个")));
         QCOMPARE(state.bleServices.size(), 3);
         QCOMPARE(state.bleServices.at(0).name, QStringLiteral("电池服务"));
@@ -253,7 +261,7 @@ private Q_SLOTS:
         ble.central->writeError = QStringLiteral("GATT write rejected");
         ble.state.sendBytes(QByteArray(45, 'a'));
         ble.state.sendBytes(QByteArray(5, 'b'));
-        QTRY_COMPARE(countLinesStartingWith(ble.state, QStringLiteral("发送失败：GATT write rejected")), 2);
+        QTRY_COMPARE(errTexts(ble.state).filter(QStringLiteral("发送失败：GATT write rejected")).size(), 2);
         QCOMPARE(chunkSizes(ble.central->writes), (QList<qsizetype>{20, 5}));
 
         ble.central->writeError.reset();
@@ -268,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(ble.connect());
         QVERIFY(!ble.state.txChar);
         QVERIFY(ble.state.sendNow(QStringLiteral("hi")));
-        QTRY_VERIFY(hasSysLine(ble.state, QStringLiteral("BLE 未连接或未锁定发送通道")));
+        QTRY_VERIFY(hasErrLine(ble.state, QStringLiteral("发送失败：BLE 未连接或未锁定发送通道")));
         QVERIFY(ble.central->writes.isEmpty());
         // Refused before any byte went out: neither a sent line nor a count.
         QCOMPARE(ble.state.txBytes, 0);
@@ -316,7 +324,7 @@ private Q_SLOTS:
         ble.central->connectError = QStringLiteral("Connection refused");
         QVERIFY(!ble.connect());
         QCOMPARE(ble.state.status, QStringLiteral("连接失败"));
-        QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 连接失败：Connection refused")));
+        QVERIFY(hasErrLine(ble.state, QStringLiteral("BLE 连接失败：Connection refused")));
         QCOMPARE(ble.state.selectedDevice->id, BleSession::device().id);
 
         ble.central->connectError.reset();
@@ -340,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(ble.connect());
         ble.central->connectError = QStringLiteral("Device not found");
         ble.central->dropConnection(BleSession::device().id);
-        QVERIFY(!ble.state.connected);
+        QTRY_VERIFY(!ble.state.connected);
         QCOMPARE(ble.state.status, QStringLiteral("连接已断开"));
         QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 连接已断开 Z-Sensor")));
 
@@ -350,7 +358,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ble.state.connected, 10000);
         QCOMPARE(ble.state.status, QStringLiteral("已连接"));
         // The failed attempts share one line; the outcome counts them.
-        QCOMPARE(sysTexts(ble.state).filter(QStringLiteral("Device not found")),
+        QCOMPARE(errTexts(ble.state).filter(QStringLiteral("Device not found")),
                  QStringList{QStringLiteral("BLE 自动重连失败：Device not found，继续重试")});
         QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 自动重连成功：第 %1 次尝试")
                                           .arg(ble.central->connects.size() - 1)));
@@ -363,20 +371,21 @@ private Q_SLOTS:
         QVERIFY(ble.connect());
         ble.central->connectError = QStringLiteral("Device not found");
         ble.central->dropConnection(BleSession::device().id);
-        QCOMPARE(ble.state.bleReconnectTimer.interval(), 1000);
+        QTRY_VERIFY(ble.state.reconnecting());
+        QCOMPARE(bleLinkOf(ble.state).reconnectTimer().interval(), 1000);
         QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 2, 5000);
-        QTRY_COMPARE(ble.state.bleReconnectTimer.interval(), 2000);
+        QTRY_COMPARE(bleLinkOf(ble.state).reconnectTimer().interval(), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 3, 5000);
-        QTRY_COMPARE(ble.state.bleReconnectTimer.interval(), 4000);
+        QTRY_COMPARE(bleLinkOf(ble.state).reconnectTimer().interval(), 4000);
 
         ble.state.settings.ble.reconnectSeconds = 50; // the wait never grows past a minute
-        ble.state.bleReconnectTimer.start(0);
+        bleLinkOf(ble.state).reconnectTimer().start(0);
         QTRY_COMPARE_WITH_TIMEOUT(ble.central->connects.size(), 4, 5000);
-        QTRY_COMPARE(ble.state.bleReconnectTimer.interval(), AppState::maxReconnectDelayMs);
+        QTRY_COMPARE(bleLinkOf(ble.state).reconnectTimer().interval(), BleLink::maxReconnectDelayMs);
 
         ble.state.disconnectBle();
-        QVERIFY(!ble.state.bleReconnectTimer.isActive());
-        QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 自动重连已停止：3 次尝试均失败")));
+        QVERIFY(!ble.state.reconnecting());
+        QVERIFY(hasErrLine(ble.state, QStringLiteral("BLE 自动重连已停止：3 次尝试均失败")));
     }
 
     void discoveryThatNeverEndsTimesOut()
@@ -385,7 +394,7 @@ private Q_SLOTS:
         ble.state.bleDeadlines.discoveryMs = 200;
         ble.central->discoveryHangs = true;
         QVERIFY(!ble.connect());
-        QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 连接失败：读取服务超时（1 秒）")));
+        QVERIFY(hasErrLine(ble.state, QStringLiteral("BLE 连接失败：读取服务超时（1 秒）")));
         QCOMPARE(ble.state.status, QStringLiteral("连接失败"));
         QTRY_COMPARE(ble.central->disconnects, QStringList{BleSession::device().id});
     }
@@ -397,12 +406,12 @@ private Q_SLOTS:
         ble.state.connectBleDevice(BleSession::device());
         QTRY_COMPARE(ble.central->connectedDevices.size(), 1);
         ble.central->dropConnection(BleSession::device().id);
-        QVERIFY(!ble.state.bleConnecting && !ble.state.connected);
+        QTRY_VERIFY(!ble.state.bleConnecting && !ble.state.connected);
         QCOMPARE(ble.state.status, QStringLiteral("连接失败"));
-        QVERIFY(hasSysLine(ble.state, QStringLiteral("BLE 连接失败：设备在建立连接的过程中断开")));
+        QVERIFY(hasErrLine(ble.state, QStringLiteral("BLE 连接失败：设备在建立连接的过程中断开")));
         QTest::qWait(50);
         QCOMPARE(countLinesStartingWith(ble.state, QStringLiteral("BLE 已连接")), 0);
-        QVERIFY(!ble.state.bleReconnectTimer.isActive());
+        QVERIFY(!ble.state.reconnecting());
     }
 
     void refusedWriteWithoutResponseIsLogged()
@@ -411,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(ble.connect());
         ble.central->refuseWrite(QStringLiteral("11:22:33:44:55:66"), QStringLiteral("other device"));
         ble.central->refuseWrite(BleSession::device().id, QStringLiteral("设备拒绝写入特征值"));
-        QCOMPARE(sysTexts(ble.state).filter(QStringLiteral("发送失败：")),
+        QTRY_COMPARE(errTexts(ble.state).filter(QStringLiteral("发送失败：")),
                  QStringList{QStringLiteral("发送失败：设备拒绝写入特征值")});
     }
 
@@ -544,7 +553,7 @@ private Q_SLOTS:
         QVERIFY(hasSysLine(ble.state, QStringLiteral("已取消发送通道锁定")));
 
         QVERIFY(ble.state.sendNow(QStringLiteral("x")));
-        QTRY_VERIFY(hasSysLine(ble.state, QStringLiteral("BLE 未连接或未锁定发送通道")));
+        QTRY_VERIFY(hasErrLine(ble.state, QStringLiteral("发送失败：BLE 未连接或未锁定发送通道")));
     }
 
     void mtuAfterConnecting_data()
@@ -593,17 +602,17 @@ private Q_SLOTS:
         QFETCH(QString, uuid);
         QFETCH(QString, serviceName);
         QFETCH(QString, charName);
-        QCOMPARE(AppState::bleServiceName(uuid), serviceName);
-        QCOMPARE(AppState::bleCharName(uuid), charName);
+        QCOMPARE(GattCatalog::bleServiceName(uuid), serviceName);
+        QCOMPARE(GattCatalog::bleCharName(uuid), charName);
     }
 
     void mapPropsKeepsTheFiveKnownOnes()
     {
         const QList<GattProperty> all{P::broadcast, P::read,     P::writeNoResponse,           P::write,
                                       P::notify,    P::indicate, P::authenticatedSignedWrites, P::extendedProperties};
-        QCOMPARE(AppState::mapProps(all), BleProps(BleProp::read | BleProp::writeNoResponse | BleProp::write
+        QCOMPARE(GattCatalog::mapProps(all), BleProps(BleProp::read | BleProp::writeNoResponse | BleProp::write
                                                    | BleProp::notify | BleProp::indicate));
-        QCOMPARE(AppState::mapProps({P::broadcast, P::extendedProperties}), BleProps());
+        QCOMPARE(GattCatalog::mapProps({P::broadcast, P::extendedProperties}), BleProps());
     }
 };
 

@@ -116,7 +116,7 @@ private Q_SLOTS:
         BleSession ble;
         ble.central->scanError = QStringLiteral("Cannot find valid Bluetooth adapter.");
         ble.state.scanBle();
-        QTRY_VERIFY(hasSysLine(ble.state, QStringLiteral("BLE 扫描失败：Cannot find valid Bluetooth adapter.")));
+        QTRY_VERIFY(hasErrLine(ble.state, QStringLiteral("BLE 扫描失败：Cannot find valid Bluetooth adapter.")));
         QVERIFY(!ble.state.bleScanning);
         QVERIFY(!ble.state.advPumpTimer.isActive() && !ble.state.bleScanTimer.isActive());
     }

@@ -66,6 +66,20 @@ public:
     int writeDelayMs = 0;
     QString writeRefusal;
     bool dropOnStartNotify = false;
+    int dropAfterResolveMs = -1;
+    bool holdStartNotify = false;
+    int objectListingDelayMs = 0;
+    bool silent = false;
+    QList<QDBusMessage> unanswered;
+    // Acknowledged writes not yet answered reach the device with the answer;
+    // a disconnect before that fails them undelivered.
+    struct InFlight {
+        int id;
+        QDBusMessage message;
+        FakeBluez::Write write;
+    };
+    QList<InFlight> inFlight;
+    int inFlightIds = 0;
     int connects = 0;
     int disconnects = 0;
     QList<FakeBluez::Write> writes;
@@ -90,7 +104,12 @@ public:
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
     {
         // Qt may deliver on its bus thread; the tree is only touched here.
-        QMetaObject::invokeMethod(this, [this, message] { dispatch(message); });
+        QMetaObject::invokeMethod(this, [this, message] {
+            if (silent)
+                unanswered << message;
+            else
+                dispatch(message);
+        });
         return true;
     }
 
@@ -166,8 +185,16 @@ public:
         bus.send(signal);
     }
 
+    void answerHeldMessages()
+    {
+        silent = false;
+        for (const QDBusMessage &message : std::exchange(unanswered, {}))
+            dispatch(message);
+    }
+
     void drop(const QString &address)
     {
+        failWritesInFlight(address);
         setProperties(devicePath(address), device1,
                       {{QStringLiteral("ServicesResolved"), false}, {QStringLiteral("Connected"), false}});
     }
@@ -186,6 +213,19 @@ public:
     }
 
 private:
+    void failWritesInFlight(const QString &address)
+    {
+        const QString prefix = devicePath(address) + u'/';
+        for (auto it = inFlight.begin(); it != inFlight.end();) {
+            if (it->message.path().startsWith(prefix)) {
+                refuse(it->message, QStringLiteral("Not connected"));
+                it = inFlight.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     QString addressOf(const QString &path) const
     {
         const QString device = path.section(u'/', 0, 4);
@@ -212,7 +252,13 @@ private:
         if (interface == introspectable) {
             reply(message, {QStringLiteral("<node/>")});
         } else if (interface == objectManager && member == QStringLiteral("GetManagedObjects")) {
-            reply(message, {QVariant::fromValue(objects)});
+            // The listing as it is when asked, answered late when so set.
+            const ManagedObjectList listing = objects;
+            if (objectListingDelayMs > 0)
+                QTimer::singleShot(objectListingDelayMs, this,
+                                   [this, message, listing] { reply(message, {QVariant::fromValue(listing)}); });
+            else
+                reply(message, {QVariant::fromValue(listing)});
         } else if (interface == properties) {
             handleProperties(message, path, member, args);
         } else if (interface == adapter1) {
@@ -262,8 +308,13 @@ private:
             setProperties(path, device1, {{QStringLiteral("Connected"), true}});
             if (!neverResolve)
                 setProperties(path, device1, {{QStringLiteral("ServicesResolved"), true}});
+            if (dropAfterResolveMs >= 0) {
+                const QString address = addressOf(path);
+                QTimer::singleShot(dropAfterResolveMs, this, [this, address] { drop(address); });
+            }
         } else if (member == QStringLiteral("Disconnect")) {
             ++disconnects;
+            failWritesInFlight(addressOf(path));
             reply(message);
             setProperties(path, device1,
                           {{QStringLiteral("ServicesResolved"), false}, {QStringLiteral("Connected"), false}});
@@ -281,14 +332,31 @@ private:
         } else if (member == QStringLiteral("WriteValue")) {
             const QVariantMap options = qdbus_cast<QVariantMap>(args.value(1));
             const bool command = options.value(QStringLiteral("type")).toString() == QStringLiteral("command");
-            writes.append({props.value(QStringLiteral("UUID")).toString(), args.value(0).toByteArray(), command});
-            if (!writeRefusal.isEmpty())
+            const FakeBluez::Write write{props.value(QStringLiteral("UUID")).toString(), args.value(0).toByteArray(),
+                                         command};
+            if (!writeRefusal.isEmpty()) {
+                writes.append(write);
                 refuse(message, writeRefusal);
-            else if (writeDelayMs > 0 && !command)
-                QTimer::singleShot(writeDelayMs, this, [this, message] { reply(message); });
-            else
+            } else if (writeDelayMs > 0 && !command) {
+                const int id = ++inFlightIds;
+                inFlight.append({id, message, write});
+                QTimer::singleShot(writeDelayMs, this, [this, id] {
+                    for (qsizetype i = 0; i < inFlight.size(); ++i) {
+                        if (inFlight.at(i).id == id) {
+                            const InFlight answered = inFlight.takeAt(i);
+                            writes.append(answered.write);
+                            reply(answered.message);
+                            return;
+                        }
+                    }
+                });
+            } else {
+                writes.append(write);
                 reply(message);
+            }
         } else if (member == QStringLiteral("StartNotify")) {
+            if (holdStartNotify)
+                return;
             if (dropOnStartNotify) {
                 drop(addressOf(path));
                 refuse(message, QStringLiteral("Not connected"));
@@ -385,6 +453,10 @@ void FakeBluez::reset()
         o.writeDelayMs = 0;
         o.writeRefusal.clear();
         o.dropOnStartNotify = false;
+        o.dropAfterResolveMs = -1;
+        o.holdStartNotify = false;
+        o.objectListingDelayMs = 0;
+        o.answerHeldMessages();
         o.connects = 0;
         o.disconnects = 0;
         o.writes.clear();
@@ -417,6 +489,31 @@ void FakeBluez::refuseWrites(const QString &message)
 void FakeBluez::dropOnStartNotify(bool drop)
 {
     onObjects([&](FakeBluezObjects &o) { o.dropOnStartNotify = drop; });
+}
+
+void FakeBluez::dropAfterResolve(int ms)
+{
+    onObjects([&](FakeBluezObjects &o) { o.dropAfterResolveMs = ms; });
+}
+
+void FakeBluez::holdStartNotify(bool hold)
+{
+    onObjects([&](FakeBluezObjects &o) { o.holdStartNotify = hold; });
+}
+
+void FakeBluez::delayObjectListing(int ms)
+{
+    onObjects([&](FakeBluezObjects &o) { o.objectListingDelayMs = ms; });
+}
+
+void FakeBluez::setSilent(bool silent)
+{
+    onObjects([&](FakeBluezObjects &o) {
+        if (silent)
+            o.silent = true;
+        else
+            o.answerHeldMessages();
+    });
 }
 
 void FakeBluez::drop(const QString &address)

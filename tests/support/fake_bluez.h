@@ -58,12 +58,24 @@ public:
     void failConnects(int count, const QString &message);
     // Connected, but the services are never reported resolved.
     void neverResolveServices(bool never);
-    // Acknowledged writes are answered after this long (0: at once).
+    // Acknowledged writes are answered after this long (0: at once); they
+    // reach the device with the answer, and not at all when the device
+    // disconnects first.
     void delayWriteReplies(int ms);
     // Writes are refused with this BlueZ error message (empty: accepted).
     void refuseWrites(const QString &message);
     // The device drops the connection when asked to start notifying.
     void dropOnStartNotify(bool drop);
+    // The device drops the connection this long after its services resolve
+    // (negative: it stays).
+    void dropAfterResolve(int ms);
+    // Requests to start notifying are never answered.
+    void holdStartNotify(bool hold);
+    // The object listing is answered this long after it is asked for, with
+    // the objects as they were when asked.
+    void delayObjectListing(int ms);
+    // A daemon that answers nothing; turned off, it answers what it held.
+    void setSilent(bool silent);
 
     // --- playing the device -----------------------------------------------------
     void drop(const QString &address);
@@ -74,6 +86,7 @@ public:
     int disconnectCalls() const;
     bool isConnected(const QString &address) const;
     bool isDiscovering() const;
+    // Writes the device received, in order.
     QList<Write> writes() const;
 
 private:

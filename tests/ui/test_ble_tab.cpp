@@ -133,10 +133,19 @@ private Q_SLOTS:
         QVERIFY(f.tab.deviceTiles().at(1)->isSelected());
         QVERIFY(!f.tab.deviceTiles().at(0)->isSelected());
         f.state.bleConnecting = false;
+        f.state.connected = true;
         f.state.notifyListeners();
         f.settle();
         QCOMPARE(f.text("connectionName"), u"HM-10"_qs);
         QCOMPARE(f.tab.findChild<StatusDot *>()->tone(), &Pal::ok);
+        // A connect that failed: the error colour and the reason, and the
+        // tile offers to connect again.
+        f.state.connected = false;
+        f.state.status = u"连接失败"_qs;
+        f.state.notifyListeners();
+        f.settle();
+        QCOMPARE(f.text("connectionName"), u"HM-10 · 连接失败"_qs);
+        QCOMPARE(f.tab.findChild<StatusDot *>()->tone(), &Pal::error);
         f.state.selectedDevice.reset();
 
         // An empty list says how to fill it.

@@ -525,12 +525,20 @@ private Q_SLOTS:
         QCOMPARE(StatusBar::rateText(bytes), text);
     }
 
-    void bleCountsAsConnectedWithASelectedDevice()
+    // A chosen device whose connect failed is not shown as connected.
+    void bleShowsTheConnectionNotTheChoice()
     {
         PageFixture fixture;
         fixture.state.settings.channel = ChannelKind::ble;
         fixture.state.connected = false;
+        fixture.state.openFailed = true;
         fixture.state.selectedDevice = BleDevice{.id = QStringLiteral("AA:BB"), .name = QStringLiteral("Sensor")};
+        fixture.state.notifyListeners();
+        QTRY_COMPARE(fixture.page.statusBar()->texts().first(), QStringLiteral("打开失败"));
+        QVERIFY(!fixture.page.topBar()->brand()->dot()->glows());
+
+        fixture.state.connected = true;
+        fixture.state.openFailed = false;
         fixture.state.notifyListeners();
         QTRY_COMPARE(fixture.page.statusBar()->texts().first(), QStringLiteral("已连接"));
         QCOMPARE(fixture.page.topBar()->brand()->dot()->tone(), &Pal::ok);

@@ -135,7 +135,8 @@ private Q_SLOTS:
             << ChannelKind::ble << false << false << true << u"连接中…"_qs << false;
         QTest::newRow("ble connecting to a device")
             << ChannelKind::ble << false << true << true << u"连接中…"_qs << true;
-        QTest::newRow("ble device chosen") << ChannelKind::ble << false << true << false << u"断开连接"_qs << true;
+        QTest::newRow("ble device chosen, not connected")
+            << ChannelKind::ble << false << true << false << u"连接 BLE"_qs << false;
         QTest::newRow("ble connected") << ChannelKind::ble << true << true << false << u"断开连接"_qs << true;
     }
 

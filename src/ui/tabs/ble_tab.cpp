@@ -272,7 +272,8 @@ void BleTab::refreshDevices()
     }
     const QString selectedId = state_.selectedDevice ? state_.selectedDevice->id : QString();
     for (qsizetype i = 0; i < devices.size(); ++i)
-        deviceTiles_.at(i)->setDevice(devices.at(i), state_.selectedDevice && devices.at(i).id == selectedId);
+        deviceTiles_.at(i)->setDevice(devices.at(i), state_.selectedDevice && devices.at(i).id == selectedId,
+                                      state_.connected);
     emptyList_->setVisible(devices.isEmpty());
 }
 
@@ -283,8 +284,13 @@ void BleTab::refreshConnection()
     connection_->setVisible(chosen);
     if (!chosen)
         return;
-    connectionDot_->setTone(state_.bleConnecting ? &Pal::warn : &Pal::ok);
-    connectionName_->setText(state_.bleConnecting ? tr("连接中…") : state_.selectedDevice->name);
+    // The link's state: connecting or retrying, connected, or failed with
+    // the reason in the status.
+    const bool waiting = state_.bleConnecting || state_.reconnecting();
+    connectionDot_->setTone(state_.connected ? &Pal::ok : waiting ? &Pal::warn : &Pal::error);
+    connectionName_->setText(state_.bleConnecting ? tr("连接中…")
+                             : state_.connected   ? state_.selectedDevice->name
+                                                  : state_.selectedDevice->name + QStringLiteral(" · ") + state_.status);
     const long mtu = std::lround(state_.settings.ble.mtu);
     for (qsizetype i = 0; i < mtuChips_.size(); ++i)
         mtuChips_.at(i)->setSelected(mtu == mtuChoices.at(static_cast<std::size_t>(i)));

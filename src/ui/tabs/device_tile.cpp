@@ -77,14 +77,15 @@ PalRole DeviceTile::rssiTone(int rssi)
     return rssi >= -75 ? &Pal::warn : &Pal::error;
 }
 
-void DeviceTile::setDevice(const BleDevice &device, bool selected)
+void DeviceTile::setDevice(const BleDevice &device, bool selected, bool connected)
 {
-    if (shown_ && device == device_ && selected == selected_)
+    if (shown_ && device == device_ && selected == selected_ && connected == connectedTo_)
         return;
     const bool sameServices = shown_ && device.services == device_.services;
     shown_ = true;
     device_ = device;
     selected_ = selected;
+    connectedTo_ = connected;
 
     icon_->setIcon(device.connectable ? Icon::bluetooth : Icon::bluetoothDisabled);
     icon_->setTone(selected ? &Pal::accent : &Pal::textMuted);
@@ -93,8 +94,8 @@ void DeviceTile::setDevice(const BleDevice &device, bool selected)
     rssi_->setText(QString::number(device.rssi) + QStringLiteral(" dBm"));
     rssi_->setTone(rssiTone(device.rssi));
     id_->setText(device.id);
-    connected_->setVisible(selected);
-    connect_->setVisible(!selected);
+    connected_->setVisible(selected && connected);
+    connect_->setVisible(!(selected && connected));
 
     if (!sameServices) {
         while (QLayoutItem *item = tagFlow_->takeAt(0)) {

@@ -17,8 +17,10 @@ class DeviceTile : public InkButton {
 public:
     explicit DeviceTile(QWidget *parent = nullptr);
 
-    // Shows `device`; `selected` when it is the session's chosen device.
-    void setDevice(const BleDevice &device, bool selected);
+    // Shows `device`; `selected` when it is the session's chosen device,
+    // `connected` while the session is connected to it. A chosen device that
+    // is not connected keeps its button, so one press connects it again.
+    void setDevice(const BleDevice &device, bool selected, bool connected);
     const BleDevice &device() const { return device_; }
     bool isSelected() const { return selected_; }
 
@@ -34,6 +36,7 @@ protected:
 private:
     BleDevice device_;
     bool selected_ = false;
+    bool connectedTo_ = false;
     bool shown_ = false;
     IconLabel *icon_;
     ToneLabel *name_;
