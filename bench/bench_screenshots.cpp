@@ -6,6 +6,7 @@
 // connected with its services browsed, and writes the PNGs to a temporary
 // folder for a visual check, or to the folder given as the first argument, in
 // the language given as the second ("zh" or "en").
+#include "ble/gatt_catalog.h"
 #include "host/app_window.h"
 #include "screenshot_folder.h"
 #include "session/app_state.h"
@@ -71,8 +72,8 @@ void connectedWithServices(AppState &state)
           {QStringLiteral("6e400003-b5a3-f393-e0a9-e50e24dcca9e"), {P::notify}}}},
     };
     for (const GattService &service : services)
-        state.bleServices << AppState::mapBleService(service);
-    state.pickBleChannels();
+        state.bleServices << GattCatalog::mapBleService(service);
+    GattCatalog::pickBleChannels(state.bleServices, state.txChar, state.rxChar);
 }
 
 void capture(const QDir &dir, const QString &name, bool dark, const std::function<void(AppState &)> &setUp)
