@@ -214,13 +214,14 @@ private Q_SLOTS:
 
         peer.nextPendingConnection()->close();
         QTRY_COMPARE(connectionText(), u"已断开"_qs);
-        QCOMPARE(button->text(), u"打开端口"_qs);
+        // The bar and the status bar each refresh on their own turn.
+        QTRY_COMPARE(button->text(), u"打开端口"_qs);
         QTRY_COMPARE(fill(), pal.error);
 
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(state.connected);
         QTRY_COMPARE(connectionText(), u"已连接"_qs);
-        QCOMPARE(button->text(), u"关闭端口"_qs);
+        QTRY_COMPARE(button->text(), u"关闭端口"_qs);
         QTRY_COMPARE(fill(), pal.accent);
         QVERIFY(peer.hasPendingConnections() || peer.waitForNewConnection(5000));
     }
