@@ -134,8 +134,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("meaning");
         QTest::addColumn<QString>("checksum");
-        // Read holding registers 0x6B.. of unit 0x11: the request of the
-        // serial line specification, with its CRC.
+        // Read holding registers 0x6B.. of unit 0x11, the textbook Modbus RTU
+        // request, with its CRC.
         QTest::newRow("RTU request") << int(Framing::modbusRtu) << QByteArray::fromHex("1103006B00037687")
                                      << u"请求 · 从站 17 · 03 读保持寄存器 · 地址 107 · 数量 3"_qs << u"good"_qs;
         QTest::newRow("RTU bad CRC") << int(Framing::modbusRtu) << QByteArray::fromHex("1103006B00037688")
