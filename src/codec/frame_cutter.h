@@ -42,8 +42,15 @@ public:
 
     // The pieces that `bytes`, arrived at `at`, complete.
     virtual std::vector<CutPiece> push(QByteArrayView bytes, RxTime at) = 0;
-    // The pieces whose wait for more bytes has ended by `now`.
-    virtual std::vector<CutPiece> expire(RxTime now) = 0;
+    // The pieces whose wait for more bytes has ended by `now`: once the
+    // deadline has passed, whatever is held leaves as it would on a flush.
+    std::vector<CutPiece> expire(RxTime now)
+    {
+        const std::optional<RxTime> due = deadline();
+        if (!due || now < *due)
+            return {};
+        return flush();
+    }
     // When expire() will have something to give, while bytes are held.
     virtual std::optional<RxTime> deadline() const = 0;
     // Everything held, as the pieces it makes now that no more bytes follow

@@ -16,16 +16,6 @@ std::vector<CutPiece> FrameParser::push(QByteArrayView bytes, RxTime at)
     return out;
 }
 
-std::vector<CutPiece> FrameParser::expire(RxTime now)
-{
-    std::vector<CutPiece> out;
-    if (buffer_.isEmpty() || now < buffer_.lastArrival() + gap_)
-        return out;
-    scan(true, out);
-    buffer_.endSkipRun(out);
-    return out;
-}
-
 std::optional<RxTime> FrameParser::deadline() const
 {
     if (buffer_.isEmpty())

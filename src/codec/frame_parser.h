@@ -18,7 +18,6 @@ public:
     FrameParser(FrameDefinition definition, std::chrono::milliseconds gap);
 
     std::vector<CutPiece> push(QByteArrayView bytes, RxTime at) override;
-    std::vector<CutPiece> expire(RxTime now) override;
     std::optional<RxTime> deadline() const override;
     std::vector<CutPiece> flush() override;
 

@@ -149,14 +149,6 @@ std::optional<RxTime> ModbusRtuCutter::deadline() const
     return buffer_.lastArrival() + (shortOfLength ? std::max(silence_, gap_) : silence_);
 }
 
-std::vector<CutPiece> ModbusRtuCutter::expire(RxTime now)
-{
-    const std::optional<RxTime> due = deadline();
-    if (!due || now < *due)
-        return {};
-    return flush();
-}
-
 // After the silence the held bytes are one frame, whatever they hold.
 std::vector<CutPiece> ModbusRtuCutter::flush()
 {
@@ -198,13 +190,6 @@ std::optional<RxTime> ModbusTcpCutter::deadline() const
     if (buffer_.isEmpty())
         return std::nullopt;
     return buffer_.lastArrival() + gap_;
-}
-
-std::vector<CutPiece> ModbusTcpCutter::expire(RxTime now)
-{
-    if (buffer_.isEmpty() || now < buffer_.lastArrival() + gap_)
-        return {};
-    return flush();
 }
 
 // A message whose rest did not come is unfinished; whole messages behind its

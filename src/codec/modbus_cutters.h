@@ -22,7 +22,6 @@ public:
     static std::chrono::microseconds silenceFor(const SerialParams &serial);
 
     std::vector<CutPiece> push(QByteArrayView bytes, RxTime at) override;
-    std::vector<CutPiece> expire(RxTime now) override;
     std::optional<RxTime> deadline() const override;
     std::vector<CutPiece> flush() override;
 
@@ -45,7 +44,6 @@ public:
     explicit ModbusTcpCutter(std::chrono::milliseconds gap);
 
     std::vector<CutPiece> push(QByteArrayView bytes, RxTime at) override;
-    std::vector<CutPiece> expire(RxTime now) override;
     std::optional<RxTime> deadline() const override;
     std::vector<CutPiece> flush() override;
 
