@@ -110,6 +110,10 @@ void AppState::armCutter()
 
 void AppState::logPieces(const std::vector<CutPiece> &pieces, const QString &sender)
 {
+    if (pieces.empty())
+        return;
+    // One source for the pieces of one chunk, as for frames cut by the gap.
+    const QString source = rxSource(sender);
     for (const CutPiece &piece : pieces) {
         LogLine line;
         line.data = piece.bytes;
@@ -117,7 +121,7 @@ void AppState::logPieces(const std::vector<CutPiece> &pieces, const QString &sen
         const bool frame = piece.kind == CutPiece::Kind::frame;
         if (frame)
             readFrame(piece, line);
-        logRx(std::move(line), rxSource(sender));
+        logRx(std::move(line), source);
         // Bytes that made no frame are nothing a rule answers.
         if (frame)
             maybeAutoReply(piece.bytes, sender);
