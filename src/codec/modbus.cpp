@@ -206,10 +206,14 @@ Message decodeRtu(QByteArrayView frame, Role expected)
             message.unit = byteAt(frame, 0);
         return message;
     }
-    const QByteArrayView body = frame.first(frame.size() - 2);
-    const CrcResult crc = Crc::compute(CrcMode::crc16Modbus, body.toByteArray(), true);
-    message.checksum = frame.last(2) == QByteArrayView(crc.bytes) ? ChecksumVerdict::good : ChecksumVerdict::bad;
-    return decodeFrom(body, expected, message);
+    message.checksum = rtuCrcMatches(frame) ? ChecksumVerdict::good : ChecksumVerdict::bad;
+    return decodeFrom(frame.first(frame.size() - 2), expected, message);
+}
+
+bool rtuCrcMatches(QByteArrayView frame)
+{
+    const CrcResult crc = Crc::compute(CrcMode::crc16Modbus, frame.first(frame.size() - 2).toByteArray(), true);
+    return frame.last(2) == QByteArrayView(crc.bytes);
 }
 
 Message decodeTcp(QByteArrayView frame, Role expected)

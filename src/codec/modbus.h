@@ -64,6 +64,8 @@ PduLength pduLength(QByteArrayView pdu, Role role);
 // `frame` decoded as the role it fits; where it fits both, as `expected`.
 // A frame too short for a unit and a function decodes as malformed.
 Message decodeRtu(QByteArrayView frame, Role expected);
+// Whether an RTU frame (of at least 3 bytes) ends in the CRC of what comes before it.
+bool rtuCrcMatches(QByteArrayView frame);
 Message decodeTcp(QByteArrayView frame, Role expected);
 
 // Whether `response` answers `request`: same unit and function (and

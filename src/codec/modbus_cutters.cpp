@@ -1,6 +1,5 @@
 #include "codec/modbus_cutters.h"
 
-#include "codec/crc.h"
 #include "codec/modbus.h"
 
 #include <algorithm>
@@ -24,12 +23,6 @@ struct RtuStart {
     qsizetype length = 0;
 };
 
-bool crcMatches(QByteArrayView frame)
-{
-    const CrcResult crc = Crc::compute(CrcMode::crc16Modbus, frame.first(frame.size() - 2).toByteArray(), true);
-    return frame.last(2) == QByteArrayView(crc.bytes);
-}
-
 RtuStart rtuStartAt(QByteArrayView held)
 {
     if (held.size() < 2)
@@ -48,7 +41,7 @@ RtuStart rtuStartAt(QByteArrayView held)
                 break;
             if (held.size() < frame)
                 waits = true;
-            else if (crcMatches(held.first(frame)))
+            else if (Modbus::rtuCrcMatches(held.first(frame)))
                 return {Start::whole, frame};
             break;
         }
@@ -155,7 +148,7 @@ std::vector<CutPiece> ModbusRtuCutter::flush()
     std::vector<CutPiece> out;
     const QByteArrayView held = buffer_.bytes();
     if (!held.isEmpty()) {
-        const bool good = held.size() >= 4 && crcMatches(held);
+        const bool good = held.size() >= 4 && Modbus::rtuCrcMatches(held);
         buffer_.take(held.size(), CutPiece::Kind::frame, good ? ChecksumVerdict::good : ChecksumVerdict::bad, out);
     }
     buffer_.endSkipRun(out);
