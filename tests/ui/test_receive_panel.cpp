@@ -297,10 +297,13 @@ private Q_SLOTS:
     {
         PanelFixture fixture;
         QWidget *viewport = fixture.view()->viewport();
-        fixture.addLines(100);
-        QTRY_VERIFY(fixture.view()->isAtEnd());
         QList<QRect> painted;
         PaintSpy spy(viewport, painted);
+        fixture.addLines(100);
+        QTRY_VERIFY(fixture.view()->isAtEnd());
+        // The hundred lines' own picture is a whole one; on a slow run it may
+        // still be pending here, so the steps are measured once it is done.
+        QTRY_VERIFY(!painted.isEmpty());
         for (int i = 0; i < 3; ++i) {
             painted.clear();
             fixture.addLines(1);
