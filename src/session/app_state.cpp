@@ -8,6 +8,32 @@
 
 AppState::AppState(QObject *parent) : QObject(parent)
 {
+    init();
+    configPath = ConfigStore::defaultPath();
+    startSettings_ = settings;
+    const ConfigStore::LoadResult loaded = ConfigStore::load(configPath, settings);
+    configLoadFault = loaded.fault;
+
+    addReadyLine();
+    if (configLoadFault)
+        addErr(tr("配置文件读取失败：") + *configLoadFault + tr("；其余设置为默认值"));
+    for (const QString &refused : loaded.refused)
+        addErr(refused);
+    startProbes();
+}
+
+AppState::AppState(const Settings &start, QObject *parent) : QObject(parent), ownsConfig_(false)
+{
+    init();
+    // The log folder follows config.xml's place, as the first session's does.
+    configPath = ConfigStore::defaultPath();
+    settings = start;
+    addReadyLine();
+    startProbes();
+}
+
+void AppState::init()
+{
     sequenceRunner_ = std::make_unique<SequenceRunner>(*this);
 
     rxFlushTimer_.setSingleShot(true);
@@ -38,20 +64,17 @@ AppState::AppState(QObject *parent) : QObject(parent)
         refreshPorts(true);
     });
     initBle();
+}
 
-    configPath = ConfigStore::defaultPath();
-    startSettings_ = settings;
-    const ConfigStore::LoadResult loaded = ConfigStore::load(configPath, settings);
-    configLoadFault = loaded.fault;
-
+void AppState::addReadyLine()
+{
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     tr("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
     ++appendedLines;
-    if (configLoadFault)
-        addErr(tr("配置文件读取失败：") + *configLoadFault + tr("；其余设置为默认值"));
-    for (const QString &refused : loaded.refused)
-        addErr(refused);
+}
 
+void AppState::startProbes()
+{
     // Started from the event loop so that even an answer that is ready at once
     // reaches whoever built the session and connected to it.
     QTimer::singleShot(0, this, [this] {

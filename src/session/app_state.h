@@ -51,7 +51,12 @@ public:
     // before its first ones are shown as they are.
     static constexpr int rxHeldCharMs = 250;
 
+    // Reads config.xml into its settings and saves them there.
     explicit AppState(QObject *parent = nullptr);
+    // A further session of a window, on the settings given: config.xml is the
+    // first session's to read and write, so this one announces its edits by
+    // touched() and never writes the file itself.
+    AppState(const Settings &start, QObject *parent);
     ~AppState() override;
 
     // What config.xml stores.
@@ -285,6 +290,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A setting was edited (touch()).
+    void touched();
     void themeRevisionChanged(int revision);
     // Each received frame as it is logged (demonstration frames included), with
     // the source it came from whether or not the log shows it.
@@ -299,6 +306,10 @@ Q_SIGNALS:
     void rxValues(const QList<PlotLine::Value> &values, const QDateTime &time);
 
 private:
+    // What both constructors do before and after the settings are in place.
+    void init();
+    void addReadyLine();
+    void startProbes();
     // Appends an error line; it shows with the next announcement.
     void addErr(const QString &text);
     // A fresh, unopened link for the current channel; throws when none can be built.
@@ -400,6 +411,8 @@ private:
     void switchChannel(ChannelKind kind);
     void bumpThemeRevision();
     bool keepUnreadConfig();
+    // Whether this session reads and writes config.xml itself.
+    bool ownsConfig_ = true;
     // The settings before config.xml was read: what a reset returns to.
     Settings startSettings_;
     // The settings before and right after applyForThisRun.

@@ -8,6 +8,11 @@
 void AppState::touch()
 {
     dirty = true;
+    Q_EMIT touched();
+    if (!ownsConfig_) {
+        notifyListeners();
+        return;
+    }
     // The wait runs from the first unsaved change: a burst of edits is saved
     // once, and a steady stream of them (a fast timed send) cannot put the
     // save off for ever.
@@ -72,13 +77,15 @@ Settings AppState::settingsToSave() const
 
 void AppState::saveIfPending()
 {
-    if (dirty && settings.app.autoSave && !disposed_)
+    if (ownsConfig_ && dirty && settings.app.autoSave && !disposed_)
         saveConfig();
 }
 
 void AppState::saveConfig()
 {
     autoSaveTimer_.stop();
+    if (!ownsConfig_)
+        return;
     if (configLoadFault && !keepUnreadConfig()) {
         notifyListeners();
         return;
