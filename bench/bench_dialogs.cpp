@@ -1,6 +1,7 @@
 // Renders the dialogs offscreen over the main window in both themes and writes
 // each one alone and as seen over the dimmed window, for a visual check.
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "session/app_state.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/adv_dialog.h"
@@ -20,9 +21,10 @@ namespace {
 void capture(const QTemporaryDir &dir, const QString &name, bool dark,
              const std::function<void(HomePage &, AppState &)> &open)
 {
-    AppState state;
+    Workspace workspace;
+    AppState &state = workspace.session(0);
     state.settings.app.dark = dark;
-    AppWindow window(state);
+    AppWindow window(workspace);
     window.open();
     open(window.page(), state);
     QTest::qWait(300);
@@ -31,9 +33,9 @@ void capture(const QTemporaryDir &dir, const QString &name, bool dark,
     const QString alone = dir.filePath(QStringLiteral("%1_%2.png").arg(name, theme));
     dialog->grab().save(alone);
 
-    QPixmap scene = window.page().grab();
+    QPixmap scene = window.window().grab();
     QPainter painter(&scene);
-    painter.drawPixmap(dialog->geometry().topLeft() - window.page().geometry().topLeft(), dialog->grab());
+    painter.drawPixmap(dialog->geometry().topLeft() - window.window().geometry().topLeft(), dialog->grab());
     painter.end();
     const QString over = dir.filePath(QStringLiteral("%1_%2_over_window.png").arg(name, theme));
     scene.save(over);

@@ -7,6 +7,7 @@
 // second ("zh" or "en").
 #include "codec/crc.h"
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "screenshot_folder.h"
 #include "session/app_state.h"
 #include "ui/dialogs/framing_dialog.h"
@@ -93,7 +94,8 @@ void save(QWidget &widget, const QDir &dir, const QString &name, bool dark)
 void modbusSession(const QDir &dir, bool dark)
 {
     ModbusDevice device(12);
-    AppState state;
+    Workspace workspace;
+    AppState &state = workspace.session(0);
     state.settings.app.dark = dark;
     state.settings.channel = ChannelKind::tcpClient;
     state.settings.network.host = QStringLiteral("127.0.0.1");
@@ -102,9 +104,9 @@ void modbusSession(const QDir &dir, bool dark)
     state.settings.receive.hexView = true;
     state.settings.receive.replyTimeoutMs = 300;
     state.settings.send.hexSend = true;
-    AppWindow window(state);
+    AppWindow window(workspace);
     window.open();
-    window.page().resize(1440, 900);
+    window.window().resize(1440, 900);
     state.toggleConnection();
     if (!QTest::qWaitFor([&] { return state.connected; }, 5000))
         std::fprintf(stderr, "the loopback device did not accept the connection\n");
@@ -168,16 +170,17 @@ QByteArray sensorBytes(int i)
 
 void definitionWithPlot(const QDir &dir, bool dark)
 {
-    AppState state;
+    Workspace workspace;
+    AppState &state = workspace.session(0);
     state.settings.app.dark = dark;
     state.settings.receive.framing = Framing::definition;
     state.settings.receive.frameDefinition = sensorFrame();
     state.settings.receive.hexView = true;
     state.settings.receive.plotShown = true;
     state.settings.receive.plotBeside = true;
-    AppWindow window(state);
+    AppWindow window(workspace);
     window.open();
-    window.page().resize(1440, 900);
+    window.window().resize(1440, 900);
     QTest::qWait(200);
     for (int i = 0; i < 160; ++i) {
         QByteArray bytes = sensorBytes(i);

@@ -7,6 +7,7 @@
 // that memory stays bounded by the window however many lines arrive.
 #include "proc_status.h"
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "session/app_state.h"
 #include "session/plot_feed.h"
 #include "ui/home_page.h"
@@ -89,17 +90,18 @@ QByteArray manySeries()
 
 void screenshot(const QDir &dir, const QString &name, bool dark, const QByteArray &bytes, const QString &xSeries = {})
 {
-    AppState state;
+    Workspace workspace;
+    AppState &state = workspace.session(0);
     state.settings.app.dark = dark;
     state.settings.receive.plotShown = true;
     state.settings.receive.plotXSeries = xSeries;
-    AppWindow window(state);
+    AppWindow window(workspace);
     window.open();
-    window.page().resize(AppWindow::preferredSize);
+    window.window().resize(AppWindow::preferredSize);
     state.onRxRaw(bytes);
     QTest::qWait(400);
     const QString path = dir.filePath(name + (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
-    window.page().grab().save(path);
+    window.window().grab().save(path);
     std::printf("screenshot %s\n", qPrintable(path));
 }
 

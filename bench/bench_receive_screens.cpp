@@ -4,6 +4,7 @@
 // for a visual check.
 #include "codec/text_codec.h"
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "session/app_state.h"
 #include "ui/home_page.h"
 #include "ui/right_panel.h"
@@ -66,12 +67,13 @@ void receiveChineseLines(AppState &state, TextEncoding encoding, bool lineRows)
     ++state.appendedLines;
 }
 
-// Shows the window over `state` and saves the receive area's picture as `name`.
-void saveReceiveArea(AppState &state, const QTemporaryDir &dir, const QString &name)
+// Shows the window over the first session and saves the receive area's picture as `name`.
+void saveReceiveArea(Workspace &workspace, const QTemporaryDir &dir, const QString &name)
 {
-    AppWindow window(state);
+    AppState &state = workspace.session(0);
+    AppWindow window(workspace);
     window.open();
-    window.page().resize(1440, 900);
+    window.window().resize(1440, 900);
     QTest::qWait(300);
     state.notifyListeners();
     QTest::qWait(100);
@@ -97,7 +99,8 @@ int main(int argc, char *argv[])
     for (const bool dark : {true, false}) {
         for (const Mode mode : {Mode{"text", false, false, false}, Mode{"hex", true, false, false},
                                 Mode{"mixed", false, true, true}}) {
-            AppState state;
+            Workspace workspace;
+            AppState &state = workspace.session(0);
             state.settings.app.dark = dark;
             state.settings.receive.hexView = mode.hex;
             state.settings.receive.mixedView = mode.mixed;
@@ -107,29 +110,31 @@ int main(int argc, char *argv[])
             // Text mode shows the checksum verdicts alone, the others with the marker too.
             state.settings.receive.frameMarker = mode.hex || mode.mixed ? QStringLiteral(" 0D 0A") : QString();
             fill(state);
-            saveReceiveArea(state, dir,
+            saveReceiveArea(workspace, dir,
                             QStringLiteral("receive_%1_%2.png")
                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
                                 .arg(QLatin1StringView(mode.name)));
         }
         for (const TextEncoding encoding : {TextEncoding::utf8, TextEncoding::gb18030}) {
             for (const bool lineRows : {false, true}) {
-                AppState state;
+                Workspace workspace;
+            AppState &state = workspace.session(0);
                 state.settings.app.dark = dark;
                 receiveChineseLines(state, encoding, lineRows);
-                saveReceiveArea(state, dir,
+                saveReceiveArea(workspace, dir,
                                 QStringLiteral("receive_%1_%2_%3.png")
                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), identifier(encoding),
                                          lineRows ? QStringLiteral("lines") : QStringLiteral("frames")));
             }
         }
         // Empty, and narrower than the option bar, which then scrolls sideways.
-        AppState empty;
+        Workspace workspace;
+        AppState &empty = workspace.session(0);
         empty.settings.app.dark = dark;
         empty.logs.clear();
-        AppWindow window(empty);
+        AppWindow window(workspace);
         window.open();
-        window.page().resize(720, 600);
+        window.window().resize(720, 600);
         QTest::qWait(300);
         const QString path =
             dir.filePath(QStringLiteral("receive_%1_empty.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));

@@ -8,6 +8,7 @@
 
 #include "proc_status.h"
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "session/app_state.h"
 #include "ui/home_page.h"
 #include "ui/receive/footer.h"
@@ -61,7 +62,8 @@ void timeSteps(const char *what, int count, const std::function<void()> &step,
 
 void fullLog(int maxLines, int lineBytes)
 {
-    AppState state;
+    Workspace workspace;
+    AppState &state = workspace.session(0);
     state.settings.app.maxLines = maxLines;
     state.settings.receive.hexView = true;
     state.settings.autoReplies.clear();
@@ -72,10 +74,10 @@ void fullLog(int maxLines, int lineBytes)
 
     QElapsedTimer open;
     open.start();
-    AppWindow window(state);
+    AppWindow window(workspace);
     window.open();
-    window.page().resize(1440, 900);
-    window.page().repaint();
+    window.window().resize(1440, 900);
+    window.window().repaint();
     std::printf("  %-34s %6.2f ms\n", "open the window (build + paint)", msSince(open));
     {
         // The receive panel alone, as the window's other parts are not the log's cost.
@@ -209,7 +211,8 @@ private:
 void flood(int seconds, bool shown)
 {
     FloodPeer peer;
-    AppState state;
+    Workspace workspace;
+    AppState &state = workspace.session(0);
     state.settings.autoReplies.clear();
     state.settings.receive.hexView = true;
     state.settings.channel = ChannelKind::tcpClient;
@@ -220,9 +223,9 @@ void flood(int seconds, bool shown)
     std::unique_ptr<PaintWatch> viewPaints;
     std::unique_ptr<PaintWatch> footerPaints;
     if (shown) {
-        window = std::make_unique<AppWindow>(state);
+        window = std::make_unique<AppWindow>(workspace);
         window->open();
-        window->page().resize(1440, 900);
+        window->window().resize(1440, 900);
         auto *panel = window->page().findChild<ReceivePanel *>();
         viewPaints = std::make_unique<PaintWatch>(panel->logView()->viewport());
         footerPaints = std::make_unique<PaintWatch>(panel->footer());

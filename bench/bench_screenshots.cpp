@@ -8,6 +8,7 @@
 // the language given as the second ("zh" or "en").
 #include "ble/gatt_catalog.h"
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "screenshot_folder.h"
 #include "session/app_state.h"
 #include "ui/controls/snack_bar.h"
@@ -108,15 +109,16 @@ int main(int argc, char *argv[])
 
     const auto home = [&dir](const QString &name, bool dark, QSize size, const std::function<void(AppState &)> &setUp,
                              const std::function<void(HomePage &)> &shown = {}) {
-        AppState state;
+        Workspace workspace;
+        AppState &state = workspace.session(0);
         state.settings.app.dark = dark;
         state.txBytes = 1234;
         state.rxBytes = 56789;
         state.rxRate = 2150;
         setUp(state);
-        AppWindow window(state);
+        AppWindow window(workspace);
         window.open();
-        window.page().resize(size);
+        window.window().resize(size);
         if (shown)
             shown(window.page());
         QTest::qWait(300);
@@ -124,7 +126,7 @@ int main(int argc, char *argv[])
                                               .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
                                               .arg(size.width())
                                               .arg(size.height()));
-        window.page().grab().save(path);
+        window.window().grab().save(path);
         std::printf("%s\n", qPrintable(path));
         return path;
     };

@@ -2,6 +2,7 @@
 // dialogs and their edit forms offscreen in both themes, and writes the PNGs
 // to a temporary folder for a visual check.
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "session/app_state.h"
 #include "ui/dialogs/auto_reply_dialog.h"
 #include "ui/dialogs/edit_form.h"
@@ -52,7 +53,8 @@ int main(int argc, char *argv[])
     dir.setAutoRemove(false);
 
     for (const bool dark : {true, false}) {
-        AppState state;
+        Workspace workspace;
+        AppState &state = workspace.session(0);
         state.settings.app.dark = dark;
         state.settings.send.sendText = QStringLiteral("AT+VER?\\r\\n");
         state.settings.send.txCrc = CrcMode::crc16Modbus;
@@ -62,9 +64,9 @@ int main(int argc, char *argv[])
         state.settings.quickCommands.append({QStringLiteral("读保持寄存器"), QStringLiteral("01 03 00 00 00 0A C5 CD"), true,
                                     true, 500});
         state.settings.autoReplies.append({QStringLiteral("AT+STATUS?"), QStringLiteral("OK\\r\\n"), true, false, MatchMode::contains, false});
-        AppWindow window(state);
+        AppWindow window(workspace);
         window.open();
-        window.page().resize(1440, 900);
+        window.window().resize(1440, 900);
         QTest::qWait(300);
         save(&window.page(), dir, QStringLiteral("home"), dark);
         save(window.page().rightPanel()->sendArea(), dir, QStringLiteral("send_panel"), dark);

@@ -768,6 +768,25 @@
     </message>
 </context>
 <context>
+    <name>CloseSessionDialog</name>
+    <message>
+        <source>会话「%1」的通道仍打开。关闭会话会先关闭通道，并丢弃它的日志。</source>
+        <translation>The channel of session &quot;%1&quot; is still open. Closing the session closes its channel first and discards its log.</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>关闭会话</source>
+        <translation>Close session</translation>
+    </message>
+    <message>
+        <source>关闭会话？</source>
+        <translation>Close the session?</translation>
+    </message>
+</context>
+<context>
     <name>ConfigBar</name>
     <message>
         <source>收到清除</source>
@@ -2643,6 +2662,20 @@
     </message>
 </context>
 <context>
+    <name>SessionStrip</name>
+    <message>
+        <source>新建会话</source>
+        <translation>New session</translation>
+    </message>
+    <message numerus="yes">
+        <source>最多 %n 个会话</source>
+        <translation>
+            <numerusform>At most %n session</numerusform>
+            <numerusform>At most %n sessions</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>查询版本</source>
@@ -3045,6 +3078,10 @@
         <source>保存配置（有未保存改动）</source>
         <translation>Save settings (unsaved changes)</translation>
     </message>
+    <message>
+        <source>新建会话</source>
+        <translation>New session</translation>
+    </message>
 </context>
 <context>
     <name>UdpLink</name>
@@ -3149,6 +3186,35 @@
     <message>
         <source>USB 串口未打开</source>
         <translation>The USB serial port is not open</translation>
+    </message>
+</context>
+<context>
+    <name>Workspace</name>
+    <message>
+        <source>串口</source>
+        <translation>Serial</translation>
+    </message>
+    <message>
+        <source>TCP 服务器 :%1</source>
+        <translation>TCP server :%1</translation>
+    </message>
+    <message>
+        <source>UDP :%1</source>
+        <translation>UDP :%1</translation>
+    </message>
+    <message>
+        <source>BLE</source>
+        <translation>BLE</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceWindow</name>
+    <message numerus="yes">
+        <source>最多 %n 个会话</source>
+        <translation>
+            <numerusform>At most %n session</numerusform>
+            <numerusform>At most %n sessions</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "host/port_list.h"
 #include "host/start_request.h"
 #include "session/app_state.h"
+#include "session/workspace.h"
 #include "config/config_file.h"
 #include "ui/app_info.h"
 #include "ui/language.h"
@@ -90,9 +91,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvix"));
     Language::apply(ConfigStore::storedLanguage(ConfigStore::defaultPath()));
 
-    AppState state;
+    Workspace workspace;
+    AppState &state = workspace.session(0);
     applyStartRequest(state, commandLine.request);
-    AppWindow window(state);
+    AppWindow window(workspace);
     if (!window.open())
         return 1;
     // Once the window is up, so that whatever the open reports shows there.

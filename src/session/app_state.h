@@ -292,6 +292,10 @@ Q_SIGNALS:
     void changed();
     // A setting was edited (touch()).
     void touched();
+    // A further session was asked to save: the first session saves for it.
+    void saveRequested();
+    // config.xml now holds the settings.
+    void configSaved();
     void themeRevisionChanged(int revision);
     // Each received frame as it is logged (demonstration frames included), with
     // the source it came from whether or not the log shows it.

@@ -84,8 +84,10 @@ void AppState::saveIfPending()
 void AppState::saveConfig()
 {
     autoSaveTimer_.stop();
-    if (!ownsConfig_)
+    if (!ownsConfig_) {
+        Q_EMIT saveRequested();
         return;
+    }
     if (configLoadFault && !keepUnreadConfig()) {
         notifyListeners();
         return;
@@ -101,6 +103,7 @@ void AppState::saveConfig()
         lastSaveFailure_.reset();
         dirty = false;
         lastSaved = clock().toString(QStringLiteral("HH:mm:ss"));
+        Q_EMIT configSaved();
     }
     notifyListeners();
 }

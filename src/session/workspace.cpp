@@ -22,6 +22,13 @@ AppState &Workspace::adopt(std::unique_ptr<AppState> state)
     AppState &adopted = *state;
     sessions_.push_back({std::move(state), {}});
     connect(&adopted, &AppState::touched, this, [this, &adopted] { shareWindowSettings(adopted); });
+    connect(&adopted, &AppState::saveRequested, this, [this] { sessions_.front().state->saveConfig(); });
+    connect(&adopted, &AppState::configSaved, this, [this, &adopted] {
+        for (Entry &entry : sessions_) {
+            if (entry.state.get() != &adopted && std::exchange(entry.state->dirty, false))
+                entry.state->notifyListeners();
+        }
+    });
     return adopted;
 }
 

@@ -25,7 +25,9 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
       statusBar_(new StatusBar(state)),
       drawer_(new Drawer(this))
 {
-    new ThemeController(state, this);
+    // A page of a window with several sessions follows the window's theme.
+    if (!ThemeController::of(parent))
+        new ThemeController(state, this);
     new WindowResizeArea(this, window);
     setAutoFillBackground(true); // the page background, `bg`, from the themed palette
 
@@ -51,7 +53,7 @@ HomePage::HomePage(AppState &state, WindowChannel &window, QWidget *parent)
     rightPanel_->setReceivePanel(receivePanel_);
     connect(receivePanel_, &ReceivePanel::exportEnded, this, [this] {
         if (std::exchange(closeAfterExport_, false))
-            close();
+            this->window()->close();
     });
     rightPanel_->setSendPanel(new SendPanel(state));
 
@@ -69,6 +71,16 @@ int HomePage::leftPanelWidth(int pageWidth)
 void HomePage::setLeftPanel(QWidget *panel)
 {
     left_->layout()->addWidget(panel);
+}
+
+void HomePage::setSessionStrip(QWidget *strip)
+{
+    static_cast<QBoxLayout *>(layout())->insertWidget(1, strip);
+}
+
+bool HomePage::isExporting() const
+{
+    return receivePanel_->isExporting();
 }
 
 QWidget *HomePage::leftArea() const
@@ -112,7 +124,7 @@ void HomePage::applyLayout()
     narrow_ = narrow;
     topBar_->setNarrow(narrow);
     leftDivider_->setVisible(!narrow);
-    auto *body = static_cast<QBoxLayout *>(layout()->itemAt(1)->layout());
+    auto *body = static_cast<QBoxLayout *>(layout()->itemAt(layout()->count() - 2)->layout());
     if (narrow) {
         drawer_->setContent(left_);
     } else {

@@ -27,6 +27,15 @@ public:
 
     // Puts the channel panel in its place; until then the place stays empty.
     void setLeftPanel(QWidget *panel);
+    // Puts the window's session strip under the title bar (taking it from
+    // the page that showed it before).
+    void setSessionStrip(QWidget *strip);
+
+    // While the log is being exported, closing waits or cancels it first.
+    bool isExporting() const;
+    // Asks whether to wait for the export or cancel it; the window closes
+    // once it has ended.
+    void askBeforeClosing();
 
     bool isNarrow() const { return narrow_; }
     TopBar *topBar() const { return topBar_; }
@@ -44,7 +53,6 @@ protected:
 
 private:
     void applyLayout();
-    void askBeforeClosing();
 
     AppState &state_;
 

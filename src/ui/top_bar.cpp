@@ -29,6 +29,7 @@ constexpr int stripEndSpace = 8;
 TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
     : Surface(&Pal::bar, Qt::BottomEdge, parent), state_(state), window_(window), brand_(new BrandGroup),
       menu_(new IconAction(Icon::menu, tr("通道配置"))),
+      newSession_(new IconAction(Icon::add, withShortcut(tr("新建会话"), QKeySequence(Qt::CTRL | Qt::Key_T)))),
       save_(new IconAction(Icon::saveOutlined, tr("保存配置"))),
       about_(new IconAction(Icon::infoOutline, tr("关于"))), strip_(sideScroll(new QWidget))
 {
@@ -44,6 +45,7 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
     row->addSpacing(4);
     row->addWidget(brand_);
     row->addStretch(1);
+    row->addWidget(newSession_);
     row->addWidget(save_);
     row->addWidget(settings);
     row->addWidget(about_);
@@ -54,6 +56,7 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
     row->addWidget(close);
 
     connect(menu_, &QAbstractButton::clicked, this, &TopBar::menuRequested);
+    connect(newSession_, &QAbstractButton::clicked, this, &TopBar::newSessionRequested);
     connect(save_, &QAbstractButton::clicked, this, [this] { state_.saveConfig(); });
     // Anywhere in the window, as in any editor.
     auto *saveKeys = new QShortcut(QKeySequence::Save, this);
@@ -77,7 +80,7 @@ TopBar::TopBar(AppState &state, WindowChannel &window, QWidget *parent)
     }
     strip_->setParent(this);
     brand_->installEventFilter(this);
-    save_->installEventFilter(this);
+    newSession_->installEventFilter(this);
 
     new RefreshGate(state, this, [this] { refresh(); });
     refresh();
@@ -128,7 +131,7 @@ void TopBar::placeStrip()
     // Centred in the bar where that leaves the brand and the buttons uncovered,
     // else within the room between them, scrolling where that is too narrow.
     const int roomLeft = brand_->geometry().right() + 1 + stripClearance;
-    const int roomRight = save_->geometry().left() - stripClearance;
+    const int roomRight = newSession_->geometry().left() - stripClearance;
     auto *tabLayout = strip_->widget()->layout();
     if (tabsWidth <= roomRight - roomLeft) {
         tabLayout->setContentsMargins(0, 0, 0, 0);

@@ -32,12 +32,14 @@ public:
     const BrandGroup *brand() const { return brand_; }
     IconAction *menuAction() const { return menu_; }
     IconAction *saveAction() const { return save_; }
+    IconAction *newSessionAction() const { return newSession_; }
     IconAction *aboutAction() const { return about_; }
     QList<ChannelTab *> tabs() const { return tabs_; }
     QScrollArea *tabStrip() const { return strip_; }
 
 Q_SIGNALS:
     void menuRequested();
+    void newSessionRequested();
     void settingsRequested();
     void aboutRequested();
 
@@ -54,6 +56,7 @@ private:
     WindowChannel &window_;
     BrandGroup *brand_;
     IconAction *menu_;
+    IconAction *newSession_;
     IconAction *save_;
     IconAction *about_;
     QList<ChannelTab *> tabs_;

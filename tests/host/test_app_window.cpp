@@ -1,6 +1,7 @@
 // The program's window: where it opens, how it answers the window channel, and
 // moving and resizing by hand where the window system does not do it.
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "session/app_state.h"
 #include "support/offscreen_screens.h"
 #include "support/scratch_home.h"
@@ -16,10 +17,10 @@ class TestAppWindow : public QObject {
 private Q_SLOTS:
     void opensFramelessAtItsPlace()
     {
-        AppState state;
-        AppWindow window(state);
+        Workspace workspace;
+        AppWindow window(workspace);
         QVERIFY(window.open());
-        QWidget &page = window.page();
+        QWidget &page = window.window();
         QVERIFY(page.isVisible());
         QCOMPARE(page.geometry(), QRect(240, 90, 1440, 900));
         QVERIFY(page.windowFlags() & Qt::FramelessWindowHint);
@@ -51,20 +52,20 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QVariant, argument);
         QFETCH(MethodReply, reply);
-        AppState state;
-        AppWindow window(state);
+        Workspace workspace;
+        AppWindow window(workspace);
         QVERIFY(window.open());
         QCOMPARE(window.host().handle({method, argument}), reply);
-        QVERIFY(window.page().isVisible() || method == u"minimize");
+        QVERIFY(window.window().isVisible() || method == u"minimize");
     }
 
     void closeClosesTheWindow()
     {
-        AppState state;
-        AppWindow window(state);
+        Workspace workspace;
+        AppWindow window(workspace);
         QVERIFY(window.open());
         QCOMPARE(window.host().handle({QStringLiteral("close"), {}}), MethodReply::success);
-        QVERIFY(!window.page().isVisible());
+        QVERIFY(!window.window().isVisible());
     }
 
     void closingSavesUnsavedSettingsWhenAutoSaveIsOn_data()
@@ -77,8 +78,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, autoSave);
         ScratchHome home;
-        AppState state;
-        AppWindow window(state);
+        Workspace workspace;
+        AppState &state = workspace.session(0);
+        AppWindow window(workspace);
         QVERIFY(window.open());
         state.settings.app.autoSave = autoSave;
         state.settings.network.port = 4321;
@@ -103,15 +105,15 @@ private Q_SLOTS:
         QFETCH(QPoint, press);
         QFETCH(QPoint, release);
         QFETCH(QRect, geometry);
-        AppState state;
-        AppWindow window(state);
+        Workspace workspace;
+        AppWindow window(workspace);
         QVERIFY(window.open());
-        QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
-        QWindow *handle = window.page().windowHandle();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window()));
+        QWindow *handle = window.window().windowHandle();
         QTest::mousePress(handle, Qt::LeftButton, {}, press);
         QTest::qWait(50); // the request is delivered after the press
         QTest::mouseMove(handle, release);
-        QTRY_COMPARE(window.page().geometry(), geometry);
+        QTRY_COMPARE(window.window().geometry(), geometry);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, release);
     }
 };

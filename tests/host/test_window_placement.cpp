@@ -2,6 +2,7 @@
 // where the screen has room and no larger than the screen where it has not,
 // with its title bar's buttons and the send button on the screen.
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "host/window_placement.h"
 #include "session/app_state.h"
 #include "support/offscreen_screens.h"
@@ -49,19 +50,19 @@ private Q_SLOTS:
         QCursor::setPos(available.center());
         QCOMPARE(QGuiApplication::screenAt(QCursor::pos()), *found);
 
-        AppState state;
-        AppWindow window(state);
+        Workspace workspace;
+        AppWindow window(workspace);
         QVERIFY(window.open());
-        QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
-        QCOMPARE(window.page().geometry(), geometry);
-        QVERIFY(available.contains(window.page().frameGeometry()));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window()));
+        QCOMPARE(window.window().geometry(), geometry);
+        QVERIFY(available.contains(window.window().frameGeometry()));
 
         // What the window is for stays within reach.
-        const QList<WindowButton *> buttons = window.page().findChildren<WindowButton *>();
+        const QList<WindowButton *> buttons = window.window().findChildren<WindowButton *>();
         QVERIFY(!buttons.isEmpty());
         for (const WindowButton *button : buttons)
             QVERIFY2(available.contains(globalRect(button)), qPrintable(button->toolTip()));
-        const auto *send = window.page().findChild<QWidget *>(QStringLiteral("sendButton"));
+        const auto *send = window.window().findChild<QWidget *>(QStringLiteral("sendButton"));
         QVERIFY(send);
         QVERIFY(available.contains(globalRect(send)));
     }

@@ -1,6 +1,7 @@
 // On a screen scaled by 1.5 the window keeps its logical place and size and
 // covers 1.5 times as many device pixels.
 #include "host/app_window.h"
+#include "session/workspace.h"
 #include "session/app_state.h"
 #include "support/offscreen_screens.h"
 
@@ -14,13 +15,13 @@ class TestWindowScale : public QObject {
 private Q_SLOTS:
     void windowScalesWithTheScreen()
     {
-        AppState state;
-        AppWindow window(state);
+        Workspace workspace;
+        AppWindow window(workspace);
         QVERIFY(window.open());
-        QVERIFY(QTest::qWaitForWindowExposed(&window.page()));
-        QCOMPARE(window.page().devicePixelRatio(), 1.5);
-        QCOMPARE(window.page().geometry(), QRect(560, 270, 1440, 900));
-        QCOMPARE(window.page().grab().size(), QSize(2160, 1350));
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window()));
+        QCOMPARE(window.window().devicePixelRatio(), 1.5);
+        QCOMPARE(window.window().geometry(), QRect(560, 270, 1440, 900));
+        QCOMPARE(window.window().grab().size(), QSize(2160, 1350));
     }
 };
 

@@ -132,12 +132,13 @@ private Q_SLOTS:
         QCOMPARE(first.settings.app.maxLines, 50000);
         QVERIFY(first.dirty);
 
-        first.saveConfig();
-        QVERIFY(home.readConfig().contains("maxLines=\"50000\""));
-        // A further session never writes the file itself.
-        QFile::remove(home.configPath());
+        // Saving in any session writes the file once, through the first, and
+        // leaves no session with unsaved changes.
+        QVERIFY(second.dirty);
         second.saveConfig();
-        QVERIFY(!QFile::exists(home.configPath()));
+        QVERIFY(home.readConfig().contains("maxLines=\"50000\""));
+        QVERIFY(!first.dirty);
+        QVERIFY(!second.dirty);
     }
 };
 

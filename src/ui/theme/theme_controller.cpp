@@ -14,7 +14,7 @@ const char *const themeProperty = "quorvixTheme";
 } // namespace
 
 ThemeController::ThemeController(AppState &state, QWidget *root)
-    : QObject(root), state_(state), root_(root), dark_(state.settings.app.dark), pal_(Pal::forTheme(state.settings.app.dark))
+    : QObject(root), root_(root), dark_(state.settings.app.dark), pal_(Pal::forTheme(state.settings.app.dark))
 {
     root->setProperty(themeProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     if (!qobject_cast<AppStyle *>(QApplication::style()))
@@ -27,9 +27,14 @@ ThemeController::ThemeController(AppState &state, QWidget *root)
     connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant &t) {
         apply(from_.lerp(Pal::forTheme(dark_), t.toDouble()));
     });
-    // Only the theme counter restyles the window; other session changes leave it alone.
-    connect(&state_, &AppState::themeRevisionChanged, this, [this] { switchTo(state_.settings.app.dark); });
+    follow(state);
     apply(pal_);
+}
+
+void ThemeController::follow(AppState &state)
+{
+    // Only the theme counter restyles the window; other session changes leave it alone.
+    connect(&state, &AppState::themeRevisionChanged, this, [this, &state] { switchTo(state.settings.app.dark); });
 }
 
 const ThemeController *ThemeController::of(const QWidget *widget)

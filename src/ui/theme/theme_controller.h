@@ -17,8 +17,13 @@ class ThemeController : public QObject {
 public:
     static constexpr int switchMs = 200;
 
-    // Themes `root` and every widget below it; lives as long as `root`.
+    // Themes `root` and every widget below it, following `state`'s choice;
+    // lives as long as `root`.
     ThemeController(AppState &state, QWidget *root);
+
+    // Follows `state`'s choice too (a window with several sessions, which
+    // share one choice, follows each of them).
+    void follow(AppState &state);
 
     const Pal &pal() const { return pal_; }
     bool dark() const { return dark_; }
@@ -33,7 +38,6 @@ private:
     void switchTo(bool dark);
     void apply(const Pal &pal);
 
-    AppState &state_;
     QWidget *root_;
     bool dark_;
     Pal pal_;
