@@ -68,18 +68,33 @@ QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)
         notifyListeners();
         return written;
     }
+    logSent(bytes, peer);
+    return written;
+}
+
+QFuture<void> AppState::forwardBytes(const QByteArray &bytes)
+{
+    const QFuture<void> written = writeChunk(bytes);
+    if (!(written.isFinished() && written.isCanceled()))
+        logSent(bytes, {});
+    return written;
+}
+
+void AppState::logSent(const QByteArray &bytes, const QString &peer)
+{
     if (settings.receive.clearOnReceive)
         logs.clear();
     // A reply to one peer names that peer, not the channel's usual target.
-    const QString source = peer.isEmpty()                           ? channelSummary()
-                           : settings.channel == ChannelKind::udp ? udpRoute(peer)
-                                                                  : peer;
-    appendLog({clock(), LogDir::tx, settings.app.showSourcePrefix ? std::optional(source) : std::nullopt, bytes,
-               std::nullopt});
+    // Spelt out only when shown: a flood of forwarded chunks comes here.
+    std::optional<QString> source;
+    if (settings.app.showSourcePrefix)
+        source = peer.isEmpty()                           ? channelSummary()
+                 : settings.channel == ChannelKind::udp ? udpRoute(peer)
+                                                        : peer;
+    appendLog({clock(), LogDir::tx, source, bytes, std::nullopt});
     txBytes += bytes.size();
     txFrames += 1;
     notifyListeners();
-    return written;
 }
 
 QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer)
