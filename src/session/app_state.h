@@ -27,6 +27,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -327,9 +328,11 @@ private:
     void appendLog(LogLine line);
     void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
-    // Logs and counts bytes handed to the link as one sent row; `peer` names
-    // the one peer they went to, if any.
-    void logSent(const QByteArray &bytes, const QString &peer);
+    // Logs and counts bytes handed to the link as sent rows, each at most
+    // `rowLimit` long and cut between characters; `peer` names the one peer
+    // they went to, if any.
+    void logSent(const QByteArray &bytes, const QString &peer,
+                 qsizetype rowLimit = std::numeric_limits<qsizetype>::max());
     // Hands bytes to the link and fails with the reason.
     QFuture<void> writeChunk(const QByteArray &bytes);
     void onFileSendFinished(FileSender::Outcome outcome, const QString &error);

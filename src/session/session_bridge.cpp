@@ -9,10 +9,10 @@
 
 namespace {
 
-// Writes are the far channel's natural size (AppState::fileChunkSize), and
-// its link may hold this many of them unsent: about a second of a serial
-// port at its baud rate, whose writes fail when still unsent after a few
-// seconds, and enough on a socket to keep the system's buffer full.
+// The far side's link may hold this many of its channel's natural writes
+// (AppState::fileChunkSize) unsent: about a second of a serial port at its
+// baud rate, whose writes fail when still unsent after a few seconds, and
+// enough on a socket to keep the system's buffer full.
 constexpr qint64 writesInFlight = 16;
 
 } // namespace
@@ -88,9 +88,12 @@ void SessionBridge::pump(Way &way)
             break; // `to` announces the change that ends the wait
         watchLink(way, link);
         const qsizetype chunk = to->fileChunkSize();
-        if (link->bytesPending() > chunk * (writesInFlight - 1))
+        const qint64 room = chunk * writesInFlight - link->bytesPending();
+        if (room < chunk)
             break; // the link's backlogReduced() ends the wait
-        const QByteArray bytes = way.queue.take(chunk);
+        // Each write is a datagram on UDP; on a stream, a far side that keeps
+        // up takes the queue in few large writes.
+        const QByteArray bytes = way.queue.take(to->settings.channel == ChannelKind::udp ? chunk : room);
         const QFuture<void> written = to->forwardBytes(bytes);
         if (written.isFinished() && written.isCanceled())
             way.counters.dropped += bytes.size(); // refused: nothing went on its way

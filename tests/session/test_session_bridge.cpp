@@ -138,9 +138,14 @@ private Q_SLOTS:
             QCOMPARE(way.queued, 0);
             QCOMPARE(way.dropped, 0);
         }
-        // Each side counts what it passed on as sent.
+        // Each side counts what it passed on as sent, in rows no longer than
+        // those it receives.
         QCOMPARE(serial.txBytes, floodBytes);
         QCOMPARE(server.txBytes, floodBytes);
+        for (const AppState *side : {&serial, &server}) {
+            for (const LogLine &line : side->logs)
+                QVERIFY(line.dir != LogDir::tx || line.data->size() <= AppState::maxFrameBytes);
+        }
         QTRY_COMPARE(serial.rxBytes, floodBytes);
         QTRY_COMPARE(server.rxBytes, floodBytes);
     }
