@@ -2662,6 +2662,48 @@
     </message>
 </context>
 <context>
+    <name>SessionBridge</name>
+    <message>
+        <source>桥接已开始：与 %1 双向转发</source>
+        <translation>Bridge started: forwarding both ways with %1</translation>
+    </message>
+    <message>
+        <source>桥接已开始：收到的数据转发到 %1</source>
+        <translation>Bridge started: received data is forwarded to %1</translation>
+    </message>
+    <message>
+        <source>桥接已开始：%1 收到的数据由本通道发出</source>
+        <translation>Bridge started: data received by %1 is sent on this channel</translation>
+    </message>
+    <message>
+        <source>桥接：待转发到本通道的数据超过 %1 MiB，正在丢弃最早的数据</source>
+        <translation>Bridge: more than %1 MiB waiting to be forwarded to this channel; dropping the oldest data</translation>
+    </message>
+    <message>
+        <source>桥接转发失败：</source>
+        <translation>Bridge forwarding failed: </translation>
+    </message>
+    <message>
+        <source>桥接已停止：另一端的会话已关闭</source>
+        <translation>Bridge stopped: the session at the other end was closed</translation>
+    </message>
+    <message>
+        <source>桥接已停止</source>
+        <translation>Bridge stopped</translation>
+    </message>
+    <message>
+        <source>，本通道保持打开</source>
+        <translation>; this channel stays open</translation>
+    </message>
+    <message numerus="yes">
+        <source>；%n 字节未转发，已丢弃</source>
+        <translation>
+            <numerusform>; %n byte not yet forwarded was dropped</numerusform>
+            <numerusform>; %n bytes not yet forwarded were dropped</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SessionStrip</name>
     <message>
         <source>新建会话</source>

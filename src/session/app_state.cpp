@@ -183,4 +183,5 @@ void AppState::dispose()
     if (BaseLink *old = std::exchange(link_, nullptr))
         // The link may go with the session before its close ends.
         whenFinished(old->close(), old, [old](QFuture<void>) { old->deleteLater(); });
+    Q_EMIT disposed();
 }

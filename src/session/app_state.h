@@ -27,6 +27,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -222,6 +223,11 @@ public:
     QFuture<void> sendBytes(const QByteArray &bytes, const QString &peer = {});
     // Fails when the write was refused or failed; a refusal has failed on return.
     QFuture<void> writeToLink(const QByteArray &bytes, const QString &peer = {});
+    // Bytes that come from another session (a SessionBridge) go where this
+    // session's sends go, and are logged and counted as sent like theirs. A
+    // refused or failed write adds no line of its own: under a flood the
+    // forwarder says so once, not for every chunk.
+    QFuture<void> forwardBytes(const QByteArray &bytes);
     void toggleTimedSend();
     void updateTimedInterval(int ms);
     void maybeAutoReply(const QByteArray &bytes, const QString &sender = {});
@@ -308,6 +314,9 @@ Q_SIGNALS:
     void logsCleared();
     // The named values of a received frame's fields, as it is logged.
     void rxValues(const QList<PlotLine::Value> &values, const QDateTime &time);
+    // The session was disposed (it is also sent on its way to destruction):
+    // whatever joined it to another session lets go.
+    void disposed();
 
 private:
     // What both constructors do before and after the settings are in place.
@@ -334,6 +343,11 @@ private:
     void appendLog(LogLine line);
     void onLogFileFailed(const QString &reason);
     void onTimedSendTick();
+    // Logs and counts bytes handed to the link as sent rows, each at most
+    // `rowLimit` long and cut between characters; `peer` names the one peer
+    // they went to, if any.
+    void logSent(const QByteArray &bytes, const QString &peer,
+                 qsizetype rowLimit = std::numeric_limits<qsizetype>::max());
     // Hands bytes to the link and fails with the reason.
     QFuture<void> writeChunk(const QByteArray &bytes);
     void onFileSendFinished(FileSender::Outcome outcome, const QString &error);

@@ -68,18 +68,42 @@ QFuture<void> AppState::sendBytes(const QByteArray &bytes, const QString &peer)
         notifyListeners();
         return written;
     }
+    logSent(bytes, peer);
+    return written;
+}
+
+QFuture<void> AppState::forwardBytes(const QByteArray &bytes)
+{
+    const QFuture<void> written = writeChunk(bytes);
+    if (!(written.isFinished() && written.isCanceled()))
+        logSent(bytes, {}, maxFrameBytes); // rows no longer than received ones
+    return written;
+}
+
+void AppState::logSent(const QByteArray &bytes, const QString &peer, qsizetype rowLimit)
+{
     if (settings.receive.clearOnReceive)
         logs.clear();
     // A reply to one peer names that peer, not the channel's usual target.
-    const QString source = peer.isEmpty()                           ? channelSummary()
-                           : settings.channel == ChannelKind::udp ? udpRoute(peer)
-                                                                  : peer;
-    appendLog({clock(), LogDir::tx, settings.app.showSourcePrefix ? std::optional(source) : std::nullopt, bytes,
-               std::nullopt});
-    txBytes += bytes.size();
+    // Worked out once, and only when shown: floods of forwarded bytes come here.
+    std::optional<QString> source;
+    if (settings.app.showSourcePrefix)
+        source = peer.isEmpty()                           ? channelSummary()
+                 : settings.channel == ChannelKind::udp ? udpRoute(peer)
+                                                        : peer;
+    const QDateTime now = clock();
+    qsizetype start = 0;
+    while (bytes.size() - start > rowLimit) {
+        const qsizetype row = TextCodec::cutBefore(QByteArrayView(bytes).sliced(start), rowLimit,
+                                                   settings.receive.encoding);
+        appendLog({now, LogDir::tx, source, bytes.sliced(start, row), std::nullopt});
+        start += row;
+        txFrames += 1;
+    }
+    appendLog({now, LogDir::tx, source, start == 0 ? bytes : bytes.sliced(start), std::nullopt});
     txFrames += 1;
+    txBytes += bytes.size();
     notifyListeners();
-    return written;
 }
 
 QFuture<void> AppState::writeToLink(const QByteArray &bytes, const QString &peer)

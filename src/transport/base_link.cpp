@@ -1,8 +1,20 @@
 #include "transport/base_link.h"
 
+#include <utility>
+
 QFuture<void> BaseLink::writeTo(const QString &, const QByteArray &bytes)
 {
     return write(bytes);
+}
+
+qint64 BaseLink::bytesPending() const
+{
+    return 0;
+}
+
+bool BaseLink::hasPeer() const
+{
+    return true;
 }
 
 void BaseLink::emitData(const QByteArray &chunk, const QString &sender)
@@ -27,4 +39,18 @@ void BaseLink::emitNotice(const QString &text)
     if (disposed_)
         return;
     QMetaObject::invokeMethod(this, [this, text] { Q_EMIT noticed(text); }, Qt::QueuedConnection);
+}
+
+void BaseLink::emitBacklogReduced()
+{
+    if (disposed_ || std::exchange(backlogReducedPosted_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            backlogReducedPosted_ = false;
+            if (!disposed_)
+                Q_EMIT backlogReduced();
+        },
+        Qt::QueuedConnection);
 }

@@ -29,6 +29,13 @@ public:
     virtual QFuture<void> close() = 0;
     // Names the endpoint in log lines.
     virtual QString label() const = 0;
+    // Bytes written and not yet handed to the system or the device: a writer
+    // that must not pile bytes up in the link waits while this is high, and
+    // backlogReduced() tells it when to look again.
+    virtual qint64 bytesPending() const;
+    // Whether a write now has anyone to go to (a server may have no client,
+    // or not the one its writes are meant for).
+    virtual bool hasPeer() const;
 
 Q_SIGNALS:
     // `sender` is the peer's "address:port" where the link knows several
@@ -38,14 +45,20 @@ Q_SIGNALS:
     // Something the user should hear about that changes neither the data
     // nor the link's state (a client dropped, a pause in accepting).
     void noticed(const QString &text);
+    // Some of bytesPending() went out, or a peer that held it back left.
+    // Posted, and at most one at a time, so a flood of small flushes costs
+    // one wake-up per turn of the event loop.
+    void backlogReduced();
 
 protected:
     void emitData(const QByteArray &chunk, const QString &sender = {});
     void emitState(LinkState state);
     void emitNotice(const QString &text);
+    void emitBacklogReduced();
     void disposeControllers() { disposed_ = true; }
     bool isDisposed() const { return disposed_; }
 
 private:
     bool disposed_ = false;
+    bool backlogReducedPosted_ = false;
 };

@@ -457,7 +457,16 @@ void BleLink::finishJob(std::exception_ptr failure)
     if (failure)
         job.done->setException(failure);
     job.done->finish();
+    emitBacklogReduced();
     startJob();
+}
+
+qint64 BleLink::bytesPending() const
+{
+    qint64 pending = 0;
+    for (const Job &job : jobs_)
+        pending += job.bytes.size();
+    return pending;
 }
 
 void BleLink::dropJobs(const std::optional<QString> &reason)
@@ -471,6 +480,7 @@ void BleLink::dropJobs(const std::optional<QString> &reason)
             job.done->future().cancel();
         job.done->finish();
     }
+    emitBacklogReduced();
 }
 
 qsizetype BleLink::chunkSize() const

@@ -58,6 +58,8 @@ public:
     QFuture<void> write(const QByteArray &bytes) override;
     QFuture<void> close() override;
     QString label() const override { return device_.name; }
+    // The sends not yet finished, the one under way counted whole.
+    qint64 bytesPending() const override;
 
     const BleDevice &device() const { return device_; }
     const QList<BleService> &services() const { return services_; }

@@ -102,7 +102,10 @@ void SerialLink::pumpWrites()
     }
     if (!writable_) {
         writable_ = new QSocketNotifier(port_->descriptor(), QSocketNotifier::Write, this);
-        connect(writable_, &QSocketNotifier::activated, this, &SerialLink::pumpWrites);
+        connect(writable_, &QSocketNotifier::activated, this, [this] {
+            pumpWrites();
+            emitBacklogReduced();
+        });
     }
     writeDeadline_.start(std::max<qint64>(0, writes_.front().deadline.remainingTime()));
 }
@@ -117,6 +120,7 @@ void SerialLink::expireWrites()
             StateError(tr("写入不完整：%1/%2").arg(head.written).arg(head.bytes.size()))));
     }
     pumpWrites();
+    emitBacklogReduced();
 }
 
 void SerialLink::finishWrite(std::exception_ptr error)
@@ -127,6 +131,14 @@ void SerialLink::finishWrite(std::exception_ptr error)
     if (error)
         head.done.setException(error);
     head.done.finish();
+}
+
+qint64 SerialLink::bytesPending() const
+{
+    qint64 pending = 0;
+    for (const PendingWrite &queued : writes_)
+        pending += queued.bytes.size() - queued.written;
+    return pending;
 }
 
 QFuture<void> SerialLink::close()

@@ -35,6 +35,8 @@ public:
     QFuture<void> write(const QByteArray &bytes) override;
     QFuture<void> close() override;
     QString label() const override;
+    // What the queued writes have not yet handed to the port.
+    qint64 bytesPending() const override;
     const QString &portName() const { return portName_; }
 
 private:

@@ -84,7 +84,10 @@ void TcpClientLink::watchConnection()
     // closes its descriptor; a second one keeps the socket's state readable.
     spareDescriptor_ = ::dup(static_cast<int>(socket_->socketDescriptor()));
     connect(socket_, &QTcpSocket::readyRead, this, [this] { emitData(socket_->readAll()); });
-    connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 count) { flushes_.flushed(count); });
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 count) {
+        flushes_.flushed(count);
+        emitBacklogReduced();
+    });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         flushes_.failAll(socket_->errorString());
         // The peer closing is the end of the data, reported by `disconnected`;
@@ -125,6 +128,11 @@ QFuture<void> TcpClientLink::write(const QByteArray &bytes)
         return failedFuture(TransportError(tr("对端未读取数据，待发送超过 %1 MB，本次发送被拒绝")
                                                .arg(FlushTracker::maxBacklog / (1024 * 1024))));
     return flushes_.write(*socket_, bytes);
+}
+
+qint64 TcpClientLink::bytesPending() const
+{
+    return socket_ ? socket_->bytesToWrite() : 0;
 }
 
 QFuture<void> TcpClientLink::close()

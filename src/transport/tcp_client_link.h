@@ -16,6 +16,8 @@ public:
     QFuture<void> write(const QByteArray &bytes) override;
     QFuture<void> close() override;
     QString label() const override;
+    // What the socket holds beyond what the system has taken.
+    qint64 bytesPending() const override;
 
 private:
     void watchConnection();

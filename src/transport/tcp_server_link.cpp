@@ -214,6 +214,7 @@ void TcpServerLink::onFlushed(ServerClient &client, qint64 count)
         client.stallTimer.start();
     else
         client.stallTimer.stop();
+    emitBacklogReduced();
 }
 
 // The client keeps its queue (until the backlog bound drops it); only the
@@ -240,6 +241,7 @@ void TcpServerLink::dropClient(QTcpSocket *socket)
     // Its descriptor is free again.
     if (acceptPaused_)
         resumeAccepting();
+    emitBacklogReduced();
     Q_EMIT clientLeft(infoOf(*client));
     Q_EMIT clientsChanged();
 }
@@ -285,9 +287,32 @@ ClientInfo TcpServerLink::infoOf(const ServerClient &client)
     return {client.peer, client.connectedAt, client.rxBytes, client.txBytes};
 }
 
+QString TcpServerLink::target() const
+{
+    return targetPeer_ ? targetPeer_() : allClients;
+}
+
+qint64 TcpServerLink::bytesPending() const
+{
+    const QString peer = target();
+    std::optional<qint64> least;
+    for (const auto &client : clients_) {
+        if (peer == allClients || client->peer == peer)
+            least = std::min(least.value_or(client->socket->bytesToWrite()), client->socket->bytesToWrite());
+    }
+    return least.value_or(0);
+}
+
+bool TcpServerLink::hasPeer() const
+{
+    const QString peer = target();
+    return std::any_of(clients_.begin(), clients_.end(),
+                       [&peer](const auto &client) { return peer == allClients || client->peer == peer; });
+}
+
 QFuture<void> TcpServerLink::write(const QByteArray &bytes)
 {
-    return writeTo(targetPeer_ ? targetPeer_() : allClients, bytes);
+    return writeTo(target(), bytes);
 }
 
 QFuture<void> TcpServerLink::writeTo(const QString &target, const QByteArray &bytes)

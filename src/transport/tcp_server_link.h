@@ -47,6 +47,12 @@ public:
     QFuture<void> writeTo(const QString &peer, const QByteArray &bytes) override;
     QFuture<void> close() override;
     QString label() const override;
+    // What the readiest of the clients that writes go to still holds: one
+    // that stops reading is dropped at its own bound rather than holding up
+    // the others.
+    qint64 bytesPending() const override;
+    // Whether a client that writes go to is connected.
+    bool hasPeer() const override;
 
     // Connected clients, oldest first.
     QList<ClientInfo> clients() const;
@@ -87,6 +93,8 @@ private:
     void dropClient(QTcpSocket *socket);
     void release(QTcpSocket *socket);
     ServerClient *clientOn(const QTcpSocket *socket) const;
+    // The peer text write() goes to: one client's, or "ALL".
+    QString target() const;
     static ClientInfo infoOf(const ServerClient &client);
 
     const QString bindAddress_;

@@ -1,6 +1,6 @@
 #include "session/app_state.h"
+#include "support/server_session.h"
 #include "support/session_fixture.h"
-#include "transport/tcp_server_link.h"
 #include "transport/udp_link.h"
 
 #include <QNetworkDatagram>
@@ -32,19 +32,6 @@ QStringList txSources(const AppState &state)
     for (const LogLine &line : linesOf(state, LogDir::tx))
         sources << line.source.value_or(QString());
     return sources;
-}
-
-// A session serving on a system-chosen loopback port; returns that port.
-quint16 openServer(AppState &state, bool autoAccept = true)
-{
-    state.settings.channel = ChannelKind::tcpServer;
-    state.settings.network.serverBind = QStringLiteral("127.0.0.1");
-    state.settings.network.serverPort = 0;
-    state.settings.network.serverAutoAccept = autoAccept;
-    state.toggleConnection();
-    if (!QTest::qWaitFor([&] { return state.connected; }, 5000))
-        return 0;
-    return qobject_cast<TcpServerLink *>(state.link())->boundPort();
 }
 
 // Connects the clients one after another, each listed before the next comes.

@@ -34,6 +34,8 @@ public:
 
     bool isValid() const { return master_ >= 0; }
     QString path() const { return path_; }
+    // The master's descriptor, for a peer that drives it on a thread of its own.
+    int farEnd() const { return master_; }
 
     bool send(const QByteArray &bytes) const
     {

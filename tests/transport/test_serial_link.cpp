@@ -248,6 +248,35 @@ private Q_SLOTS:
         link.close();
     }
 
+    // What the port has not taken yet is the link's backlog; a writer that
+    // waits for room hears as the far end reads it.
+    void backlogShrinksAsTheFarEndReads_data() { addPaths(); }
+    void backlogShrinksAsTheFarEndReads()
+    {
+        QFETCH(QString, path);
+        usePath(path);
+        PtyPair pty;
+        SerialLink link(pty.path(), params());
+        QCOMPARE(waitForError(link.open()), std::nullopt);
+        QSignalSpy reduced(&link, &BaseLink::backlogReduced);
+        const QByteArray flood(1024 * 1024, 'x');
+        const QFuture<void> written = link.write(flood);
+        QVERIFY(link.bytesPending() > 0);
+        QVERIFY(link.bytesPending() < flood.size());
+
+        qsizetype received = 0;
+        const QDeadlineTimer deadline(SerialLink::writeTimeoutMs);
+        while (received < flood.size() && !deadline.hasExpired()) {
+            QTest::qWait(1);
+            received += pty.receive(flood.size() - received, 1).size();
+        }
+        QCOMPARE(received, flood.size());
+        QCOMPARE(waitForError(written), std::nullopt);
+        QCOMPARE(link.bytesPending(), 0);
+        QVERIFY(!reduced.isEmpty());
+        link.close();
+    }
+
     // Unplugging (here: the far end of the pty closing) is reported once; the
     // link then stays silent and costs nothing until it is closed.
     void vanishingPortFailsOnce_data() { addPaths(); }

@@ -249,6 +249,27 @@ private Q_SLOTS:
         QCOMPARE(served.link.clients().at(0).peer, peerOf(served.client(0)));
     }
 
+    // A writer that waits for room sees the backlog of the readiest client
+    // its writes go to (one that stops reading is dropped at its own bound),
+    // and hears when it shrinks.
+    void backlogIsTheReadiestTargetedClients()
+    {
+        QString target = QStringLiteral("ALL");
+        Served served(2, [&target] { return target; });
+        QSignalSpy reduced(&served.link, &BaseLink::backlogReduced);
+        stopReading(served.client(0));
+        static_cast<void>(served.link.write(bigChunk));
+        QVERIFY(served.link.bytesPending() > 0);
+        readEverything(served.client(1), bigChunk.size());
+        QTRY_COMPARE(served.link.bytesPending(), 0);
+        QVERIFY(!reduced.isEmpty());
+
+        target = peerOf(served.client(0));
+        QVERIFY(served.link.bytesPending() > 0);
+        readEverything(served.client(0), bigChunk.size());
+        QTRY_COMPARE(served.link.bytesPending(), 0);
+    }
+
     void clientsLeavingDuringAWriteAreSkipped()
     {
         Served served(3);
@@ -297,6 +318,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, error);
         Served served(clientCount, [target] { return target; });
+        QVERIFY(!served.link.hasPeer());
         QCOMPARE(waitForError(served.link.write("x")), std::optional(error));
     }
 
@@ -305,6 +327,7 @@ private Q_SLOTS:
         QString target;
         Served served(2, [&target] { return target; });
         target = peerOf(served.client(1));
+        QVERIFY(served.link.hasPeer());
         QVERIFY(!waitForError(served.link.write("only")));
         QTRY_COMPARE(served.client(1).bytesAvailable(), 4);
         QTest::qWait(100);
