@@ -723,6 +723,57 @@
     </message>
 </context>
 <context>
+    <name>BridgeDialog</name>
+    <message>
+        <source>桥接会话</source>
+        <translation>Bridge sessions</translation>
+    </message>
+    <message>
+        <source>一个会话收到的数据写到另一个会话的通道，两边的日志都会显示。一侧未打开或写不动时桥接暂停，每个方向最多排队 4 MiB，超出时丢弃最旧的数据。</source>
+        <translation>What one session receives is written to the other session&apos;s channel, and both logs show it. While one side is closed or cannot keep up, the bridge pauses; each way holds at most 4 MiB and drops the oldest data beyond that.</translation>
+    </message>
+    <message>
+        <source>双向</source>
+        <translation>Both ways</translation>
+    </message>
+    <message>
+        <source>仅 A → B</source>
+        <translation>A → B only</translation>
+    </message>
+    <message>
+        <source>仅 B → A</source>
+        <translation>B → A only</translation>
+    </message>
+    <message>
+        <source>开始桥接</source>
+        <translation>Start bridge</translation>
+    </message>
+    <message>
+        <source>运行中的桥接</source>
+        <translation>Running bridges</translation>
+    </message>
+    <message>
+        <source>%1 → %2  已转发 %3 · 排队 %4 · 丢弃 %5</source>
+        <translation>%1 → %2  forwarded %3 · queued %4 · dropped %5</translation>
+    </message>
+    <message>
+        <source>请选择两个不同的会话</source>
+        <translation>Choose two different sessions</translation>
+    </message>
+    <message>
+        <source>这两个会话已经桥接</source>
+        <translation>These two sessions are already bridged</translation>
+    </message>
+    <message>
+        <source>暂无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
     <name>CharTile</name>
     <message>
         <source>设为发送</source>
@@ -2715,6 +2766,14 @@
             <numerusform>At most %n session</numerusform>
             <numerusform>At most %n sessions</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>桥接会话</source>
+        <translation>Bridge sessions</translation>
+    </message>
+    <message>
+        <source>合并视图</source>
+        <translation>Merged view</translation>
     </message>
 </context>
 <context>

@@ -55,6 +55,9 @@ public:
     void stop();
 
     bool isRunning() const { return running_; }
+    // The two sessions; none for one that has gone.
+    AppState *left() const { return left_; }
+    AppState *right() const { return right_; }
     Direction direction() const { return direction_; }
     const Counters &leftToRight() const { return leftToRight_.counters; }
     const Counters &rightToLeft() const { return rightToLeft_.counters; }

@@ -11,6 +11,9 @@ Workspace::Workspace(QObject *parent) : QObject(parent)
 
 Workspace::~Workspace()
 {
+    // Bridges first, while both their sessions are whole.
+    for (const QPointer<SessionBridge> &bridge : std::as_const(bridges_))
+        delete bridge.data();
     // Each session is disposed before any other goes, so that nothing one of
     // them announces on its way out reaches a session already gone.
     for (Entry &entry : sessions_)
@@ -119,6 +122,45 @@ void Workspace::remove(int index)
     Q_EMIT sessionsChanged();
     if (wasCurrent == index || current_ != wasCurrent)
         Q_EMIT currentChanged(current_);
+}
+
+SessionBridge *Workspace::bridge(int left, int right, SessionBridge::Direction direction)
+{
+    if (left == right || left < 0 || right < 0 || left >= count() || right >= count())
+        return nullptr;
+    AppState &one = session(left);
+    AppState &other = session(right);
+    if (bridgeBetween(&one, &other))
+        return nullptr;
+    auto *bridge = new SessionBridge(one, other, direction, this);
+    // A stopped bridge (by the user, or because a session went) is let go.
+    connect(bridge, &SessionBridge::stopped, this, [this, bridge] {
+        bridges_.removeAll(bridge);
+        bridge->deleteLater();
+        Q_EMIT bridgesChanged();
+    });
+    bridges_ << bridge;
+    Q_EMIT bridgesChanged();
+    return bridge;
+}
+
+QList<SessionBridge *> Workspace::bridges() const
+{
+    QList<SessionBridge *> running;
+    for (const QPointer<SessionBridge> &bridge : bridges_) {
+        if (bridge)
+            running << bridge.data();
+    }
+    return running;
+}
+
+SessionBridge *Workspace::bridgeBetween(const AppState *one, const AppState *other) const
+{
+    for (SessionBridge *bridge : bridges()) {
+        if ((bridge->left() == one && bridge->right() == other) || (bridge->left() == other && bridge->right() == one))
+            return bridge;
+    }
+    return nullptr;
 }
 
 void Workspace::shareWindowSettings(AppState &from)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "session/session_bridge.h"
+
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -39,8 +43,17 @@ public:
 
     // Adds a session after the last and makes it current; none when full.
     AppState *add();
-    // Ends a session: its link closes and it goes; the last one stays.
+    // Ends a session: its link closes and it goes (a bridge to it stops and
+    // says so); the last one stays.
     void remove(int index);
+
+    // Joins sessions `left` and `right`; none when they are the same or
+    // already joined.
+    SessionBridge *bridge(int left, int right, SessionBridge::Direction direction);
+    // The bridges running now, oldest first.
+    QList<SessionBridge *> bridges() const;
+    // The bridge joining these two sessions (either way round), or none.
+    SessionBridge *bridgeBetween(const AppState *one, const AppState *other) const;
 
 Q_SIGNALS:
     // A session came, went or was renamed.
@@ -48,6 +61,8 @@ Q_SIGNALS:
     void currentChanged(int index);
     // `state` is about to go: whatever holds it lets go now.
     void sessionRemoving(AppState *state);
+    // A bridge started or ended.
+    void bridgesChanged();
 
 private:
     struct Entry {
@@ -58,6 +73,7 @@ private:
     void shareWindowSettings(AppState &from);
 
     std::vector<Entry> sessions_;
+    QList<QPointer<SessionBridge>> bridges_;
     int current_ = 0;
     bool sharing_ = false;
 };

@@ -45,7 +45,8 @@ protected:
 
 SessionStrip::SessionStrip(Workspace &workspace, QWidget *parent)
     : Surface(&Pal::bar, Qt::BottomEdge, parent), workspace_(workspace), scroll_(sideScroll(new QWidget)),
-      add_(new IconAction(Icon::add, withShortcut(tr("新建会话"), QKeySequence(Qt::CTRL | Qt::Key_T))))
+      add_(new IconAction(Icon::add, withShortcut(tr("新建会话"), QKeySequence(Qt::CTRL | Qt::Key_T)))),
+      bridge_(new IconAction(Icon::link, tr("桥接会话"))), merged_(new IconAction(Icon::callMerge, tr("合并视图")))
 {
     setObjectName(QStringLiteral("sessionStrip"));
     setFixedHeight(stripHeight);
@@ -59,8 +60,13 @@ SessionStrip::SessionStrip(Workspace &workspace, QWidget *parent)
     row->setSpacing(4);
     row->addWidget(scroll_, 1);
     row->addWidget(add_);
+    row->addSpacing(6);
+    row->addWidget(bridge_);
+    row->addWidget(merged_);
 
     connect(add_, &QAbstractButton::clicked, &workspace_, [this] { workspace_.add(); });
+    connect(bridge_, &QAbstractButton::clicked, this, &SessionStrip::bridgeRequested);
+    connect(merged_, &QAbstractButton::clicked, this, &SessionStrip::mergedRequested);
     connect(&workspace_, &Workspace::sessionsChanged, this, &SessionStrip::rebuild);
     connect(&workspace_, &Workspace::currentChanged, this, &SessionStrip::markCurrent);
     rebuild();

@@ -23,6 +23,8 @@ public:
 
     QList<SessionTab *> tabs() const { return tabs_; }
     IconAction *addAction() const { return add_; }
+    IconAction *bridgeAction() const { return bridge_; }
+    IconAction *mergedAction() const { return merged_; }
     // Opens the name editor over the tab of session `index`.
     void startRename(int index);
     QLineEdit *nameEditor() const { return editor_; }
@@ -30,6 +32,8 @@ public:
 Q_SIGNALS:
     // The user asked to end session `index`; the window decides whether to ask.
     void closeRequested(int index);
+    void bridgeRequested();
+    void mergedRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -44,6 +48,8 @@ private:
     QScrollArea *scroll_;
     QList<SessionTab *> tabs_;
     IconAction *add_;
+    IconAction *bridge_;
+    IconAction *merged_;
     QLineEdit *editor_ = nullptr;
     int renaming_ = -1;
 };

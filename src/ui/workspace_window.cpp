@@ -4,6 +4,7 @@
 #include "session/workspace.h"
 #include "ui/connection.h"
 #include "ui/controls/snack_bar.h"
+#include "ui/dialogs/bridge_dialog.h"
 #include "ui/dialogs/close_session_dialog.h"
 #include "ui/home_page.h"
 #include "ui/session_strip.h"
@@ -22,6 +23,7 @@ WorkspaceWindow::WorkspaceWindow(Workspace &workspace, WindowChannel &window, QW
     setAutoFillBackground(true);
     strip_->hide();
     connect(strip_, &SessionStrip::closeRequested, this, &WorkspaceWindow::requestClose);
+    connect(strip_, &SessionStrip::bridgeRequested, this, [this] { (new BridgeDialog(workspace_, this))->present(); });
     connect(&workspace_, &Workspace::sessionRemoving, this, &WorkspaceWindow::dropPage);
     connect(&workspace_, &Workspace::sessionsChanged, this, &WorkspaceWindow::syncPages);
     connect(&workspace_, &Workspace::currentChanged, this, &WorkspaceWindow::showCurrent);

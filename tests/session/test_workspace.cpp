@@ -3,6 +3,7 @@
 #include "support/scratch_home.h"
 #include "support/session_fixture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -139,6 +140,34 @@ private Q_SLOTS:
         QVERIFY(home.readConfig().contains("maxLines=\"50000\""));
         QVERIFY(!first.dirty);
         QVERIFY(!second.dirty);
+    }
+
+    // A bridge joins two different sessions once; it ends when either goes,
+    // and the window lets it go.
+    void bridgesJoinTwoSessionsOnce()
+    {
+        ScratchHome home;
+        Workspace workspace;
+        workspace.add();
+        workspace.add();
+        QVERIFY(!workspace.bridge(1, 1, SessionBridge::Direction::both));
+        QVERIFY(!workspace.bridge(0, 3, SessionBridge::Direction::both));
+        QPointer<SessionBridge> bridge = workspace.bridge(0, 2, SessionBridge::Direction::leftToRight);
+        QVERIFY(bridge);
+        QVERIFY(!workspace.bridge(2, 0, SessionBridge::Direction::both));
+        QCOMPARE(workspace.bridgeBetween(&workspace.session(2), &workspace.session(0)), bridge.data());
+        QVERIFY(workspace.bridge(1, 2, SessionBridge::Direction::both));
+        QCOMPARE(workspace.bridges().size(), 2);
+
+        AppState &first = workspace.session(0);
+        QSignalSpy changed(&workspace, &Workspace::bridgesChanged);
+        workspace.remove(2);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(workspace.bridges().isEmpty());
+        QTRY_VERIFY(bridge.isNull());
+        QVERIFY(std::any_of(first.logs.begin(), first.logs.end(), [](const LogLine &line) {
+            return line.text && line.text->contains(QStringLiteral("桥接"));
+        }));
     }
 };
 

@@ -3,6 +3,9 @@
 #include "support/scratch_home.h"
 #include "support/session_fixture.h"
 #include "ui/controls/icon_action.h"
+#include "session/session_bridge.h"
+#include "ui/controls/mini_dropdown.h"
+#include "ui/dialogs/bridge_dialog.h"
 #include "ui/dialogs/close_session_dialog.h"
 #include "ui/home_page.h"
 #include "ui/session_strip.h"
@@ -12,6 +15,7 @@
 #include "ui/window_channel.h"
 #include "ui/workspace_window.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTest>
@@ -206,6 +210,43 @@ private Q_SLOTS:
         QTRY_VERIFY(second.connected);
         QTRY_COMPARE(tab->rateShown(), QStringLiteral("0.0 KB/s"));
         QCOMPARE(tab->name(), QStringLiteral("127.0.0.1:%1").arg(peer.serverPort()));
+    }
+
+    // The bridge dialog starts a bridge between the two sessions chosen,
+    // shows each way's counters and stops it again; the sessions stay.
+    void bridgeDialogStartsAndStops()
+    {
+        WindowFixture fixture;
+        fixture.workspace.add();
+        fixture.workspace.add();
+        fixture.strip()->bridgeAction()->click();
+        auto *dialog = fixture.window.findChild<BridgeDialog *>();
+        QVERIFY(dialog);
+        auto *left = dialog->findChild<MiniDropdown *>(QStringLiteral("bridgeLeft"));
+        auto *right = dialog->findChild<MiniDropdown *>(QStringLiteral("bridgeRight"));
+        auto *direction = dialog->findChild<MiniDropdown *>(QStringLiteral("bridgeDirection"));
+        QCOMPARE(left->count(), 3);
+        left->setCurrentIndex(2);
+        right->setCurrentIndex(2);
+        auto *start = dialog->findChild<QAbstractButton *>(QStringLiteral("bridgeStart"));
+        start->click();
+        QVERIFY(fixture.workspace.bridges().isEmpty());
+
+        right->setCurrentIndex(0);
+        direction->setCurrentIndex(1);
+        start->click();
+        QCOMPARE(fixture.workspace.bridges().size(), 1);
+        SessionBridge *bridge = fixture.workspace.bridges().first();
+        QCOMPARE(bridge->left(), &fixture.workspace.session(2));
+        QCOMPARE(bridge->direction(), SessionBridge::Direction::leftToRight);
+        auto *forward = dialog->findChild<QLabel *>(QStringLiteral("bridgeForward"));
+        QVERIFY(forward && forward->text().startsWith(fixture.workspace.name(2) + QStringLiteral(" → ")));
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("bridgeBackward"))->isHidden());
+
+        dialog->findChild<QAbstractButton *>(QStringLiteral("bridgeStop"))->click();
+        QVERIFY(fixture.workspace.bridges().isEmpty());
+        QCOMPARE(fixture.workspace.count(), 3);
+        QTRY_VERIFY(!dialog->findChild<QAbstractButton *>(QStringLiteral("bridgeStop")));
     }
 };
 

@@ -26,6 +26,7 @@ enum class Icon : char16_t {
     business = 0xe0af,
     cable = 0xefe6,
     calculate = 0xea5f,
+    callMerge = 0xe0b3,
     check = 0xe5ca,
     clearAll = 0xe0b8,
     close = 0xe5cd,
