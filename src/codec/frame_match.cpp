@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 const QString &ReceivedFrame::text() const
 {
     if (!text_)
@@ -21,8 +23,17 @@ FrameMatch::FrameMatch(MatchMode mode, const QString &pattern, bool hex, TextEnc
         regex_.optimize();
         return;
     }
-    if (hex)
+    if (hex) {
         bytes_ = BytePattern::parse(pattern).value_or(BytePattern::literal(TextCodec::encode(pattern, encoding)));
+        return;
+    }
+    // Where an ASCII byte is always the character it stands for (not so in
+    // GB18030, whose two-byte characters may end in one), ASCII text is found
+    // in the bytes exactly where it is in their text: a flood is then matched
+    // without being decoded.
+    const bool asciiOnly = std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (asciiOnly && encoding != TextEncoding::gb18030)
+        bytes_ = BytePattern::literal(pattern.toLatin1());
 }
 
 std::optional<QString> FrameMatch::regexError(const QString &pattern)
