@@ -51,8 +51,8 @@ struct LogLine {
     // the send to the frame's first byte, to 0.1 ms.
     std::optional<double> replyMs = {};
     // When the row happened on Stamp's clock: for a received row, when the
-    // read that brought its last byte returned (a line's end, a frame's last
-    // byte); for any other row, when it was logged. Rows of different
+    // read that brought its last byte (a line's end, a frame's last byte) was
+    // made; for any other row, when it was logged. Rows of different
     // sessions are ordered by it; `time` stays what the session's log shows.
     qint64 stamp = 0;
 

@@ -20,8 +20,8 @@ QDateTime wallTime(qint64 stamp);
 } // namespace Stamp
 
 // When the bytes of one received chunk were read: one entry per read, in
-// order, with the chunk offset just past its last byte and the stamp taken as
-// the read returned.
+// order, with the chunk offset just past its last byte and the stamp taken
+// when its bytes were found waiting, just before they were taken.
 struct ChunkRead {
     qsizetype end = 0;
     qint64 stamp = 0;

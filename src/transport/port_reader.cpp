@@ -74,10 +74,15 @@ void PortReader::run()
         ChunkReads reads;
         try {
             for (qint64 count; bytes.size() < turnBytes && (count = port_.waiting()) > 0;) {
+                // Stamped once the bytes are known to be there and before they
+                // are taken: every byte of the read had come by then, and
+                // nothing the read wakes (a peer waiting for it) runs ahead
+                // of the stamp.
+                const qint64 stamp = Stamp::now();
                 const qsizetype before = bytes.size();
                 bytes += port_.read(count);
                 if (bytes.size() > before)
-                    reads.append({bytes.size(), Stamp::now()});
+                    reads.append({bytes.size(), stamp});
             }
             if (!bytes.isEmpty()) {
                 hand(bytes, reads, false);

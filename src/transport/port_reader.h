@@ -17,7 +17,7 @@ class SerialPortIo;
 // (painting, a dialog), so a flood is neither slowed nor dropped by it.
 // While maxWaiting bytes wait to be taken it reads no more: the bytes then
 // stay in the system, and the device's flow control can hold it back.
-// Each read is stamped here as it returns, so bytes taken late still tell
+// Each read is stamped here as it is made, so bytes taken late still tell
 // when they came.
 class PortReader : public QObject {
     Q_OBJECT

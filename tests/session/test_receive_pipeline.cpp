@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(state.rxFrames, afterTheGap.size());
     }
 
-    // A row happened when the read that brought its last byte returned,
+    // A row happened when the read that brought its last byte was made,
     // however reads fall across chunks and rows. In `chunks`, '|' separates
     // the reads of one chunk; `readOf` numbers, from 1, the read that
     // stamps each row.

@@ -116,8 +116,8 @@ private Q_SLOTS:
 
     // Bytes that wait while the owner's thread is held up, and are handed
     // over in several turns, still say when they were read: each byte's
-    // stamp lies between the end of the read that brought it and the start
-    // of the next one.
+    // stamp lies between the end of the read before and the start of the
+    // read that brought it.
     void eachByteKeepsTheStampOfItsRead()
     {
         // Reads that do not divide a hand-over: one read is split between two.
@@ -153,8 +153,8 @@ private Q_SLOTS:
         const std::vector<HangingUpPort::ReadTime> &times = port.readTimes();
         for (std::size_t byte = 0; byte < stampOfByte.size(); ++byte) {
             const std::size_t read = byte / chunkBytes;
-            const qint64 latest = read + 1 < times.size() ? times[read + 1].start : stampOfByte[byte];
-            if (stampOfByte[byte] < times[read].end || stampOfByte[byte] > latest)
+            const qint64 earliest = read > 0 ? times[read - 1].end : 0;
+            if (stampOfByte[byte] < earliest || stampOfByte[byte] > times[read].start)
                 QFAIL(qPrintable(QStringLiteral("byte %1 is stamped outside read %2").arg(byte).arg(read)));
         }
     }
