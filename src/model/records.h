@@ -50,6 +50,11 @@ struct LogLine {
     // A received frame that answered a send: the milliseconds from the end of
     // the send to the frame's first byte, to 0.1 ms.
     std::optional<double> replyMs = {};
+    // When the row happened on Stamp's clock: for a received row, when the
+    // read that brought its last byte (a line's end, a frame's last byte) was
+    // made; for any other row, when it was logged. Rows of different
+    // sessions are ordered by it; `time` stays what the session's log shows.
+    qint64 stamp = 0;
 
     QString timeText() const; // 09:05:07.042
     QString toHex() const;    // "0A FF"

@@ -70,6 +70,7 @@ void AppState::addReadyLine()
 {
     logs.push_back({clock(), LogDir::sys, std::nullopt, std::nullopt,
                     tr("就绪 · 选择端口后点击「打开端口」，或切到 BLE / 网络通道")});
+    logs.back().stamp = Stamp::now();
     ++appendedLines;
 }
 
@@ -105,6 +106,10 @@ void AppState::notifyListeners()
 
 void AppState::appendLog(LogLine line)
 {
+    // A received row brings the stamp of its read; the session's own rows
+    // happen as they are logged.
+    if (line.dir != LogDir::rx)
+        line.stamp = Stamp::now();
     logs.push_back(std::move(line));
     ++appendedLines;
     // Written before the cut, which may take this very line.

@@ -14,6 +14,7 @@
 #include "session/exchange_timing.h"
 #include "session/file_sender.h"
 #include "session/log_file_writer.h"
+#include "session/read_stamps.h"
 #include "session/reconnect_schedule.h"
 #include "transport/ble_link.h"
 #include "model/records.h"
@@ -208,7 +209,9 @@ public:
     QFuture<void> refreshPorts(bool silent = false);
 
     // --- receive pipeline ----------------------------------------------------
-    void onRxRaw(const QByteArray &bytes, const QString &sender = {});
+    // `reads` stamps the bytes where the link read them on a thread of its
+    // own; without them they count as read now.
+    void onRxRaw(const QByteArray &bytes, const QString &sender = {}, const ChunkReads &reads = {});
     void flushRx();
     void addRx(const QByteArray &bytes, const std::optional<QString> &source);
     void clearLogs();
@@ -455,6 +458,8 @@ private:
     QString rxPendingSender_;
     // rxPending_ is only the start of a character, held back from the last frame.
     bool rxCharHeld_ = false;
+    // When the received bytes not yet in a row were read, pending or held by the cutter.
+    ReadStamps rxReads_;
     ExchangeTiming exchangeTiming_;
     std::unique_ptr<FrameCutter> cutter_;
     CutterSetup cutterSetup_;

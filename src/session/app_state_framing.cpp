@@ -117,6 +117,7 @@ void AppState::logPieces(const std::vector<CutPiece> &pieces, const QString &sen
     for (const CutPiece &piece : pieces) {
         LogLine line;
         line.data = piece.bytes;
+        line.stamp = rxReads_.take(piece.bytes.size());
         line.cut = cutOf(piece.kind);
         const bool frame = piece.kind == CutPiece::Kind::frame;
         if (frame)

@@ -230,7 +230,9 @@ void AppState::bindLink(BaseLink *newLink)
 {
     unbindLink();
     dataSubscription_ = connect(newLink, &BaseLink::dataReceived, this,
-                               [this](const QByteArray &chunk, const QString &sender) { onRxRaw(chunk, sender); });
+                                [this](const QByteArray &chunk, const QString &sender, const ChunkReads &reads) {
+                                    onRxRaw(chunk, sender, reads);
+                                });
     stateSubscription_ = connect(newLink, &BaseLink::stateChanged, this,
                                 [this, newLink](LinkState state) { onLinkState(newLink, state); });
     noticeSubscription_ = connect(newLink, &BaseLink::noticed, this, [this](const QString &text) {

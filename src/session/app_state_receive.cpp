@@ -3,7 +3,7 @@
 #include "codec/line_ends.h"
 #include "codec/text_codec.h"
 
-void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
+void AppState::onRxRaw(const QByteArray &bytes, const QString &sender, const ChunkReads &reads)
 {
     if (bytes.isEmpty())
         return;
@@ -11,6 +11,7 @@ void AppState::onRxRaw(const QByteArray &bytes, const QString &sender)
         Q_EMIT rxDropped(bytes, sender);
         return;
     }
+    rxReads_.arrived(bytes.size(), reads);
     Q_EMIT rxArrived(bytes, sender, clock());
     if (cutsMessages()) {
         if (!rxPending_.isEmpty())
@@ -94,6 +95,7 @@ void AppState::closeFrame(const QByteArray &frame, const QString &sender, const 
 {
     LogLine line;
     line.data = frame;
+    line.stamp = rxReads_.take(frame.size());
     logRx(std::move(line), source);
     maybeAutoReply(frame, sender);
 }
@@ -102,6 +104,7 @@ void AppState::addRx(const QByteArray &bytes, const std::optional<QString> &sour
 {
     LogLine line;
     line.data = bytes;
+    line.stamp = Stamp::now();
     logRx(std::move(line), source);
 }
 

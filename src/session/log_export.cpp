@@ -25,50 +25,25 @@ QString csvRow(const QStringList &fields)
     return quoted.join(u',') + crlf;
 }
 
-} // namespace
-
-QString csvField(const QString &value)
+// The CSV fields of a line after its time: direction, source, hex, text,
+// decoded, reply time.
+QStringList csvFields(const LogLine &line, LogText::BodyFormat body)
 {
-    static const QString special = QStringLiteral(",\"\r\n");
-    const bool needsQuotes = std::any_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); });
-    if (!needsQuotes)
-        return value;
-    QString escaped = value;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
-}
-
-QString header(Format format)
-{
-    if (format == Format::text)
-        return {};
-    // The byte order mark lets spreadsheet programs read the Chinese texts as UTF-8.
-    return QChar(0xFEFF)
-           + csvRow({QStringLiteral("time"), QStringLiteral("direction"), QStringLiteral("source"),
-                     QStringLiteral("hex"), QStringLiteral("text"), QStringLiteral("decoded"),
-                     QStringLiteral("reply_ms")});
-}
-
-QString row(const LogLine &line, Format format, LogText::BodyFormat body)
-{
-    if (format == Format::text)
-        return LogText::exportLine(line, body) + u'\n';
     const QString decoded = LogText::cutMark(line).isEmpty() ? line.meaning : LogText::cutMark(line);
-    return csvRow({line.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), LogText::directionTag(line.dir),
-                   line.source.value_or(QString()), line.toHex(), LogText::text(line, body), decoded,
-                   line.replyMs ? QString::number(*line.replyMs, 'f', 1) : QString()});
+    return {LogText::directionTag(line.dir), line.source.value_or(QString()), line.toHex(), LogText::text(line, body),
+            decoded, line.replyMs ? QString::number(*line.replyMs, 'f', 1) : QString()};
 }
 
-QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body)
+QString csvTime(const LogLine &line)
 {
-    QString out = header(format);
-    for (const LogLine &line : logs)
-        out += row(line, format, body);
-    return out.toUtf8();
+    return line.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-std::optional<QString> write(const QString &path, const std::deque<LogLine> &logs, Format format,
-                             LogText::BodyFormat body, const KeepGoing &keepGoing)
+// Writes `head` and each entry as `rowOf` renders it, for a log and for a
+// merged log alike.
+template <typename Entry, typename RowOf>
+std::optional<QString> writeEntries(const QString &path, const std::deque<Entry> &entries, const QString &head,
+                                    const RowOf &rowOf, const KeepGoing &keepGoing)
 {
     QSaveFile file(path);
     // Unbuffered, so that a write the disk cuts short shows as such here
@@ -79,12 +54,12 @@ std::optional<QString> write(const QString &path, const std::deque<LogLine> &log
         file.cancelWriting();
         return std::optional(reason);
     };
-    QByteArray batch = header(format).toUtf8();
+    QByteArray batch = head.toUtf8();
     qsizetype done = 0;
-    for (const LogLine &line : logs) {
-        batch += row(line, format, body).toUtf8();
+    for (const Entry &entry : entries) {
+        batch += rowOf(entry).toUtf8();
         ++done;
-        if (batch.size() < batchBytes && done < qsizetype(logs.size()))
+        if (batch.size() < batchBytes && done < qsizetype(entries.size()))
             continue;
         if (const auto failure = writeFully(file, batch))
             return abandon(*failure);
@@ -99,12 +74,13 @@ std::optional<QString> write(const QString &path, const std::deque<LogLine> &log
     return std::nullopt;
 }
 
-QFuture<void> start(const QString &path, std::deque<LogLine> snapshot, Format format, LogText::BodyFormat body)
+template <typename Entry, typename RowOf>
+QFuture<void> startWriting(const QString &path, std::deque<Entry> snapshot, const QString &head, RowOf rowOf)
 {
     return QtConcurrent::run(
-        [path, format, body](QPromise<void> &promise, const std::deque<LogLine> &logs) {
-            promise.setProgressRange(0, static_cast<int>(logs.size()));
-            const auto failure = write(path, logs, format, body, [&promise](qsizetype done) {
+        [path, head, rowOf](QPromise<void> &promise, const std::deque<Entry> &entries) {
+            promise.setProgressRange(0, static_cast<int>(entries.size()));
+            const auto failure = writeEntries(path, entries, head, rowOf, [&promise](qsizetype done) {
                 promise.setProgressValue(static_cast<int>(done));
                 return !promise.isCanceled();
             });
@@ -112,6 +88,73 @@ QFuture<void> start(const QString &path, std::deque<LogLine> snapshot, Format fo
                 promise.setException(std::make_exception_ptr(MessageError(*failure)));
         },
         std::move(snapshot));
+}
+
+} // namespace
+
+QString csvField(const QString &value)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    const bool needsQuotes = std::any_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); });
+    if (!needsQuotes)
+        return value;
+    QString escaped = value;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+QString header(Format format, bool bySession)
+{
+    if (format == Format::text)
+        return {};
+    QStringList columns{QStringLiteral("time"), QStringLiteral("direction"), QStringLiteral("source"),
+                        QStringLiteral("hex"), QStringLiteral("text"), QStringLiteral("decoded"),
+                        QStringLiteral("reply_ms")};
+    if (bySession)
+        columns.insert(1, QStringLiteral("session"));
+    // The byte order mark lets spreadsheet programs read the Chinese texts as UTF-8.
+    return QChar(0xFEFF) + csvRow(columns);
+}
+
+QString row(const LogLine &line, Format format, LogText::BodyFormat body)
+{
+    if (format == Format::text)
+        return LogText::exportLine(line, body) + u'\n';
+    return csvRow(QStringList{csvTime(line)} + csvFields(line, body));
+}
+
+QString row(const SessionLine &entry, Format format)
+{
+    if (format == Format::text)
+        return LogText::exportLine(entry.line, entry.body, entry.session) + u'\n';
+    return csvRow(QStringList{csvTime(entry.line), entry.session} + csvFields(entry.line, entry.body));
+}
+
+QByteArray render(const std::deque<LogLine> &logs, Format format, LogText::BodyFormat body)
+{
+    QString out = header(format);
+    for (const LogLine &line : logs)
+        out += row(line, format, body);
+    return out.toUtf8();
+}
+
+std::optional<QString> write(const QString &path, const std::deque<LogLine> &logs, Format format,
+                             LogText::BodyFormat body, const KeepGoing &keepGoing)
+{
+    return writeEntries(
+        path, logs, header(format), [format, body](const LogLine &line) { return row(line, format, body); }, keepGoing);
+}
+
+QFuture<void> start(const QString &path, std::deque<LogLine> snapshot, Format format, LogText::BodyFormat body)
+{
+    return startWriting(path, std::move(snapshot), header(format),
+                        [format, body](const LogLine &line) { return row(line, format, body); });
+}
+
+QFuture<void> start(const QString &path, std::deque<SessionLine> snapshot, Format format)
+{
+    return startWriting(path, std::move(snapshot), header(format, true),
+                        [format](const SessionLine &entry) { return row(entry, format); });
 }
 
 } // namespace LogExport

@@ -79,10 +79,11 @@ QString reading(const LogLine &line)
     return parts.join(QStringLiteral("  "));
 }
 
-QString exportLine(const LogLine &line, BodyFormat format)
+QString exportLine(const LogLine &line, BodyFormat format, const std::optional<QString> &session)
 {
     const QString read = reading(line);
-    return line.timeText() + u' ' + directionTag(line.dir).leftJustified(3) + u' ' + sourcePrefix(line)
+    const QString sessionLabel = session ? u'<' + *session + QStringLiteral("> ") : QString();
+    return line.timeText() + u' ' + sessionLabel + directionTag(line.dir).leftJustified(3) + u' ' + sourcePrefix(line)
            + body(line, format) + (read.isEmpty() ? QString() : QStringLiteral("  ") + read);
 }
 

@@ -52,7 +52,8 @@ QString replyText(const LogLine &line);
 QString reading(const LogLine &line);
 
 // One line of the text export and of a log file: time, direction, source,
-// body and reading, without a line break.
-QString exportLine(const LogLine &line, BodyFormat format);
+// body and reading, without a line break. A line of a merged log names its
+// `session` after the time ("<name>").
+QString exportLine(const LogLine &line, BodyFormat format, const std::optional<QString> &session = std::nullopt);
 
 } // namespace LogText

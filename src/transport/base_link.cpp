@@ -17,14 +17,14 @@ bool BaseLink::hasPeer() const
     return true;
 }
 
-void BaseLink::emitData(const QByteArray &chunk, const QString &sender)
+void BaseLink::emitData(const QByteArray &chunk, const QString &sender, const ChunkReads &reads)
 {
     if (chunk.isEmpty() || disposed_)
         return;
     // A deep copy: the receivers own it, whatever the transport does with its buffer.
     const QByteArray copy(chunk.constData(), chunk.size());
     QMetaObject::invokeMethod(
-        this, [this, copy, sender] { Q_EMIT dataReceived(copy, sender); }, Qt::QueuedConnection);
+        this, [this, copy, sender, reads] { Q_EMIT dataReceived(copy, sender, reads); }, Qt::QueuedConnection);
 }
 
 void BaseLink::emitState(LinkState state)

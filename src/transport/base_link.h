@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enums.h"
+#include "model/stamp.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -39,8 +40,9 @@ public:
 
 Q_SIGNALS:
     // `sender` is the peer's "address:port" where the link knows several
-    // peers (TCP server, UDP); empty otherwise.
-    void dataReceived(const QByteArray &chunk, const QString &sender);
+    // peers (TCP server, UDP); empty otherwise. `reads` stamps the chunk
+    // where the link reads on a thread of its own (serial ports).
+    void dataReceived(const QByteArray &chunk, const QString &sender, const ChunkReads &reads);
     void stateChanged(LinkState state);
     // Something the user should hear about that changes neither the data
     // nor the link's state (a client dropped, a pause in accepting).
@@ -51,7 +53,7 @@ Q_SIGNALS:
     void backlogReduced();
 
 protected:
-    void emitData(const QByteArray &chunk, const QString &sender = {});
+    void emitData(const QByteArray &chunk, const QString &sender = {}, const ChunkReads &reads = {});
     void emitState(LinkState state);
     void emitNotice(const QString &text);
     void emitBacklogReduced();

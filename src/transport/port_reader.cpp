@@ -62,7 +62,7 @@ void PortReader::run()
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            hand({}, true);
+            hand({}, {}, true);
             return;
         }
         if (watched[1].revents)
@@ -71,11 +71,21 @@ void PortReader::run()
             continue;
         // Bytes read before the device fails go out with its end, ahead of it.
         QByteArray bytes;
+        ChunkReads reads;
         try {
-            for (qint64 count; bytes.size() < turnBytes && (count = port_.waiting()) > 0;)
+            for (qint64 count; bytes.size() < turnBytes && (count = port_.waiting()) > 0;) {
+                // Stamped once the bytes are known to be there and before they
+                // are taken: every byte of the read had come by then, and
+                // nothing the read wakes (a peer waiting for it) runs ahead
+                // of the stamp.
+                const qint64 stamp = Stamp::now();
+                const qsizetype before = bytes.size();
                 bytes += port_.read(count);
+                if (bytes.size() > before)
+                    reads.append({bytes.size(), stamp});
+            }
             if (!bytes.isEmpty()) {
-                hand(bytes, false);
+                hand(bytes, reads, false);
                 continue;
             }
             // Readable with nothing waiting is a hang-up only when the system says so.
@@ -84,23 +94,43 @@ void PortReader::run()
         } catch (const QuorvixError &) {
             // The device is gone; its error says nothing the end does not.
         }
-        hand(bytes, true);
+        hand(bytes, reads, true);
         return;
     }
 }
 
-void PortReader::hand(const QByteArray &bytes, bool end)
+void PortReader::hand(const QByteArray &bytes, const ChunkReads &reads, bool end)
 {
     const std::lock_guard lock(mutex_);
+    for (const ChunkRead &read : reads)
+        waitingReads_.append({waiting_.size() + read.end, read.stamp});
     waiting_ += bytes;
     ended_ = ended_ || end;
     if (!std::exchange(delivering_, true))
         QMetaObject::invokeMethod(this, &PortReader::deliver, Qt::QueuedConnection);
 }
 
+ChunkReads PortReader::takeReads(qsizetype count)
+{
+    qsizetype kept = 0;
+    while (waitingReads_.at(kept).end < count)
+        ++kept;
+    // The read that brought the last byte taken stamps it; when it brought
+    // more, it stamps the bytes left as well.
+    ChunkReads taken = waitingReads_.first(kept + 1);
+    taken.last().end = count;
+    if (waitingReads_.at(kept).end == count)
+        ++kept;
+    waitingReads_.remove(0, kept);
+    for (ChunkRead &read : waitingReads_)
+        read.end -= count;
+    return taken;
+}
+
 void PortReader::deliver()
 {
     QByteArray bytes;
+    ChunkReads reads;
     bool end = false;
     {
         const std::lock_guard lock(mutex_);
@@ -108,9 +138,11 @@ void PortReader::deliver()
             // The rest follows in the next turn, after the events waiting meanwhile.
             bytes = waiting_.first(handBytes);
             waiting_.remove(0, handBytes);
+            reads = takeReads(handBytes);
             QMetaObject::invokeMethod(this, &PortReader::deliver, Qt::QueuedConnection);
         } else {
             bytes = std::exchange(waiting_, {});
+            reads = std::exchange(waitingReads_, {});
             end = ended_;
             delivering_ = false;
         }
@@ -118,7 +150,7 @@ void PortReader::deliver()
     taken_.notify_one();
     const QPointer<PortReader> alive(this);
     if (!bytes.isEmpty())
-        Q_EMIT received(bytes);
+        Q_EMIT received(bytes, reads);
     if (end && alive)
         Q_EMIT ended();
 }

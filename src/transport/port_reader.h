@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/stamp.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -15,6 +17,8 @@ class SerialPortIo;
 // (painting, a dialog), so a flood is neither slowed nor dropped by it.
 // While maxWaiting bytes wait to be taken it reads no more: the bytes then
 // stay in the system, and the device's flow control can hold it back.
+// Each read is stamped here as it is made, so bytes taken late still tell
+// when they came.
 class PortReader : public QObject {
     Q_OBJECT
 public:
@@ -29,21 +33,24 @@ public:
     ~PortReader() override;
 
 Q_SIGNALS:
-    void received(const QByteArray &bytes);
+    void received(const QByteArray &bytes, const ChunkReads &reads);
     // The device went away (unplugged, the far end of a pseudo-terminal
     // closed) or failed. Sent once, after every byte read before it.
     void ended();
 
 private:
     void run();
-    void hand(const QByteArray &bytes, bool end);
+    void hand(const QByteArray &bytes, const ChunkReads &reads, bool end);
     void deliver();
+    // The reads of the first `count` waiting bytes, which are handed over now.
+    ChunkReads takeReads(qsizetype count);
 
     SerialPortIo &port_;
     int wake_;
     std::mutex mutex_;
     std::condition_variable taken_;
     QByteArray waiting_;
+    ChunkReads waitingReads_; // offsets within waiting_
     bool ended_ = false;
     bool delivering_ = false; // a delivery is posted to the owner's thread
     bool stopping_ = false;

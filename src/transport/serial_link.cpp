@@ -56,7 +56,8 @@ QFuture<void> SerialLink::open()
         emitState(LinkState::failed);
         return failedFuture(std::current_exception());
     }
-    connect(reader_.get(), &PortReader::received, this, [this](const QByteArray &bytes) { emitData(bytes); });
+    connect(reader_.get(), &PortReader::received, this,
+            [this](const QByteArray &bytes, const ChunkReads &reads) { emitData(bytes, {}, reads); });
     // Reported once; the port stays open until close, silent.
     connect(reader_.get(), &PortReader::ended, this, [this] { emitState(LinkState::failed); });
     emitState(LinkState::open);

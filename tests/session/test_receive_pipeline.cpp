@@ -8,6 +8,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(TextEncoding)
+Q_DECLARE_METATYPE(Framing)
 
 namespace {
 
@@ -176,6 +177,66 @@ private Q_SLOTS:
         QTRY_COMPARE(rxFrames(state), afterTheGap);
         QVERIFY(!state.rxFlushTimer().isActive());
         QCOMPARE(state.rxFrames, afterTheGap.size());
+    }
+
+    // A row happened when the read that brought its last byte was made,
+    // however reads fall across chunks and rows. In `chunks`, '|' separates
+    // the reads of one chunk; `readOf` numbers, from 1, the read that
+    // stamps each row.
+    void aRowTakesTheStampOfTheReadOfItsLastByte_data()
+    {
+        QTest::addColumn<Framing>("framing");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<QByteArray>>("rows");
+        QTest::addColumn<QList<int>>("readOf");
+        using Bytes = QList<QByteArray>;
+        QTest::newRow("lines across reads") << Framing::lines << false << Bytes{"AB", "C\n|DE", "\n"}
+                                            << Bytes{"ABC\n", "DE\n"} << QList<int>{2, 4};
+        QTest::newRow("several lines in one read") << Framing::lines << false << Bytes{"A\nB\nC|D\n"}
+                                                   << Bytes{"A\n", "B\n", "CD\n"} << QList<int>{1, 1, 2};
+        QTest::newRow("CR LF split between reads") << Framing::lines << false << Bytes{"a\r|\nb\r\n"}
+                                                   << Bytes{"a\r\n", "b\r\n"} << QList<int>{2, 2};
+        QTest::newRow("idle gap") << Framing::idleGap << false << Bytes{"AB|CD", "EF"} << Bytes{"ABCDEF"}
+                                  << QList<int>{3};
+        QTest::newRow("Modbus TCP") << Framing::modbusTcp << true
+                                    << Bytes{"0001000000|03018302", "00020000|0003018302"}
+                                    << Bytes{"000100000003018302", "000200000003018302"} << QList<int>{2, 4};
+    }
+    void aRowTakesTheStampOfTheReadOfItsLastByte()
+    {
+        QFETCH(Framing, framing);
+        QFETCH(bool, hex);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<QByteArray>, rows);
+        QFETCH(QList<int>, readOf);
+        const auto stampOfRead = [](int read) { return qint64(1'000'000'000) + read * 1000; };
+        AppState state;
+        state.settings.receive.framing = framing;
+        int reads = 0;
+        for (const QByteArray &chunk : chunks) {
+            QByteArray bytes;
+            ChunkReads stamps;
+            for (const QByteArray &read : chunk.split('|')) {
+                bytes += hex ? QByteArray::fromHex(read) : read;
+                stamps.append({bytes.size(), stampOfRead(++reads)});
+            }
+            state.onRxRaw(bytes, {}, stamps);
+        }
+        state.flushRx();
+        QList<QByteArray> gotRows;
+        QList<qint64> gotStamps;
+        for (const LogLine &line : state.logs) {
+            if (line.dir != LogDir::rx)
+                continue;
+            gotRows << (hex ? line.data->toHex() : *line.data);
+            gotStamps << line.stamp;
+        }
+        QCOMPARE(gotRows, rows);
+        QList<qint64> stamps;
+        for (int read : readOf)
+            stamps << stampOfRead(read);
+        QCOMPARE(gotStamps, stamps);
     }
 
     // Each row reads as the device's line, whatever ending it printed.

@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <unistd.h>
@@ -38,13 +41,23 @@ public:
     }
     QByteArray read(qint64 count) override
     {
-        --chunksLeft_;
+        const qint64 start = Stamp::now();
         QByteArray bytes;
         for (qint64 i = 0; i < count; ++i)
             bytes += char('a' + (next_++ % 26));
+        readTimes_.push_back({start, Stamp::now()});
+        --chunksLeft_;
         return bytes;
     }
     qint64 writeSome(const char *, qint64 size) override { return size; }
+
+    // When each read began and ended; complete once no chunk is left.
+    struct ReadTime {
+        qint64 start;
+        qint64 end;
+    };
+    const std::vector<ReadTime> &readTimes() const { return readTimes_; }
+    int chunksLeft() const { return chunksLeft_; }
 
     static QByteArray expected(qint64 total)
     {
@@ -60,6 +73,7 @@ private:
     std::atomic<int> chunksLeft_;
     qint64 chunkBytes_;
     qint64 next_ = 0;
+    std::vector<ReadTime> readTimes_;
 };
 
 } // namespace
@@ -98,6 +112,51 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(ends, 1);
         QCOMPARE(got, gotAtEnd);
+    }
+
+    // Bytes that wait while the owner's thread is held up, and are handed
+    // over in several turns, still say when they were read: each byte's
+    // stamp lies between the end of the read before and the start of the
+    // read that brought it.
+    void eachByteKeepsTheStampOfItsRead()
+    {
+        // Reads that do not divide a hand-over: one read is split between two.
+        constexpr int chunks = 120;
+        constexpr qint64 chunkBytes = 5000;
+        static_assert(chunks * chunkBytes > 2 * PortReader::handBytes && PortReader::handBytes % chunkBytes != 0);
+        HangingUpPort port(chunks, chunkBytes);
+        QVERIFY(port.isValid());
+        QByteArray got;
+        std::vector<qint64> stampOfByte;
+        int handOvers = 0;
+        bool ended = false;
+        PortReader reader(port);
+        connect(&reader, &PortReader::received, this, [&](const QByteArray &bytes, const ChunkReads &reads) {
+            ++handOvers;
+            got += bytes;
+            qsizetype start = 0;
+            for (const ChunkRead &read : reads) {
+                QVERIFY(read.end > start);
+                stampOfByte.insert(stampOfByte.end(), std::size_t(read.end - start), read.stamp);
+                start = read.end;
+            }
+            QCOMPARE(start, bytes.size());
+        });
+        connect(&reader, &PortReader::ended, this, [&ended] { ended = true; });
+        // Held up until the device has been read to the end.
+        while (port.chunksLeft() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QTRY_VERIFY(ended);
+        QVERIFY2(handOvers >= 3, qPrintable(QString::number(handOvers)));
+        QCOMPARE(got, HangingUpPort::expected(chunks * chunkBytes));
+        QCOMPARE(qsizetype(stampOfByte.size()), got.size());
+        const std::vector<HangingUpPort::ReadTime> &times = port.readTimes();
+        for (std::size_t byte = 0; byte < stampOfByte.size(); ++byte) {
+            const std::size_t read = byte / chunkBytes;
+            const qint64 earliest = read > 0 ? times[read - 1].end : 0;
+            if (stampOfByte[byte] < earliest || stampOfByte[byte] > times[read].start)
+                QFAIL(qPrintable(QStringLiteral("byte %1 is stamped outside read %2").arg(byte).arg(read)));
+        }
     }
 };
 
