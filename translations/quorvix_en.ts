@@ -1750,6 +1750,67 @@
     </message>
 </context>
 <context>
+    <name>MergedWindow</name>
+    <message>
+        <source>文本</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>混合</source>
+        <translation>Mixed</translation>
+    </message>
+    <message>
+        <source>合并视图 - Quorvix</source>
+        <translation>Merged view - Quorvix</translation>
+    </message>
+    <message>
+        <source>会话</source>
+        <translation>Sessions</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 行</source>
+        <translation>
+            <numerusform>%n line</numerusform>
+            <numerusform>%n lines</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>导出合并视图</source>
+        <translation>Export the merged view</translation>
+    </message>
+    <message>
+        <source>文本 (*.txt);;</source>
+        <translation>Text (*.txt);;</translation>
+    </message>
+    <message>
+        <source>上一次导出尚未完成</source>
+        <translation>The previous export has not finished yet</translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 行到 %1</source>
+        <translation>
+            <numerusform>Exported %n line to %1</numerusform>
+            <numerusform>Exported %n lines to %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已取消导出，</source>
+        <translation>Export cancelled, </translation>
+    </message>
+    <message>
+        <source> 未改动</source>
+        <translation> left unchanged</translation>
+    </message>
+    <message>
+        <source>导出失败：</source>
+        <translation>Export failed: </translation>
+    </message>
+</context>
+<context>
     <name>Modbus</name>
     <message>
         <source>读线圈</source>

@@ -42,6 +42,13 @@ void MergedLog::setSessions(const QList<AppState *> &sessions)
     Q_EMIT changed();
 }
 
+QString MergedLog::nameOf(int session) const
+{
+    if (session < 0 || session >= static_cast<int>(followed_.size()) || !followed_[session].session)
+        return {};
+    return nameOf_(*followed_[session].session);
+}
+
 QList<AppState *> MergedLog::sessions() const
 {
     QList<AppState *> sessions;

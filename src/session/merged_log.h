@@ -39,6 +39,8 @@ public:
     void setSessions(const QList<AppState *> &sessions);
     // The sessions followed; a destroyed one stays in its place as null.
     QList<AppState *> sessions() const;
+    // The name of the session at `session` in sessions(); empty once it has gone.
+    QString nameOf(int session) const;
 
     // Reading catches up first: a row read is always one its session still holds.
     qsizetype size();

@@ -7,6 +7,7 @@
 #include "ui/dialogs/bridge_dialog.h"
 #include "ui/dialogs/close_session_dialog.h"
 #include "ui/home_page.h"
+#include "ui/merged_window.h"
 #include "ui/session_strip.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/top_bar.h"
@@ -24,6 +25,7 @@ WorkspaceWindow::WorkspaceWindow(Workspace &workspace, WindowChannel &window, QW
     strip_->hide();
     connect(strip_, &SessionStrip::closeRequested, this, &WorkspaceWindow::requestClose);
     connect(strip_, &SessionStrip::bridgeRequested, this, [this] { (new BridgeDialog(workspace_, this))->present(); });
+    connect(strip_, &SessionStrip::mergedRequested, this, &WorkspaceWindow::showMerged);
     connect(&workspace_, &Workspace::sessionRemoving, this, &WorkspaceWindow::dropPage);
     connect(&workspace_, &Workspace::sessionsChanged, this, &WorkspaceWindow::syncPages);
     connect(&workspace_, &Workspace::currentChanged, this, &WorkspaceWindow::showCurrent);
@@ -114,6 +116,21 @@ void WorkspaceWindow::requestClose(int index)
     dialog->present();
 }
 
+MergedWindow *WorkspaceWindow::mergedWindow() const
+{
+    return merged_;
+}
+
+void WorkspaceWindow::showMerged()
+{
+    // One merged window; asked again, it comes to the front.
+    if (!merged_)
+        merged_ = new MergedWindow(workspace_, this);
+    merged_->show();
+    merged_->raise();
+    merged_->activateWindow();
+}
+
 void WorkspaceWindow::closeEvent(QCloseEvent *event)
 {
     for (int i = 0; i < workspace_.count(); ++i) {
@@ -126,5 +143,7 @@ void WorkspaceWindow::closeEvent(QCloseEvent *event)
     }
     for (int i = 0; i < workspace_.count(); ++i)
         workspace_.session(i).saveIfPending();
+    if (merged_)
+        merged_->close();
     QWidget::closeEvent(event);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
 
 class AppState;
 class HomePage;
+class MergedWindow;
 class QStackedLayout;
 class SessionStrip;
 class ThemeController;
@@ -23,6 +25,9 @@ public:
     HomePage &currentPage() const;
     HomePage &page(int index) const;
     SessionStrip *sessionStrip() const { return strip_; }
+    // Opens the merged view of the sessions (or brings it to the front).
+    void showMerged();
+    MergedWindow *mergedWindow() const;
     // Ends session `index`, asking first while its channel is open or its
     // log is being exported.
     void requestClose(int index);
@@ -44,4 +49,5 @@ private:
     QStackedLayout *stack_;
     SessionStrip *strip_;
     std::map<const AppState *, HomePage *> pages_;
+    QPointer<MergedWindow> merged_;
 };

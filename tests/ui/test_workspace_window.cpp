@@ -7,7 +7,10 @@
 #include "ui/controls/mini_dropdown.h"
 #include "ui/dialogs/bridge_dialog.h"
 #include "ui/dialogs/close_session_dialog.h"
+#include "ui/controls/chip_button.h"
 #include "ui/home_page.h"
+#include "ui/merged_window.h"
+#include "ui/receive/merged_view.h"
 #include "ui/session_strip.h"
 #include "ui/session_tab.h"
 #include "ui/theme/theme_controller.h"
@@ -15,7 +18,10 @@
 #include "ui/window_channel.h"
 #include "ui/workspace_window.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTest>
@@ -247,6 +253,52 @@ private Q_SLOTS:
         QVERIFY(fixture.workspace.bridges().isEmpty());
         QCOMPARE(fixture.workspace.count(), 3);
         QTRY_VERIFY(!dialog->findChild<QAbstractButton *>(QStringLiteral("bridgeStop")));
+    }
+
+    // The merged view shows the rows of the sessions picked in the order they
+    // came, each under its session's name, and exports them as one file.
+    void mergedViewInterleavesAndExports()
+    {
+        WindowFixture fixture;
+        AppState &first = fixture.workspace.session(0);
+        AppState &second = *fixture.workspace.add();
+        fixture.workspace.rename(0, QStringLiteral("左"));
+        fixture.workspace.rename(1, QStringLiteral("右"));
+        for (AppState *state : {&first, &second}) {
+            state->logs.clear();
+            state->settings.receive.showTimestamp = false;
+        }
+        for (int i = 0; i < 3; ++i) {
+            first.addRx(QByteArray("L") + QByteArray::number(i), std::nullopt);
+            second.addRx(QByteArray("R") + QByteArray::number(i), std::nullopt);
+        }
+        fixture.strip()->mergedAction()->click();
+        MergedWindow *merged = fixture.window.mergedWindow();
+        QVERIFY(merged);
+        QVERIFY(QTest::qWaitForWindowExposed(merged));
+        QTRY_COMPARE(merged->view()->paintedTexts().size(), 6);
+        QStringList order;
+        for (const QString &text : merged->view()->paintedTexts())
+            order << text.section(u'|', 0, 0) + text.right(2);
+        QCOMPARE(order, QStringList({QStringLiteral("左L0"), QStringLiteral("右R0"), QStringLiteral("左L1"),
+                                     QStringLiteral("右R1"), QStringLiteral("左L2"), QStringLiteral("右R2")}));
+
+        // Leaving a session out leaves its rows out.
+        merged->sessionChips().at(1)->click();
+        merged->view()->repaint();
+        QCOMPARE(merged->view()->paintedTexts().size(), 3);
+        merged->sessionChips().at(1)->click();
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("merged.csv"));
+        QSignalSpy ended(merged, &MergedWindow::exportEnded);
+        merged->exportTo(path);
+        QTRY_COMPARE(ended.count(), 1);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        QVERIFY(written.indexOf(QStringLiteral("左")) < written.indexOf(QStringLiteral("右")));
+        QCOMPARE(written.count(QStringLiteral("\n")), 7);
     }
 };
 
