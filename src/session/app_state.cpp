@@ -11,7 +11,9 @@ AppState::AppState(QObject *parent) : QObject(parent)
     init();
     configPath = ConfigStore::defaultPath();
     startSettings_ = settings;
-    const ConfigStore::LoadResult loaded = ConfigStore::load(configPath, settings);
+    loadedWindow_.sessions = {{{}, settings}};
+    const ConfigStore::LoadResult loaded = ConfigStore::load(configPath, loadedWindow_);
+    settings = loadedWindow_.sessions.first().settings;
     configLoadFault = loaded.fault;
 
     addReadyLine();
