@@ -75,6 +75,10 @@ public:
     // file of its own per opened channel; while the writer has a fixed file
     // (one run's log file), to that file.
     LogFileWriter logFile;
+    // The session's name in its window, given to each log file as it is
+    // created, so that sessions logging at the same time keep files of their
+    // own; none for a session on its own. The workspace sets it.
+    std::function<QString()> nameInWindow;
 
     // --- channel and link ----------------------------------------------------
     // The open link, or none; owned by the session.

@@ -18,7 +18,10 @@ Workspace::Workspace(QObject *parent) : QObject(parent)
 Workspace::~Workspace()
 {
     // Each session is disposed before any other goes, so that nothing one of
-    // them announces on its way out reaches a session already gone.
+    // them announces on its way out reaches a session already gone, nor asks
+    // for its name here.
+    for (Entry &entry : sessions_)
+        entry.state->nameInWindow = nullptr;
     for (Entry &entry : sessions_)
         entry.state->dispose();
 }
@@ -27,6 +30,7 @@ AppState &Workspace::adopt(std::unique_ptr<AppState> state, const QString &name,
 {
     AppState &adopted = *state;
     sessions_.push_back({std::move(state), name.trimmed(), kept});
+    adopted.nameInWindow = [this, &adopted] { return this->name(indexOf(&adopted)); };
     connect(&adopted, &AppState::touched, this, [this, &adopted] { shareWindowSettings(adopted); });
     return adopted;
 }
@@ -166,6 +170,7 @@ void Workspace::remove(int index)
         next.kept = true;
         ownConfig(*next.state);
     }
+    going->nameInWindow = nullptr;
     going->dispose();
     std::unique_ptr<AppState> gone = std::move(sessions_[index].state);
     sessions_.erase(sessions_.begin() + index);
