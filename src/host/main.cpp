@@ -6,6 +6,7 @@
 #include "host/port_list.h"
 #include "host/start_request.h"
 #include "session/app_state.h"
+#include "session/workspace.h"
 #include "config/config_file.h"
 #include "ui/app_info.h"
 #include "ui/language.h"
@@ -90,12 +91,15 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvix"));
     Language::apply(ConfigStore::storedLanguage(ConfigStore::defaultPath()));
 
-    AppState state;
-    applyStartRequest(state, commandLine.request);
-    AppWindow window(state);
+    Workspace workspace;
+    if (const auto refused = applyStartRequest(workspace, commandLine.request)) {
+        std::fprintf(stderr, "quorvix: %s\n", qPrintable(*refused));
+        return CommandLine::usageError;
+    }
+    AppWindow window(workspace.session(0));
     if (!window.open())
         return 1;
-    // Once the window is up, so that whatever the open reports shows there.
-    QTimer::singleShot(0, &state, [&state, &commandLine] { openRequestedChannel(state, commandLine.request); });
+    // Once the window is up, so that whatever the opens report shows there.
+    QTimer::singleShot(0, &workspace, [&workspace, &commandLine] { openRequestedChannels(workspace, commandLine.request); });
     return QApplication::exec();
 }
