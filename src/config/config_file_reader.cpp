@@ -433,6 +433,7 @@ QString ConfigStore::storedLanguage(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const Section *app = parse(QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF))).first.find("app");
+    const Document document = parse(QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)));
+    const Section *app = document.first.find("app");
     return app ? app->attributes.value(u"language"_s).toString() : QString();
 }
