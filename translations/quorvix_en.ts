@@ -2855,6 +2855,42 @@
         <source>帧定义无法使用（%1），接收改为按空闲间隔分帧</source>
         <translation>The frame definition cannot be used (%1); receiving falls back to the idle gap</translation>
     </message>
+    <message>
+        <source>附加会话 %1 不完整，已跳过</source>
+        <translation>Further session %1 is cut short and was skipped</translation>
+    </message>
+    <message>
+        <source>附加会话 %1 不含任何会话设置，已跳过</source>
+        <translation>Further session %1 holds no session settings and was skipped</translation>
+    </message>
+    <message>
+        <source>一个窗口最多 %1 个会话，其余附加会话未载入</source>
+        <translation>A window holds at most %1 sessions; the other further sessions were not loaded</translation>
+    </message>
+    <message>
+        <source>附加会话 %1：%2</source>
+        <translation>Further session %1: %2</translation>
+    </message>
+    <message>
+        <source>“%1”不是已载入会话的编号</source>
+        <translation>“%1” is not the number of a loaded session</translation>
+    </message>
+    <message>
+        <source>两端是同一个会话</source>
+        <translation>both ends are the same session</translation>
+    </message>
+    <message>
+        <source>方向“%1”无法识别</source>
+        <translation>the direction “%1” is unknown</translation>
+    </message>
+    <message>
+        <source>这两个会话之间已有桥接</source>
+        <translation>these two sessions are bridged already</translation>
+    </message>
+    <message>
+        <source>桥接 %1 → %2 已忽略：%3</source>
+        <translation>Bridge %1 → %2 ignored: %3</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>

@@ -25,28 +25,16 @@ void writeRecords(QXmlStreamWriter &writer, const QString &listName, const QStri
         writer.writeEndElement();
 }
 
-} // namespace
-
-QString ConfigStore::buildXml(const Settings &settings, const QDateTime &saved)
+// Every section of one session but the window's own.
+void writeSession(QXmlStreamWriter &writer, const StoredSession &session)
 {
     using namespace ConfigSchema;
-    QByteArray xml;
-    QXmlStreamWriter writer(&xml);
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(2);
-    writer.writeStartDocument();
-
-    writer.writeStartElement(u"quorvix"_s);
-    writer.writeAttribute(u"version"_s, u"1"_s);
-    writer.writeAttribute(u"generator"_s, u"Quorvix UI Preview"_s);
-    writer.writeAttribute(u"saved"_s, saved.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
-
-    writer.writeEmptyElement(u"app"_s);
-    writer.writeAttribute(u"theme"_s, settings.app.dark ? u"dark"_s : u"light"_s);
-    writeAttributes(writer, settings.app, app);
-
+    const Settings &settings = session.settings;
     writer.writeEmptyElement(u"session"_s);
     writeAttributes(writer, settings, ConfigSchema::session);
+    // Only when given, so that the file of a session with no name stays as it always was.
+    if (!session.name.isEmpty())
+        writer.writeAttribute(u"name"_s, session.name);
 
     writer.writeEmptyElement(u"serial"_s);
     writeAttributes(writer, settings.serial, serialParams);
@@ -83,6 +71,46 @@ QString ConfigStore::buildXml(const Settings &settings, const QDateTime &saved)
         writer.writeEndElement();
     }
     writer.writeEndElement();
+}
+
+} // namespace
+
+QString ConfigStore::buildXml(const StoredWindow &window, const QDateTime &saved)
+{
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(2);
+    writer.writeStartDocument();
+
+    writer.writeStartElement(u"quorvix"_s);
+    writer.writeAttribute(u"version"_s, u"1"_s);
+    writer.writeAttribute(u"generator"_s, u"Quorvix UI Preview"_s);
+    writer.writeAttribute(u"saved"_s, saved.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
+
+    const Settings::App &app = window.sessions.first().settings.app;
+    writer.writeEmptyElement(u"app"_s);
+    writer.writeAttribute(u"theme"_s, app.dark ? u"dark"_s : u"light"_s);
+    ConfigSchema::writeAttributes(writer, app, ConfigSchema::app);
+
+    writeSession(writer, window.sessions.first());
+    // Further sessions and bridges come after every section of the first, in
+    // elements of their own: a reader of one session passes them by.
+    for (const StoredSession &further : window.sessions.sliced(1)) {
+        writer.writeStartElement(u"furtherSession"_s);
+        writeSession(writer, further);
+        writer.writeEndElement();
+    }
+    if (!window.bridges.isEmpty()) {
+        writer.writeStartElement(u"bridges"_s);
+        for (const StoredBridge &bridge : window.bridges) {
+            writer.writeEmptyElement(u"bridge"_s);
+            writer.writeAttribute(u"from"_s, QString::number(bridge.from));
+            writer.writeAttribute(u"to"_s, QString::number(bridge.to));
+            writer.writeAttribute(u"direction"_s, identifier(bridge.direction));
+        }
+        writer.writeEndElement();
+    }
 
     writer.writeEndElement();
     writer.writeEndDocument();
@@ -91,7 +119,12 @@ QString ConfigStore::buildXml(const Settings &settings, const QDateTime &saved)
     return QString::fromUtf8(xml);
 }
 
-std::optional<QString> ConfigStore::save(const QString &path, const Settings &settings, const QDateTime &saved)
+QString ConfigStore::buildXml(const Settings &settings, const QDateTime &saved)
+{
+    return buildXml(StoredWindow{{{{}, settings}}, {}}, saved);
+}
+
+std::optional<QString> ConfigStore::save(const QString &path, const StoredWindow &window, const QDateTime &saved)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The new text goes to a temporary file beside the old one and replaces it
@@ -101,7 +134,7 @@ std::optional<QString> ConfigStore::save(const QString &path, const Settings &se
     // committed as if complete; unbuffered, it shows as a short count.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    if (const auto failure = writeFully(file, buildXml(settings, saved).toUtf8())) {
+    if (const auto failure = writeFully(file, buildXml(window, saved).toUtf8())) {
         file.cancelWriting();
         return failure;
     }

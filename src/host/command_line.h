@@ -2,26 +2,39 @@
 
 #include "model/enums.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// What the command line asks of this start.
-struct StartRequest {
-    QString configDir; // empty: QUORVIX_HOME, else the usual place
-    std::optional<ChannelKind> channel;
-    QString serialPort;
-    // Serial settings for this run, in the stored settings' terms.
+// Serial port settings for this run, in the stored settings' terms; those
+// not given keep the stored values.
+struct SerialRequest {
     std::optional<int> baud;
     std::optional<int> dataBits;
     std::optional<int> stopBits; // 3: one and a half
     std::optional<QString> parity;
     std::optional<QString> flow;
+};
+
+// One channel to open, in a session of its own.
+struct ChannelRequest {
+    ChannelKind kind = ChannelKind::serial;
+    QString serialPort;
+    SerialRequest serial;
     QString host; // the TCP peer, the TCP server's address or the UDP target
     int port = 0;
     int udpLocalPort = 0;
-    // Runs this sequence on the channel with no window, then ends.
+};
+
+// What the command line asks of this start.
+struct StartRequest {
+    QString configDir; // empty: QUORVIX_HOME, else the usual place
+    // In the order given: the first opens in the first session, each further
+    // one in a session added for this run.
+    QList<ChannelRequest> channels;
+    // Runs this sequence on the one channel with no window, then ends.
     QString runSequence;
     QString logFile;
     bool hexView = false;

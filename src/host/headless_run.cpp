@@ -46,7 +46,6 @@ int runHeadless(const StartRequest &request)
     }
     const Sequence sequence = *found;
     applyStartRequest(state, request);
-    applyRequestedChannel(state, request);
 
     SequenceRunner &runner = state.sequenceRunner();
     QObject::connect(&runner, &SequenceRunner::stepFinished, &state,

@@ -92,12 +92,14 @@ int main(int argc, char *argv[])
     Language::apply(ConfigStore::storedLanguage(ConfigStore::defaultPath()));
 
     Workspace workspace;
-    AppState &state = workspace.session(0);
-    applyStartRequest(state, commandLine.request);
+    if (const auto refused = applyStartRequest(workspace, commandLine.request)) {
+        std::fprintf(stderr, "quorvix: %s\n", qPrintable(*refused));
+        return CommandLine::usageError;
+    }
     AppWindow window(workspace);
     if (!window.open())
         return 1;
-    // Once the window is up, so that whatever the open reports shows there.
-    QTimer::singleShot(0, &state, [&state, &commandLine] { openRequestedChannel(state, commandLine.request); });
+    // Once the window is up, so that whatever the opens report shows there.
+    QTimer::singleShot(0, &workspace, [&workspace, &commandLine] { openRequestedChannels(workspace, commandLine.request); });
     return QApplication::exec();
 }

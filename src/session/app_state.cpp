@@ -11,7 +11,9 @@ AppState::AppState(QObject *parent) : QObject(parent)
     init();
     configPath = ConfigStore::defaultPath();
     startSettings_ = settings;
-    const ConfigStore::LoadResult loaded = ConfigStore::load(configPath, settings);
+    loadedWindow_.sessions = {{{}, settings}};
+    const ConfigStore::LoadResult loaded = ConfigStore::load(configPath, loadedWindow_);
+    settings = loadedWindow_.sessions.first().settings;
     configLoadFault = loaded.fault;
 
     addReadyLine();
@@ -113,9 +115,12 @@ void AppState::appendLog(LogLine line)
     logs.push_back(std::move(line));
     ++appendedLines;
     // Written before the cut, which may take this very line.
-    if (settings.app.logToFile || !logFile.fixedFile().isEmpty())
+    if (settings.app.logToFile || !logFile.fixedFile().isEmpty()) {
+        // Named as it opens, after the channel it logs.
+        if (!logFile.isOpen())
+            logFile.setName(nameInWindow ? nameInWindow() : QString());
         logFile.append(logFolder(), logs.back().time, LogText::exportLine(logs.back(), LogText::BodyFormat::of(settings.receive)));
-    else if (logFile.isOpen())
+    } else if (logFile.isOpen())
         logFile.close();
     trim();
 }

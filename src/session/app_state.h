@@ -4,6 +4,7 @@
 #include "codec/frame_cutter.h"
 #include "codec/plot_line_parser.h"
 #include "config/settings.h"
+#include "config/stored_window.h"
 #include "probe/ble_adv_source.h"
 #include "probe/net_info_service.h"
 #include "probe/port_scanner.h"
@@ -76,6 +77,10 @@ public:
     // file of its own per opened channel; while the writer has a fixed file
     // (one run's log file), to that file.
     LogFileWriter logFile;
+    // The session's name in its window, given to each log file as it is
+    // created, so that sessions logging at the same time keep files of their
+    // own; none for a session on its own. The workspace sets it.
+    std::function<QString()> nameInWindow;
 
     // --- channel and link ----------------------------------------------------
     // The open link, or none; owned by the session.
@@ -296,6 +301,19 @@ public:
     // them now without marking anything unsaved, and config.xml keeps its own
     // values for them until the user changes them here.
     void applyForThisRun(const std::function<void(AppState &)> &change);
+    // When set, what a save writes to config.xml in place of this session's
+    // settings alone: the sessions of its window, this one first, and the
+    // bridges between them. The workspace sets it on the session that owns
+    // the file.
+    std::function<StoredWindow()> windowToSave;
+    // What config.xml held when this session read it: the sessions of the
+    // window it was saved from, this one first, and their bridges. Empty for
+    // a session that did not read the file.
+    const StoredWindow &loadedWindow() const { return loadedWindow_; }
+    // From now on this session saves config.xml in place of `previous`, which
+    // is going and saves it no more. A file `previous` could not read whole
+    // is still kept aside before the first save replaces it.
+    void takeConfigFrom(AppState &previous);
 
 Q_SIGNALS:
     void changed();
@@ -434,6 +452,7 @@ private:
     bool keepUnreadConfig();
     // Whether this session reads and writes config.xml itself.
     bool ownsConfig_ = true;
+    StoredWindow loadedWindow_;
     // The settings before config.xml was read: what a reset returns to.
     Settings startSettings_;
     // The settings before and right after applyForThisRun.

@@ -92,7 +92,8 @@ void AppState::saveConfig()
         notifyListeners();
         return;
     }
-    const std::optional<QString> failure = ConfigStore::save(configPath, settingsToSave(), clock());
+    const StoredWindow window = windowToSave ? windowToSave() : StoredWindow{{{{}, settingsToSave()}}, {}};
+    const std::optional<QString> failure = ConfigStore::save(configPath, window, clock());
     // A failed save leaves the settings unsaved, so the next change or an
     // explicit save tries again; the user is told why once, not at every try.
     if (failure) {
@@ -106,6 +107,17 @@ void AppState::saveConfig()
         Q_EMIT configSaved();
     }
     notifyListeners();
+}
+
+void AppState::takeConfigFrom(AppState &previous)
+{
+    ownsConfig_ = true;
+    configPath = previous.configPath;
+    configLoadFault = std::exchange(previous.configLoadFault, std::nullopt);
+    lastSaveFailure_ = previous.lastSaveFailure_;
+    previous.ownsConfig_ = false;
+    previous.windowToSave = nullptr;
+    previous.autoSaveTimer_.stop();
 }
 
 // The user's hand-edited file may hold settings that were never read; it is

@@ -3,6 +3,7 @@
 #include "config/file_write.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 LogFileWriter::LogFileWriter(QObject *parent) : QObject(parent)
 {
@@ -17,9 +18,36 @@ LogFileWriter::~LogFileWriter()
     close();
 }
 
-QString LogFileWriter::fileName(const QDateTime &time)
+QString LogFileWriter::fileName(const QDateTime &time, const QString &name)
 {
-    return QStringLiteral("quorvix-") + time.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".log");
+    const QString part = fileNamePart(name);
+    return QStringLiteral("quorvix-") + time.toString(QStringLiteral("yyyyMMdd-HHmmss"))
+           + (part.isEmpty() ? QString() : u'-' + part) + QStringLiteral(".log");
+}
+
+QString LogFileWriter::withName(const QString &path, const QString &name)
+{
+    const QString part = fileNamePart(name);
+    if (part.isEmpty())
+        return path;
+    const QFileInfo file(path);
+    const QString suffix = file.suffix();
+    return file.dir().filePath(file.completeBaseName() + u'-' + part + (suffix.isEmpty() ? QString() : u'.' + suffix));
+}
+
+QString LogFileWriter::fileNamePart(const QString &name)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString part = name.trimmed();
+    for (QChar &c : part) {
+        const QChar::Category category = c.category();
+        if (refused.contains(c) || category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            c = u'_';
+    }
+    if (part.size() > maxNamePart)
+        part.truncate(part.at(maxNamePart).isLowSurrogate() ? maxNamePart - 1 : maxNamePart);
+    return part;
 }
 
 void LogFileWriter::append(const QString &folder, const QDateTime &time, const QString &text)
@@ -56,7 +84,7 @@ bool LogFileWriter::open(const QString &folder, const QDateTime &time)
         return false;
     }
     // Two opens within one second get names of their own; nothing is overwritten.
-    const QString base = fileName(time);
+    const QString base = fileName(time, name_);
     QString candidate = dir.filePath(base);
     for (int n = 2; QFile::exists(candidate); ++n)
         candidate = dir.filePath(base.chopped(4) + u'_' + QString::number(n) + QStringLiteral(".log"));

@@ -22,13 +22,17 @@ public:
     ~LogFileWriter() override;
 
     // Adds `text` as one line. Without an open file, one is created in
-    // `folder` (made when missing), named after `time`; or the fixed file is
-    // opened.
+    // `folder` (made when missing), named after `time` and the name set; or
+    // the fixed file is opened.
     void append(const QString &folder, const QDateTime &time, const QString &text);
     // Every line goes to `path` from now on, appended to what it holds,
     // whatever folder append() names; an empty path ends that.
     void setFixedFile(const QString &path);
     QString fixedFile() const { return fixedFile_; }
+    // Files created in a folder from now on carry `name` (a session's), so
+    // that sessions writing at the same time keep files of their own; empty:
+    // the time alone names them.
+    void setName(const QString &name) { name_ = name; }
     // Writes what is waiting; the file stays open.
     void flush();
     // Writes what is waiting and closes the file; the next line starts a new one.
@@ -37,8 +41,17 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     QString path() const { return file_.fileName(); }
 
-    // "quorvix-20250102-030405.log"; a second file of the same second gets "_2", and so on.
-    static QString fileName(const QDateTime &time);
+    // "quorvix-20250102-030405.log", with a name "quorvix-20250102-030405-<name>.log";
+    // a second file of the same second and name gets "_2", and so on.
+    static QString fileName(const QDateTime &time, const QString &name);
+    // `path` with `name` put before its extension: "run.log" and "COM 2"
+    // make "run-COM 2.log".
+    static QString withName(const QString &path, const QString &name);
+    // `name` fit to be part of a file name, whoever typed it: no folder
+    // separators, control characters or characters other systems refuse in
+    // names, and short enough to leave room for the rest of the name.
+    static QString fileNamePart(const QString &name);
+    static constexpr qsizetype maxNamePart = 40;
 
 Q_SIGNALS:
     void failed(const QString &reason);
@@ -49,6 +62,7 @@ private:
 
     QFile file_;
     QString fixedFile_;
+    QString name_;
     QByteArray pending_;
     QTimer flushTimer_;
 };

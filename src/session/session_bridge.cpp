@@ -21,9 +21,9 @@ SessionBridge::SessionBridge(AppState &left, AppState &right, Direction directio
     : QObject(parent), left_(&left), right_(&right), direction_(direction)
 {
     Q_ASSERT(&left != &right);
-    if (direction != Direction::rightToLeft)
+    if (direction != Direction::backward)
         startWay(leftToRight_, left, right);
-    if (direction != Direction::leftToRight)
+    if (direction != Direction::forward)
         startWay(rightToLeft_, right, left);
     for (AppState *side : {&left, &right})
         connect(side, &AppState::disposed, this, [this, side] { end(side); });
@@ -33,10 +33,20 @@ SessionBridge::SessionBridge(AppState &left, AppState &right, Direction directio
         say(right, tr("桥接已开始：与 %1 双向转发").arg(left.channelSummary()));
         return;
     }
-    AppState &from = direction == Direction::leftToRight ? left : right;
-    AppState &to = direction == Direction::leftToRight ? right : left;
+    AppState &from = direction == Direction::forward ? left : right;
+    AppState &to = direction == Direction::forward ? right : left;
     say(from, tr("桥接已开始：收到的数据转发到 %1").arg(to.channelSummary()));
     say(to, tr("桥接已开始：%1 收到的数据由本通道发出").arg(from.channelSummary()));
+}
+
+AppState *SessionBridge::left() const
+{
+    return left_;
+}
+
+AppState *SessionBridge::right() const
+{
+    return right_;
 }
 
 SessionBridge::~SessionBridge()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/stored_window.h"
 #include "session/bounded_byte_queue.h"
 
 #include <QFuture>
@@ -26,8 +27,8 @@ class BaseLink;
 class SessionBridge : public QObject {
     Q_OBJECT
 public:
-    enum class Direction { both, leftToRight, rightToLeft };
-    Q_ENUM(Direction)
+    // forward: left to right only; backward: right to left only.
+    using Direction = BridgeDirection;
 
     static constexpr qsizetype maxQueuedBytes = 4 * 1024 * 1024;
 
@@ -56,8 +57,8 @@ public:
 
     bool isRunning() const { return running_; }
     // The two sessions; none for one that has gone.
-    AppState *left() const { return left_; }
-    AppState *right() const { return right_; }
+    AppState *left() const;
+    AppState *right() const;
     Direction direction() const { return direction_; }
     const Counters &leftToRight() const { return leftToRight_.counters; }
     const Counters &rightToLeft() const { return rightToLeft_.counters; }

@@ -4,10 +4,12 @@
 #include "host/port_list.h"
 #include "host/start_request.h"
 #include "session/app_state.h"
+#include "session/workspace.h"
 #include "support/scratch_home.h"
 #include "transport/udp_link.h"
 
 #include <QDir>
+#include <QVariant>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,6 +23,38 @@ namespace {
 QStringList withProgram(const QStringList &arguments)
 {
     return QStringList{QStringLiteral("quorvix")} + arguments;
+}
+
+// "serial /dev/ttyUSB0 baud=9600", "tcpServer :9000", "udp 0 127.0.0.1:7001":
+// the channel and the settings given for it.
+QString summary(const ChannelRequest &channel)
+{
+    QStringList parts{identifier(channel.kind)};
+    switch (channel.kind) {
+    case ChannelKind::serial: {
+        parts.append(channel.serialPort);
+        const SerialRequest &serial = channel.serial;
+        const auto add = [&parts](const char *name, const auto &value) {
+            if (value)
+                parts.append(QString::fromLatin1(name) + u'=' + QVariant(*value).toString());
+        };
+        add("baud", serial.baud);
+        add("dataBits", serial.dataBits);
+        add("stopBits", serial.stopBits);
+        add("parity", serial.parity);
+        add("flow", serial.flow);
+        break;
+    }
+    case ChannelKind::udp:
+        parts.append(QString::number(channel.udpLocalPort));
+        if (!channel.host.isEmpty())
+            parts.append(channel.host + u':' + QString::number(channel.port));
+        break;
+    default:
+        parts.append(channel.host + u':' + QString::number(channel.port));
+        break;
+    }
+    return parts.join(u' ');
 }
 
 // The built program, started offscreen (or with no display at all) with its
@@ -106,11 +140,60 @@ private Q_SLOTS:
         const CommandLine read = CommandLine::parse(withProgram(arguments));
         QCOMPARE(read.error, QString());
         QCOMPARE(read.output, QString());
-        const StartRequest &request = read.request;
-        QCOMPARE(request.channel ? int(*request.channel) : -1, channel);
-        QCOMPARE(request.channel == ChannelKind::serial ? request.serialPort : request.host, target);
-        QCOMPARE(request.port, port);
-        QCOMPARE(request.channel == ChannelKind::serial ? request.baud.value_or(0) : request.udpLocalPort, number);
+        const QList<ChannelRequest> &channels = read.request.channels;
+        QCOMPARE(channels.size(), channel < 0 ? 0 : 1);
+        const ChannelRequest given = channels.value(0);
+        const bool serial = channel == int(ChannelKind::serial);
+        QCOMPARE(channels.isEmpty() ? -1 : int(given.kind), channel);
+        QCOMPARE(serial ? given.serialPort : given.host, target);
+        QCOMPARE(given.port, port);
+        QCOMPARE(serial ? given.serial.baud.value_or(0) : given.udpLocalPort, number);
+    }
+
+    // Channels open in the order given, one session each; a serial setting
+    // holds for the port given just before it, or for every port when given
+    // before any channel.
+    void readsChannelsInOrder_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("channels");
+        const auto row = [](const char *name, const char *arguments, const QStringList &channels) {
+            QTest::newRow(name) << QString::fromLatin1(arguments).split(u' ') << channels;
+        };
+        row("two serial ports", "--serial /dev/pts/3 --serial /dev/pts/4",
+            {QStringLiteral("serial /dev/pts/3"), QStringLiteral("serial /dev/pts/4")});
+        row("mixed", "--serial /dev/pts/3 --tcp-server 9000",
+            {QStringLiteral("serial /dev/pts/3"), QStringLiteral("tcpServer :9000")});
+        row("the same kind twice", "--tcp 127.0.0.1:1 --tcp [::1]:2",
+            {QStringLiteral("tcpClient 127.0.0.1:1"), QStringLiteral("tcpClient ::1:2")});
+        row("device first", "/dev/ttyUSB0 --udp 0", {QStringLiteral("serial /dev/ttyUSB0"), QStringLiteral("udp 0")});
+        row("device last", "--udp 7000,127.0.0.1:7001 /dev/ttyUSB0",
+            {QStringLiteral("udp 7000 127.0.0.1:7001"), QStringLiteral("serial /dev/ttyUSB0")});
+        row("each setting after its port", "--serial /dev/A -b 9600 --serial /dev/B -b 115200 -p even",
+            {QStringLiteral("serial /dev/A baud=9600"), QStringLiteral("serial /dev/B baud=115200 parity=even")});
+        row("settings before every channel", "-b 57600 -f soft /dev/A --serial /dev/B -d 7",
+            {QStringLiteral("serial /dev/A baud=57600 flow=xonxoff"),
+             QStringLiteral("serial /dev/B baud=57600 dataBits=7 flow=xonxoff")});
+        row("a port's own setting wins", "-b 9600 --serial /dev/A -b 19200 --serial /dev/B",
+            {QStringLiteral("serial /dev/A baud=19200"), QStringLiteral("serial /dev/B baud=9600")});
+        row("device among the options", "--serial /dev/B -p odd /dev/A -s 1.5 --tcp 127.0.0.1:9",
+            {QStringLiteral("serial /dev/B parity=odd"), QStringLiteral("serial /dev/A stopBits=3"),
+             QStringLiteral("tcpClient 127.0.0.1:9")});
+        row("device after --", "--serial /dev/B -b 300 -- /dev/-odd",
+            {QStringLiteral("serial /dev/B baud=300"), QStringLiteral("serial /dev/-odd")});
+        row("eight", "--udp 0 --udp 0 --udp 0 --udp 0 --udp 0 --udp 0 --udp 0 --udp 0", QStringList(8, u"udp 0"_qs));
+    }
+
+    void readsChannelsInOrder()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, channels);
+        const CommandLine read = CommandLine::parse(withProgram(arguments));
+        QCOMPARE(read.error, QString());
+        QStringList given;
+        for (const ChannelRequest &channel : read.request.channels)
+            given.append(summary(channel));
+        QCOMPARE(given, channels);
     }
 
     void readsTheConfigFolder()
@@ -131,18 +214,26 @@ private Q_SLOTS:
         row("unknown option", {QStringLiteral("--tcpp=1")}, "Unknown option 'tcpp'");
         row("value missing", {QStringLiteral("--tcp")}, "Missing value after '--tcp'");
         row("positional", {QStringLiteral("extra")}, "Unexpected argument: extra");
-        row("two channels", {QStringLiteral("--tcp=127.0.0.1:1"), QStringLiteral("--udp=0")},
-            "at most one of --serial, --tcp, --tcp-server and --udp");
-        row("twice", {QStringLiteral("--tcp=a:1"), QStringLiteral("--tcp=b:2")}, "--tcp is given more than once");
+        row("nine channels", QStringList(9, QStringLiteral("--udp=0")), "At most 8 channels, one session each; 9 were given.");
+        row("a setting twice for one port",
+            {QStringLiteral("--serial=/dev/ttyUSB0"), QStringLiteral("-b"), QStringLiteral("9600"), QStringLiteral("--baud=115200")},
+            "--baud is given more than once for the same serial port.");
+        row("a setting twice for every port", {QStringLiteral("-p"), QStringLiteral("odd"), QStringLiteral("-p"), QStringLiteral("even"),
+                                               QStringLiteral("/dev/ttyUSB0")},
+            "--parity is given more than once for the same serial port.");
+        row("a serial setting after tcp",
+            {QStringLiteral("--serial=/dev/ttyUSB0"), QStringLiteral("--tcp=127.0.0.1:1"), QStringLiteral("-b"), QStringLiteral("9600")},
+            "--baud follows --tcp, which is not a serial port");
+        row("run on two channels", {QStringLiteral("--run=check"), QStringLiteral("--udp=0"), QStringLiteral("/dev/ttyUSB0")},
+            "--run runs on one channel; 2 were given.");
         row("baud alone", {QStringLiteral("--baud=9600")}, "--baud applies to a serial port (DEVICE or --serial) only");
         row("-p alone", {QStringLiteral("-p"), QStringLiteral("even")}, "--parity applies to a serial port");
         row("flow with tcp", {QStringLiteral("--flow=hard"), QStringLiteral("--tcp=127.0.0.1:1")},
             "--flow applies to a serial port");
         row("two devices", {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB1")},
             "Unexpected argument: /dev/ttyUSB1");
-        row("device and --serial", {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("--serial=/dev/ttyUSB1")},
-            "at most one of --serial, --tcp, --tcp-server and --udp (a DEVICE counts as --serial)");
-        row("device and --udp", {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("--udp=0")}, "a DEVICE counts");
+        row("a serial setting after a device's udp", {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("--udp=0"), QStringLiteral("-fhard")},
+            "--flow follows --udp, which is not a serial port");
         row("data bits 9", {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("-d"), QStringLiteral("9")},
             "--databits needs 5, 6, 7 or 8, not '9'");
         row("stop bits 3", {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("--stopbits=3")},
@@ -294,7 +385,7 @@ private Q_SLOTS:
         ScratchHome home;
         AppState state;
         const SerialParams stored = state.settings.serial;
-        openRequestedChannel(state, read.request);
+        applyStartRequest(state, read.request);
         QCOMPARE(state.settings.serialChoice.selectedPort, QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(state.settings.serial.baud, baud);
         QCOMPARE(state.settings.serial.dataBits, dataBits);
@@ -336,6 +427,32 @@ private Q_SLOTS:
                  saved.constData());
     }
 
+    // ... in every session of the window, config.xml's further sessions too,
+    // and the file stays as it was.
+    void setsTheReceiveViewInEverySession()
+    {
+        ScratchHome home;
+        {
+            Workspace stored;
+            stored.add();
+            stored.add();
+            stored.session(0).saveConfig();
+        }
+        const QByteArray before = home.readConfig();
+        QVERIFY(before.contains("furtherSession"));
+        const CommandLine read = CommandLine::parse(withProgram({QStringLiteral("--hex")}));
+        QCOMPARE(read.error, QString());
+        Workspace workspace;
+        QCOMPARE(applyStartRequest(workspace, read.request), std::nullopt);
+        QCOMPARE(workspace.count(), 3);
+        for (int i = 0; i < workspace.count(); ++i) {
+            QVERIFY(workspace.session(i).settings.receive.hexView);
+            QVERIFY(!workspace.session(i).dirty);
+        }
+        QTest::qWait(AppState::autoSaveDelayMs * 2);
+        QCOMPARE(home.readConfig(), before);
+    }
+
     // --log-file: every line of the run goes to that file, after what it held;
     // the stored log-to-file setting is left alone.
     void writesTheLogFileForThisRun()
@@ -350,9 +467,10 @@ private Q_SLOTS:
         const CommandLine read = CommandLine::parse(
             withProgram({QStringLiteral("--log-file"), path, QStringLiteral("--udp"), QStringLiteral("0")}));
         QCOMPARE(read.error, QString());
-        AppState state;
-        applyStartRequest(state, read.request);
-        openRequestedChannel(state, read.request);
+        Workspace workspace;
+        QCOMPARE(applyStartRequest(workspace, read.request), std::nullopt);
+        openRequestedChannels(workspace, read.request);
+        AppState &state = workspace.session(0);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
         state.addSys(QStringLiteral("marker line"));
         state.logFile.flush();
@@ -365,6 +483,36 @@ private Q_SLOTS:
         QVERIFY(!state.settings.app.logToFile);
         QVERIFY(!state.dirty);
         QVERIFY(!QDir(home.path() + QStringLiteral("/logs")).exists());
+    }
+
+    // With several channels each session writes a file of its own: the one
+    // given with the session's name before the extension, a number after a
+    // name that came before.
+    void eachSessionLogsToAFileOfItsOwn()
+    {
+        ScratchHome home;
+        const QString path = home.path() + QStringLiteral("/run.log");
+        const CommandLine read = CommandLine::parse(withProgram(
+            {QStringLiteral("--log-file"), path, QStringLiteral("--udp"), QStringLiteral("0"), QStringLiteral("--udp"),
+             QStringLiteral("0,127.0.0.1:9")}));
+        QCOMPARE(read.error, QString());
+        Workspace workspace;
+        QCOMPARE(applyStartRequest(workspace, read.request), std::nullopt);
+        QCOMPARE(workspace.count(), 2);
+        for (int i = 0; i < workspace.count(); ++i)
+            workspace.session(i).addSys(QStringLiteral("marker of session %1").arg(i));
+        const QStringList files{home.path() + QStringLiteral("/run-UDP _0.log"), home.path() + QStringLiteral("/run-UDP _0-2.log")};
+        for (int i = 0; i < workspace.count(); ++i) {
+            AppState &state = workspace.session(i);
+            QCOMPARE(state.logFile.fixedFile(), files.at(i));
+            state.logFile.flush();
+            QFile log(files.at(i));
+            QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(files.at(i)));
+            const QString text = QString::fromUtf8(log.readAll());
+            QVERIFY2(text.contains(QStringLiteral("marker of session %1").arg(i)), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("marker of session %1").arg(1 - i)), qPrintable(text));
+        }
+        QVERIFY(!QFile::exists(path));
     }
 
     // A log file that cannot be written is given up once, with the reason,
@@ -396,8 +544,10 @@ private Q_SLOTS:
         ScratchHome home;
         const CommandLine read = CommandLine::parse(withProgram({QStringLiteral("--udp"), QStringLiteral("0")}));
         QCOMPARE(read.error, QString());
-        AppState state;
-        openRequestedChannel(state, read.request);
+        Workspace workspace;
+        QCOMPARE(applyStartRequest(workspace, read.request), std::nullopt);
+        openRequestedChannels(workspace, read.request);
+        AppState &state = workspace.session(0);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected, 10000);
         const quint16 bound = qobject_cast<UdpLink *>(state.link())->boundPort();
         QVERIFY(bound != 0);
@@ -495,9 +645,11 @@ private Q_SLOTS:
         const CommandLine read =
             CommandLine::parse(withProgram({QStringLiteral("--tcp-server"), QStringLiteral("[::1]:%1").arg(port)}));
         QCOMPARE(read.error, QString());
-        AppState state;
+        Workspace workspace;
+        AppState &state = workspace.session(0);
         state.interfaceProbe = [] { return QList<NetIface>{{QStringLiteral("eth0"), QStringLiteral("192.0.2.2")}}; };
-        openRequestedChannel(state, read.request);
+        QCOMPARE(applyStartRequest(workspace, read.request), std::nullopt);
+        openRequestedChannels(workspace, read.request);
         QTRY_VERIFY_WITH_TIMEOUT(state.connected && state.netLoaded, 10000);
         QCOMPARE(state.settings.network.serverBind, QStringLiteral("::1"));
         QTcpSocket client;
@@ -530,18 +682,139 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(home.configPath()));
     }
 
+    // The first channel opens in the first session, each further one in a
+    // session of its own that config.xml does not keep.
+    void severalChannelsOpenInSessionsOfTheirOwn()
+    {
+        ScratchHome home;
+        quint16 port = 0;
+        {
+            QTcpServer probe; // a port that was free a moment ago
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        const CommandLine read = CommandLine::parse(withProgram(
+            {QStringLiteral("--udp"), QStringLiteral("0"), QStringLiteral("--tcp-server"), QStringLiteral("127.0.0.1:%1").arg(port),
+             QStringLiteral("--hex")}));
+        QCOMPARE(read.error, QString());
+        Workspace workspace;
+        QCOMPARE(applyStartRequest(workspace, read.request), std::nullopt);
+        openRequestedChannels(workspace, read.request);
+        QCOMPARE(workspace.count(), 2);
+        QCOMPARE(workspace.current(), 0);
+        AppState &udp = workspace.session(0);
+        AppState &server = workspace.session(1);
+        QVERIFY(workspace.isKept(0) && !workspace.isKept(1));
+        QTRY_VERIFY_WITH_TIMEOUT(udp.connected && server.connected, 10000);
+        QCOMPARE(udp.settings.channel, ChannelKind::udp);
+        QCOMPARE(server.settings.channel, ChannelKind::tcpServer);
+        QVERIFY(udp.settings.receive.hexView && server.settings.receive.hexView);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(10000));
+
+        // Nothing was changed by hand, so nothing is saved.
+        QTest::qWait(AppState::autoSaveDelayMs * 2);
+        QVERIFY(!QFile::exists(home.configPath()));
+        // A change by hand saves the first session alone, as stored.
+        server.settings.app.maxLines = 50000;
+        server.touch();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.configPath()), 5000);
+        const QByteArray saved = home.readConfig();
+        QVERIFY2(saved.contains("maxLines=\"50000\"") && saved.contains("channel=\"serial\"")
+                     && saved.contains("hexView=\"0\"") && !saved.contains("furtherSession"),
+                 saved.constData());
+    }
+
+    // A further session starts from the stored settings: a setting given for
+    // one port is not another's.
+    void eachPortHasItsOwnSettings()
+    {
+        ScratchHome home;
+        const QString first = home.path() + QStringLiteral("/ttyA");
+        const QString second = home.path() + QStringLiteral("/ttyB");
+        const CommandLine read = CommandLine::parse(
+            withProgram({QStringLiteral("--serial"), first, QStringLiteral("-b"), QStringLiteral("9600"),
+                         QStringLiteral("-p"), QStringLiteral("even"), QStringLiteral("--serial"), second}));
+        QCOMPARE(read.error, QString());
+        Workspace workspace;
+        const SerialParams stored = workspace.session(0).settings.serial;
+        QCOMPARE(applyStartRequest(workspace, read.request), std::nullopt);
+        QCOMPARE(workspace.count(), 2);
+        const Settings &a = workspace.session(0).settings;
+        const Settings &b = workspace.session(1).settings;
+        QCOMPARE(a.serialChoice.selectedPort, first);
+        QCOMPARE(a.serial.baud, 9600);
+        QCOMPARE(a.serial.parity, QStringLiteral("even"));
+        QCOMPARE(b.serialChoice.selectedPort, second);
+        QCOMPARE(b.serial.baud, stored.baud);
+        QCOMPARE(b.serial.parity, stored.parity);
+    }
+
+    // The sessions config.xml keeps and those the command line adds must fit
+    // in one window; when they do not, nothing starts.
+    void sessionsBeyondTheWindowAreRefused()
+    {
+        ScratchHome home;
+        {
+            Workspace full;
+            while (full.add()) {
+            }
+            full.session(0).saveConfig();
+        }
+        const QStringList arguments{QStringLiteral("--udp"), QStringLiteral("0"), QStringLiteral("--udp"), QStringLiteral("0")};
+        const CommandLine read = CommandLine::parse(withProgram(arguments));
+        QCOMPARE(read.error, QString());
+        const QString message =
+            QStringLiteral("A window holds at most 8 sessions: config.xml keeps 8 and the command line asks for 1 more.");
+        {
+            Workspace workspace;
+            QCOMPARE(applyStartRequest(workspace, read.request), message);
+            QCOMPARE(workspace.count(), Workspace::maxSessions);
+            QCOMPARE(workspace.session(0).settings.channel, ChannelKind::serial);
+        }
+        Program program(arguments, home.path());
+        QVERIFY(program.process.waitForFinished(30000));
+        QCOMPARE(program.process.exitCode(), CommandLine::usageError);
+        const QString error = QString::fromLocal8Bit(program.process.readAllStandardError());
+        QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    // The real program opens a session for each channel given.
+    void programOpensEachChannel()
+    {
+        QTcpServer first;
+        QTcpServer second;
+        QVERIFY(first.listen(QHostAddress::LocalHost, 0) && second.listen(QHostAddress::LocalHost, 0));
+        ScratchHome home;
+        Program program({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(first.serverPort()),
+                         QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(second.serverPort())},
+                        home.path());
+        QTRY_VERIFY_WITH_TIMEOUT((first.hasPendingConnections() && second.hasPendingConnections())
+                                     || program.process.state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(first.hasPendingConnections() && second.hasPendingConnections(),
+                 program.process.readAllStandardError().constData());
+    }
+
     // Each kind of channel takes its settings from the request and is opened
     // (at start nothing is open yet, so each case closes what it opened).
     void opensEachKindOfChannel()
     {
         ScratchHome home;
         AppState state;
-        StartRequest udp;
-        udp.channel = ChannelKind::udp;
+        const auto open = [&state](const ChannelRequest &channel) {
+            StartRequest request;
+            request.channels = {channel};
+            applyStartRequest(state, request);
+            state.toggleConnection();
+        };
+        ChannelRequest udp;
+        udp.kind = ChannelKind::udp;
         udp.udpLocalPort = 0;
         udp.host = QStringLiteral("127.0.0.1");
         udp.port = 9;
-        openRequestedChannel(state, udp);
+        open(udp);
         QCOMPARE(state.settings.channel, ChannelKind::udp);
         QCOMPARE(state.settings.network.udpLocalPort, QStringLiteral("0"));
         QCOMPARE(state.settings.network.udpHost, QStringLiteral("127.0.0.1"));
@@ -550,15 +823,15 @@ private Q_SLOTS:
         state.toggleConnection();
         QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link(), 10000);
 
-        StartRequest server;
-        server.channel = ChannelKind::tcpServer;
+        ChannelRequest server;
+        server.kind = ChannelKind::tcpServer;
         server.host = QStringLiteral("127.0.0.1");
         {
             QTcpServer probe; // a port that was free a moment ago
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             server.port = probe.serverPort();
         }
-        openRequestedChannel(state, server);
+        open(server);
         QCOMPARE(state.settings.channel, ChannelKind::tcpServer);
         QCOMPARE(state.settings.network.serverBind, QStringLiteral("127.0.0.1"));
         QCOMPARE(state.settings.network.serverPort, server.port);
@@ -569,11 +842,11 @@ private Q_SLOTS:
         state.toggleConnection();
         QTRY_VERIFY_WITH_TIMEOUT(!state.connected && !state.link(), 10000);
 
-        StartRequest serial;
-        serial.channel = ChannelKind::serial;
+        ChannelRequest serial;
+        serial.kind = ChannelKind::serial;
         serial.serialPort = home.path() + QStringLiteral("/no-such-port");
-        serial.baud = 57600;
-        openRequestedChannel(state, serial);
+        serial.serial.baud = 57600;
+        open(serial);
         QCOMPARE(state.settings.channel, ChannelKind::serial);
         QCOMPARE(state.settings.serialChoice.selectedPort, serial.serialPort);
         QCOMPARE(state.settings.serial.baud, 57600);
@@ -595,12 +868,16 @@ private Q_SLOTS:
             stored.settings.network.port = 4001;
             stored.saveConfig();
         }
-        AppState state;
+        Workspace workspace;
+        AppState &state = workspace.session(0);
+        ChannelRequest channel;
+        channel.kind = ChannelKind::tcpClient;
+        channel.host = QStringLiteral("127.0.0.1");
+        channel.port = listener.serverPort();
         StartRequest request;
-        request.channel = ChannelKind::tcpClient;
-        request.host = QStringLiteral("127.0.0.1");
-        request.port = listener.serverPort();
-        openRequestedChannel(state, request);
+        request.channels = {channel};
+        QCOMPARE(applyStartRequest(workspace, request), std::nullopt);
+        openRequestedChannels(workspace, request);
         QCOMPARE(state.settings.channel, ChannelKind::tcpClient);
         QCOMPARE(state.settings.network.host, QStringLiteral("127.0.0.1"));
         QVERIFY(!state.dirty);

@@ -2,11 +2,13 @@
 // its own per opened channel; a folder that cannot take the file is reported
 // once and switches the feature off.
 #include "session/app_state.h"
+#include "session/workspace.h"
 #include "support/future_wait.h"
 #include "support/session_fixture.h"
 #include "support/small_disk.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <QTcpServer>
@@ -150,6 +152,82 @@ private Q_SLOTS:
         QCOMPARE(failures, 1);
         QVERIFY(hasErrLineStartingWith(state, u"日志文件写入失败：无法创建目录 "_qs));
         QVERIFY(!state.logFile.isOpen());
+    }
+
+    // Sessions of one window logging in the same second write a file each,
+    // named after the session; a session on its own names its file by the
+    // time alone.
+    void sessionsOfOneSecondKeepFilesOfTheirOwn()
+    {
+        QTemporaryDir folder;
+        Workspace workspace;
+        AppState &first = workspace.session(0);
+        AppState &second = *workspace.add();
+        AppState &third = *workspace.add();
+        workspace.rename(0, u"bench"_qs);
+        workspace.rename(1, u"../温度/探头"_qs);
+        for (AppState *state : {&first, &second, &third}) {
+            state->clock = [] { return QDateTime(QDate(2024, 5, 1), QTime(9, 30, 15)); };
+            state->settings.channel = ChannelKind::tcpServer;
+            state->settings.network.serverPort = 7001;
+            state->settings.app.logToFile = true;
+            state->settings.app.logDir = folder.path();
+        }
+        first.addSys(u"first's line"_qs);
+        second.addSys(u"second's line"_qs);
+        third.addSys(u"third's line"_qs);
+        first.addSys(u"first's second line"_qs);
+        for (AppState *state : {&first, &second, &third})
+            state->logFile.flush();
+
+        const QStringList files = logFiles(folder.path());
+        QCOMPARE(files, (QStringList{u"quorvix-20240501-093015-.._温度_探头.log"_qs, u"quorvix-20240501-093015-TCP 服务器 _7001.log"_qs,
+                                     u"quorvix-20240501-093015-bench.log"_qs}));
+        const auto linesOf = [&folder](const QString &file) {
+            QStringList texts;
+            for (const QString &line : fileLines(folder.filePath(file)))
+                texts.append(line.section(u" SYS "_qs, 1));
+            return texts;
+        };
+        QCOMPARE(linesOf(files.at(2)), (QStringList{u"first's line"_qs, u"first's second line"_qs}));
+        QCOMPARE(linesOf(files.at(0)), QStringList{u"second's line"_qs});
+        QCOMPARE(linesOf(files.at(1)), QStringList{u"third's line"_qs});
+
+        QTemporaryDir aloneFolder;
+        AppState alone;
+        alone.clock = first.clock;
+        alone.settings.app.logToFile = true;
+        alone.settings.app.logDir = aloneFolder.path();
+        alone.addSys(u"alone"_qs);
+        QCOMPARE(logFiles(aloneFolder.path()), QStringList{u"quorvix-20240501-093015.log"_qs});
+    }
+
+    // Whoever typed a session's name, it stays one part of one file name in
+    // the log folder.
+    void namesFitForFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("plain") << u"bench"_qs << u"bench"_qs;
+        QTest::newRow("Chinese and blanks") << u"  温度 探头 "_qs << u"温度 探头"_qs;
+        QTest::newRow("folders") << u"../../etc/passwd"_qs << u".._.._etc_passwd"_qs;
+        QTest::newRow("other systems' separators") << u"C:\\logs|x"_qs << u"C__logs_x"_qs;
+        QTest::newRow("control characters") << u"a\tb\nc\u007f"_qs << u"a_b_c_"_qs;
+        QTest::newRow("direction override") << u"abc\u202Etxt.exe"_qs << u"abc_txt.exe"_qs;
+        QTest::newRow("long") << QString(60, u'长') << QString(LogFileWriter::maxNamePart, u'长');
+        QTest::newRow("long, cut inside a pair") << QString(LogFileWriter::maxNamePart - 1, u'a') + u"😀b"_qs
+                                                 << QString(LogFileWriter::maxNamePart - 1, u'a');
+        QTest::newRow("blank") << u" 	 "_qs << QString();
+    }
+
+    void namesFitForFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, part);
+        QCOMPARE(LogFileWriter::fileNamePart(name), part);
+        const QString named = LogFileWriter::withName(u"/var/log/run.log"_qs, name);
+        QCOMPARE(named, part.isEmpty() ? u"/var/log/run.log"_qs : u"/var/log/run-"_qs + part + u".log"_qs);
+        QCOMPARE(QFileInfo(named).absolutePath(), u"/var/log"_qs);
     }
 
     // A disk that fills up says so, in the system's words.

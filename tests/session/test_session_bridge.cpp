@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(source.open());
         QVERIFY(target.open());
         target.stall();
-        SessionBridge bridge(source.state, target.state, Direction::leftToRight);
+        SessionBridge bridge(source.state, target.state, Direction::forward);
         qint64 mostQueued = 0;
         connect(&bridge, &SessionBridge::countersChanged, this,
                 [&] { mostQueued = std::max(mostQueued, bridge.leftToRight().queued); });
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(pty.isValid());
         AppState serial;
         QVERIFY(openSerial(serial, pty));
-        SessionBridge bridge(source.state, serial, Direction::leftToRight);
+        SessionBridge bridge(source.state, serial, Direction::forward);
 
         source.peer->write("first;");
         QCOMPARE(receiveFrom(pty, 6), QByteArray("first;"));
@@ -239,7 +239,7 @@ private Q_SLOTS:
         AppState server;
         const quint16 port = openServer(server);
         QVERIFY(port != 0);
-        SessionBridge bridge(source.state, server, Direction::leftToRight);
+        SessionBridge bridge(source.state, server, Direction::forward);
 
         source.peer->write("for whoever comes");
         QTRY_COMPARE(bridge.leftToRight().queued, 17);
@@ -258,8 +258,8 @@ private Q_SLOTS:
         QTest::addColumn<Direction>("direction");
         QTest::addColumn<bool>("paused");
         QTest::newRow("both ways") << Direction::both << false;
-        QTest::newRow("left to right") << Direction::leftToRight << false;
-        QTest::newRow("right to left") << Direction::rightToLeft << false;
+        QTest::newRow("left to right") << Direction::forward << false;
+        QTest::newRow("right to left") << Direction::backward << false;
         // Pausing is the display's: the bytes are passed on all the same.
         QTest::newRow("both ways, displays paused") << Direction::both << true;
     }
@@ -283,8 +283,8 @@ private Q_SLOTS:
 
         left.peer->write("from left");
         right.peer->write("from right!");
-        const bool toRight = direction != Direction::rightToLeft;
-        const bool toLeft = direction != Direction::leftToRight;
+        const bool toRight = direction != Direction::backward;
+        const bool toLeft = direction != Direction::forward;
         QTRY_COMPARE(bridge.leftToRight().forwarded + bridge.rightToLeft().forwarded,
                      (toRight ? 9 : 0) + (toLeft ? 11 : 0));
         QCOMPARE(right.receive(toRight ? 9 : 0), toRight ? QByteArray("from left") : QByteArray());
@@ -390,7 +390,7 @@ private Q_SLOTS:
         udp.settings.network.udpPort = 9;
         udp.toggleConnection();
         QTRY_VERIFY(udp.connected);
-        SessionBridge bridge(source.state, udp, Direction::leftToRight);
+        SessionBridge bridge(source.state, udp, Direction::forward);
 
         for (int i = 0; i < 5; ++i) {
             source.peer->write("chunk");

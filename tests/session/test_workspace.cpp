@@ -152,7 +152,7 @@ private Q_SLOTS:
         workspace.add();
         QVERIFY(!workspace.bridge(1, 1, SessionBridge::Direction::both));
         QVERIFY(!workspace.bridge(0, 3, SessionBridge::Direction::both));
-        QPointer<SessionBridge> bridge = workspace.bridge(0, 2, SessionBridge::Direction::leftToRight);
+        QPointer<SessionBridge> bridge = workspace.bridge(0, 2, SessionBridge::Direction::forward);
         QVERIFY(bridge);
         QVERIFY(!workspace.bridge(2, 0, SessionBridge::Direction::both));
         QCOMPARE(workspace.bridgeBetween(&workspace.session(2), &workspace.session(0)), bridge.data());

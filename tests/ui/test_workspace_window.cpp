@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.workspace.bridges().size(), 1);
         SessionBridge *bridge = fixture.workspace.bridges().first();
         QCOMPARE(bridge->left(), &fixture.workspace.session(2));
-        QCOMPARE(bridge->direction(), SessionBridge::Direction::leftToRight);
+        QCOMPARE(bridge->direction(), SessionBridge::Direction::forward);
         auto *forward = dialog->findChild<QLabel *>(QStringLiteral("bridgeForward"));
         QVERIFY(forward && forward->text().startsWith(fixture.workspace.name(2) + QStringLiteral(" → ")));
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("bridgeBackward"))->isHidden());

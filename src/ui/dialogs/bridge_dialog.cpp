@@ -34,8 +34,8 @@ BridgeDialog::BridgeDialog(Workspace &workspace, QWidget *parent)
     note->setWordWrap(true);
 
     direction_->addItem(tr("双向"), QVariant::fromValue(SessionBridge::Direction::both));
-    direction_->addItem(tr("仅 A → B"), QVariant::fromValue(SessionBridge::Direction::leftToRight));
-    direction_->addItem(tr("仅 B → A"), QVariant::fromValue(SessionBridge::Direction::rightToLeft));
+    direction_->addItem(tr("仅 A → B"), QVariant::fromValue(SessionBridge::Direction::forward));
+    direction_->addItem(tr("仅 B → A"), QVariant::fromValue(SessionBridge::Direction::backward));
     left_->setObjectName(QStringLiteral("bridgeLeft"));
     right_->setObjectName(QStringLiteral("bridgeRight"));
     direction_->setObjectName(QStringLiteral("bridgeDirection"));
@@ -133,8 +133,8 @@ void BridgeDialog::listBridges()
             const SessionBridge::Counters &ab = bridge->leftToRight();
             const SessionBridge::Counters &ba = bridge->rightToLeft();
             const SessionBridge::Direction direction = bridge->direction();
-            forward->setVisible(direction != SessionBridge::Direction::rightToLeft);
-            backward->setVisible(direction != SessionBridge::Direction::leftToRight);
+            forward->setVisible(direction != SessionBridge::Direction::backward);
+            backward->setVisible(direction != SessionBridge::Direction::forward);
             forward->setText(wayText(a, b, ab.forwarded, ab.queued, ab.dropped));
             backward->setText(wayText(b, a, ba.forwarded, ba.queued, ba.dropped));
         };
