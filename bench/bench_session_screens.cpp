@@ -7,9 +7,16 @@
 #include "session/app_state.h"
 #include "session/workspace.h"
 #include "transport/tcp_server_link.h"
+#include "ui/dialogs/bridge_dialog.h"
+#include "ui/merged_window.h"
+#include "ui/session_strip.h"
+#include "ui/controls/icon_action.h"
+
+#include <QPainter>
 
 #include <QApplication>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +60,9 @@ int main(int argc, char *argv[])
     const QDir dir = screenshotFolder();
     for (const bool dark : {true, false}) {
         for (const int count : {2, 4, 8}) {
+            // A window of its own each time: config.xml would otherwise bring the last one's sessions back.
+            QTemporaryDir home;
+            qputenv("QUORVIX_HOME", home.path().toLocal8Bit());
             Workspace workspace;
             workspace.session(0).setDark(dark);
             setUp(workspace.session(0), 0);
@@ -82,6 +92,32 @@ int main(int argc, char *argv[])
                 window.window().grab().save(path);
                 std::printf("%s\n", qPrintable(path));
             }
+            if (count != 4)
+                continue;
+            // The bridge dialog over the window, with a bridge into the fed server.
+            workspace.bridge(1, 2, BridgeDirection::both);
+            window.workspaceWindow().sessionStrip()->bridgeAction()->click();
+            QTest::qWait(1200);
+            const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            const QString bridgePath = dir.filePath(QStringLiteral("bridge_dialog_%1.png").arg(suffix));
+            QPixmap scene = window.window().grab();
+            if (auto *dialog = window.window().findChild<BridgeDialog *>()) {
+                QPainter painter(&scene);
+                painter.drawPixmap(dialog->geometry().topLeft() - window.window().geometry().topLeft(), dialog->grab());
+                painter.end();
+                dialog->close();
+            }
+            scene.save(bridgePath);
+            std::printf("%s\n", qPrintable(bridgePath));
+            // The merged view of the sessions, rows of two of them interleaved.
+            for (int i = 0; i < 6; ++i)
+                workspace.session(i % 2 == 0 ? 0 : 3).addRx(QByteArray("T=23.") + QByteArray::number(i) + "\r\n", std::nullopt);
+            window.workspaceWindow().showMerged();
+            QTest::qWait(600);
+            const QString mergedPath = dir.filePath(QStringLiteral("merged_%1.png").arg(suffix));
+            window.workspaceWindow().mergedWindow()->grab().save(mergedPath);
+            window.workspaceWindow().mergedWindow()->close();
+            std::printf("%s\n", qPrintable(mergedPath));
         }
     }
     return 0;

@@ -120,7 +120,9 @@ void MergedView::paintEvent(QPaintEvent *)
         const double rowHeight = placed.row->height();
         painter.setPen(colour);
         const QString shown = painter.fontMetrics().elidedText(name, Qt::ElideMiddle, sessionColumn - 12);
-        painter.drawText(QRectF(sideInset, y, sessionColumn - 12, rowHeight),
+        // Beside the row's first line, as the time is.
+        const double firstLine = std::min(rowHeight, monoLog().rowHeight() + 2 * LogRow::padding);
+        painter.drawText(QRectF(sideInset, y, sessionColumn - 12, firstLine),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         painter.fillRect(QRectF(sideInset + sessionColumn - 6, y + 2, 2, std::max(0.0, rowHeight - 4)), colour);
         placed.row->paint(painter, QPointF(sideInset + sessionColumn, y), pal, 0, 0);
