@@ -2685,6 +2685,10 @@
         <source>没有 %1 的访问权限：它属于 %2 组。请把当前用户加入该组（sudo usermod -aG %2 $USER），然后注销并重新登录。</source>
         <translation>No permission to open %1: it belongs to the group %2. Add your user to that group (sudo usermod -aG %2 $USER), then log out and in again.</translation>
     </message>
+    <message>
+        <source>另一个会话或程序正在使用这个端口</source>
+        <translation>Another session or program is using this port</translation>
+    </message>
 </context>
 <context>
     <name>SerialTab</name>

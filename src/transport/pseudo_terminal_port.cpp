@@ -130,6 +130,7 @@ std::unique_ptr<SerialPortIo> openPseudoTerminal(const QString &device, const Se
         throw PortOpenError(systemMessage(error), error == EACCES ? accessHint(device) : QString());
     }
     auto port = std::make_unique<PseudoTerminalPort>(fd);
+    claimPort(fd);
     port->configure(params);
     return port;
 }

@@ -151,6 +151,9 @@ std::unique_ptr<SerialPortIo> openLibraryPort(const QString &device, const QStri
         const bool denied = opened == SP_ERR_FAIL && sp_last_error_code() == EACCES;
         throw PortOpenError(refusal(opened), denied ? accessHint(device) : QString());
     }
+    int handle = -1;
+    if (sp_get_port_handle(found, &handle) == SP_OK)
+        claimPort(handle);
     port->configure(params);
     return port;
 }

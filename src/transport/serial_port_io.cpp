@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -53,6 +55,18 @@ std::optional<QString> notASerialDevice(const QString &path)
 bool isDevicePath(const QString &path)
 {
     return QDir::isAbsolutePath(path) && characterDevice(path).has_value();
+}
+
+void claimPort(int fd)
+{
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result < 0 && errno == EINTR);
+    if (result == 0 || errno != EWOULDBLOCK)
+        return;
+    throw PortOpenError(QString::fromLocal8Bit(std::strerror(EBUSY)),
+                        QCoreApplication::translate("SerialPortIo", "另一个会话或程序正在使用这个端口"));
 }
 
 QString accessHint(const QString &device)

@@ -41,6 +41,12 @@ private:
 // The line that explains how to get access to `device`, named by its group.
 QString accessHint(const QString &device);
 
+// Takes the open device `fd` for this holder alone, as other serial tools do
+// (an advisory lock, released when the descriptor closes): a second session or
+// program that asks for it gets the device's "busy" error instead of half its
+// bytes. Throws PortOpenError when another holder has it.
+void claimPort(int fd);
+
 // Opens `device` through libserialport with `params`. `portName` is the name
 // the user chose, for the message when the library gives none.
 std::unique_ptr<SerialPortIo> openLibraryPort(const QString &device, const QString &portName,

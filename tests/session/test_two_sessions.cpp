@@ -1,11 +1,16 @@
 #include "session/app_state.h"
 #include "support/loopback_session.h"
+#include "support/pty_pair.h"
+#include "support/server_session.h"
 #include "support/session_fixture.h"
 #include "transport/udp_link.h"
 
 #include <QNetworkDatagram>
 #include <QTest>
 #include <QUdpSocket>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -82,6 +87,58 @@ private Q_SLOTS:
         udp.send(QStringLiteral("still here"));
         QTRY_VERIFY_WITH_TIMEOUT(udpPeer.hasPendingDatagrams(), 5000);
         QCOMPARE(udpPeer.receiveDatagram().data(), QByteArray("still here"));
+    }
+
+    // Two sessions asking for one serial port: the second hears that the
+    // port is busy, the first keeps it and all its bytes.
+    void aSerialPortServesOneSession()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        AppState first;
+        AppState second;
+        for (AppState *state : {&first, &second}) {
+            scanFinds(*state);
+            state->settings.channel = ChannelKind::serial;
+            state->selectPort(pty.path());
+        }
+        first.toggleConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(first.connected, 5000);
+        second.toggleConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(second.openFailed, 5000);
+        QVERIFY(!second.connected);
+        const QStringList failures = errTexts(second);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(QString::fromLocal8Bit(std::strerror(EBUSY))), qPrintable(failures.first()));
+
+        QVERIFY(first.connected);
+        QVERIFY(pty.send("all of it"));
+        QTRY_COMPARE_WITH_TIMEOUT(first.rxBytes, 9, 5000);
+        QCOMPARE(second.rxBytes, 0);
+
+        // Once the first lets it go, the second may have it.
+        first.toggleConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!first.connected, 5000);
+        second.toggleConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(second.connected, 5000);
+    }
+
+    // Two TCP servers on one port: the second's bind error, said once.
+    void aServerPortServesOneSession()
+    {
+        AppState first;
+        const quint16 port = openServer(first);
+        QVERIFY(port != 0);
+        AppState second;
+        second.settings.channel = ChannelKind::tcpServer;
+        second.settings.network.serverBind = QStringLiteral("127.0.0.1");
+        second.settings.network.serverPort = port;
+        second.toggleConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(second.openFailed, 5000);
+        QTest::qWait(100);
+        QCOMPARE(errTexts(second).size(), 1);
+        QVERIFY(first.connected);
+        QVERIFY(!second.connected);
     }
 };
 
