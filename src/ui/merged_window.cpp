@@ -22,8 +22,13 @@
 
 MergedWindow::MergedWindow(Workspace &workspace, QWidget *parent)
     : QWidget(parent, Qt::Window), workspace_(workspace), theme_(new ThemeController(workspace.session(0), this)),
-      log_(new MergedLog([&workspace](const AppState &state) { return workspace.name(workspace.indexOf(&state)); },
-                         this)),
+      log_(new MergedLog(
+          [&workspace](const AppState &state) {
+              // A session on its way out of the window has no name there any more.
+              const int index = workspace.indexOf(&state);
+              return index < 0 ? QString() : workspace.name(index);
+          },
+          this)),
       view_(new MergedView(*log_, [this](int session) {
           return std::max(0, workspace_.indexOf(log_->sessions().value(session)));
       })),

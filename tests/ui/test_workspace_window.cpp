@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTest>
 
@@ -95,6 +96,16 @@ private Q_SLOTS:
         QTest::keyClick(&fixture.window.currentPage(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(fixture.workspace.current(), 2);
         QVERIFY(fixture.shows(fixture.workspace.session(2)));
+
+        // From inside the send editor too, which takes Tab for itself.
+        auto *editor = fixture.window.currentPage().findChild<QPlainTextEdit *>(QStringLiteral("sendEditor"));
+        QVERIFY(editor);
+        fixture.window.activateWindow();
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(fixture.workspace.current(), 0);
+        QVERIFY(editor->toPlainText().isEmpty());
 
         while (fixture.workspace.count() < Workspace::maxSessions)
             QTest::keyClick(&fixture.window.currentPage(), Qt::Key_T, Qt::ControlModifier);
