@@ -1237,6 +1237,32 @@
     </message>
 </context>
 <context>
+    <name>ExportSteps</name>
+    <message>
+        <source>文本 (*.txt);;</source>
+        <translation>Text (*.txt);;</translation>
+    </message>
+    <message>
+        <source>已取消导出，</source>
+        <translation>Export cancelled, </translation>
+    </message>
+    <message>
+        <source> 未改动</source>
+        <translation> left unchanged</translation>
+    </message>
+    <message>
+        <source>导出失败：</source>
+        <translation>Export failed: </translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 行到 %1</source>
+        <translation>
+            <numerusform>Exported %n line to %1</numerusform>
+            <numerusform>Exported %n lines to %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>FieldTable</name>
     <message>
         <source>名称</source>
@@ -1783,31 +1809,8 @@
         <translation>Export the merged view</translation>
     </message>
     <message>
-        <source>文本 (*.txt);;</source>
-        <translation>Text (*.txt);;</translation>
-    </message>
-    <message>
         <source>上一次导出尚未完成</source>
         <translation>The previous export has not finished yet</translation>
-    </message>
-    <message numerus="yes">
-        <source>已导出 %n 行到 %1</source>
-        <translation>
-            <numerusform>Exported %n line to %1</numerusform>
-            <numerusform>Exported %n lines to %1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>已取消导出，</source>
-        <translation>Export cancelled, </translation>
-    </message>
-    <message>
-        <source> 未改动</source>
-        <translation> left unchanged</translation>
-    </message>
-    <message>
-        <source>导出失败：</source>
-        <translation>Export failed: </translation>
     </message>
 </context>
 <context>
@@ -2263,35 +2266,12 @@
         <translation>Export received data</translation>
     </message>
     <message>
-        <source>文本 (*.txt);;</source>
-        <translation>Text (*.txt);;</translation>
-    </message>
-    <message>
-        <source>导出失败：</source>
-        <translation>Export failed: </translation>
-    </message>
-    <message>
         <source>取消导出</source>
         <translation>Cancel export</translation>
     </message>
     <message>
         <source>上一次导出尚未完成</source>
         <translation>The previous export has not finished yet</translation>
-    </message>
-    <message>
-        <source>已取消导出，</source>
-        <translation>Export cancelled, </translation>
-    </message>
-    <message>
-        <source> 未改动</source>
-        <translation> left unchanged</translation>
-    </message>
-    <message numerus="yes">
-        <source>已导出 %n 行到 %1</source>
-        <translation>
-            <numerusform>Exported %n line to %1</numerusform>
-            <numerusform>Exported %n lines to %1</numerusform>
-        </translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,5 @@
 #include "ui/merged_window.h"
 
-#include "model/errors.h"
 #include "session/app_state.h"
 #include "session/log_export.h"
 #include "session/merged_log.h"
@@ -10,13 +9,12 @@
 #include "ui/controls/snack_bar.h"
 #include "ui/controls/surface.h"
 #include "ui/controls/tone_label.h"
+#include "ui/receive/export_steps.h"
 #include "ui/receive/merged_view.h"
 #include "ui/theme/text_styles.h"
 #include "ui/theme/theme_controller.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -143,20 +141,10 @@ void MergedWindow::setView(bool hex, bool mixed)
 
 void MergedWindow::askExport()
 {
-    const QString suggested = QDir(QDir::homePath())
-                                  .filePath(QStringLiteral("quorvix-merged-")
-                                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
-                                            + QStringLiteral(".txt"));
-    const QString csvFilter = QStringLiteral("CSV (*.csv)");
-    QString filter;
-    QString path = QFileDialog::getSaveFileName(this, tr("导出合并视图"), suggested, tr("文本 (*.txt);;") + csvFilter,
-                                                &filter);
-    if (path.isEmpty())
-        return;
-    // A name typed without an ending takes the one of the chosen kind.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += filter == csvFilter ? QStringLiteral(".csv") : QStringLiteral(".txt");
-    exportTo(path);
+    const QString path = ExportSteps::askPath(this, tr("导出合并视图"), QStringLiteral("quorvix-merged-"),
+                                              QDateTime::currentDateTime());
+    if (!path.isEmpty())
+        exportTo(path);
 }
 
 void MergedWindow::exportTo(const QString &path)
@@ -165,8 +153,7 @@ void MergedWindow::exportTo(const QString &path)
         showSnackBar(this, tr("上一次导出尚未完成"));
         return;
     }
-    const LogExport::Format format =
-        path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? LogExport::Format::csv : LogExport::Format::text;
+    const LogExport::Format format = ExportSteps::formatOf(path);
     std::deque<LogExport::SessionLine> rows = log_->snapshot();
     exportRows_ = static_cast<qsizetype>(rows.size());
     exportPath_ = path;
@@ -175,16 +162,6 @@ void MergedWindow::exportTo(const QString &path)
 
 void MergedWindow::onExportFinished()
 {
-    QFuture<void> done = exportWatch_.future();
-    const QString path = QDir::toNativeSeparators(exportPath_);
-    QString text = tr("已导出 %n 行到 %1", nullptr, static_cast<int>(exportRows_)).arg(path);
-    try {
-        done.waitForFinished();
-        if (done.isCanceled())
-            text = tr("已取消导出，") + path + tr(" 未改动");
-    } catch (...) {
-        text = tr("导出失败：") + errorText(std::current_exception());
-    }
-    showSnackBar(this, text);
+    showSnackBar(this, ExportSteps::outcome(exportWatch_.future(), exportPath_, exportRows_));
     Q_EMIT exportEnded();
 }

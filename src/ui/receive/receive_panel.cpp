@@ -2,11 +2,11 @@
 
 #include "session/app_state.h"
 #include "session/log_export.h"
-#include "model/errors.h"
 #include "ui/controls/icon_action.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/receive/config_bar.h"
 #include "ui/receive/exchange_strip.h"
+#include "ui/receive/export_steps.h"
 #include "ui/receive/footer.h"
 #include "ui/receive/log_view.h"
 #include "ui/plot/plot_view.h"
@@ -15,9 +15,6 @@
 #include "ui/send/file_progress_bar.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -141,20 +138,9 @@ void ReceivePanel::placeBadge()
 
 void ReceivePanel::askExport()
 {
-    const QString suggested = QDir(QDir::homePath())
-                                  .filePath(QStringLiteral("quorvix-log-")
-                                            + state_.clock().toString(QStringLiteral("yyyyMMdd-HHmmss"))
-                                            + QStringLiteral(".txt"));
-    const QString csvFilter = QStringLiteral("CSV (*.csv)");
-    QString filter;
-    QString path = QFileDialog::getSaveFileName(this, tr("导出接收区"), suggested,
-                                                tr("文本 (*.txt);;") + csvFilter, &filter);
-    if (path.isEmpty())
-        return;
-    // A name typed without an ending takes the one of the chosen kind.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += filter == csvFilter ? QStringLiteral(".csv") : QStringLiteral(".txt");
-    exportTo(path);
+    const QString path = ExportSteps::askPath(this, tr("导出接收区"), QStringLiteral("quorvix-log-"), state_.clock());
+    if (!path.isEmpty())
+        exportTo(path);
 }
 
 void ReceivePanel::exportTo(const QString &path)
@@ -163,8 +149,7 @@ void ReceivePanel::exportTo(const QString &path)
         showSnackBar(this, tr("上一次导出尚未完成"));
         return;
     }
-    const LogExport::Format format =
-        path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? LogExport::Format::csv : LogExport::Format::text;
+    const LogExport::Format format = ExportSteps::formatOf(path);
     // The copy shares the lines' bytes; the log goes on changing meanwhile.
     const qsizetype lines = static_cast<qsizetype>(state_.logs.size());
     exportPath_ = path;
@@ -177,16 +162,6 @@ void ReceivePanel::exportTo(const QString &path)
 void ReceivePanel::onExportFinished()
 {
     exportRow_->hide();
-    QFuture<void> done = exportWatch_.future();
-    const QString path = QDir::toNativeSeparators(exportPath_);
-    QString text = tr("已导出 %n 行到 %1", nullptr, static_cast<int>(exportLines_)).arg(path);
-    try {
-        done.waitForFinished();
-        if (done.isCanceled())
-            text = tr("已取消导出，") + path + tr(" 未改动");
-    } catch (...) {
-        text = tr("导出失败：") + errorText(std::current_exception());
-    }
-    showSnackBar(this, text);
+    showSnackBar(this, ExportSteps::outcome(exportWatch_.future(), exportPath_, exportLines_));
     Q_EMIT exportEnded();
 }
